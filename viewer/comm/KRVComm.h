@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "MemStream.h"
+#include "SVVal1.h"
+#include "Socket.h"
+
+namespace krv {
+
+// Command codes of the monitoring-server protocol.
+enum TKRVCommand : int32_t {
+    cmdProject = 0x9000,
+    cmdServerDir = 0x9001,
+    cmdFile = 0x9002,
+    cmdAlarmList = 0x4100,
+    cmdAlarmComments = 0x4200,
+    cmdAlarmUpload = 0x4300,
+    cmdRegion = 0x4500,
+    cmdBrowse = 0x5000,
+    cmdTrend = 0x5100,
+    cmdSubscribe = 0x6000,
+    cmdWrite = 0x7000,
+    cmdHistory = 0x8000,
+    cmdHistoryRaw = 0x8001,
+};
+
+// Download status codes.
+enum TDownloadStatus : int {
+    dsContent = 0,
+    dsUpToDate = 1,
+    dsRefused = 1001,
+    dsFailed = 1002,
+    dsNoReply = 10000,
+};
+
+// A file of a server folder listing; content is null for an empty file.
+struct TServerFile {
+    std::string name;
+    std::unique_ptr<TMemStream> content;
+};
+
+// A tag of a history query with its points once fetched (null: no result).
+struct THistTag {
+    std::string name;
+    std::unique_ptr<THistList> hist;
+};
+
+// Client of the monitoring server. Used by one thread at a time.
+class TKRVComm {
+public:
+    TKRVComm();
+    ~TKRVComm();
+    TKRVComm(const TKRVComm&) = delete;
+    TKRVComm& operator=(const TKRVComm&) = delete;
+
+    // --- connection and exchange
+    // Host: the argument, else gServer, else the fallback SERVER item.
+    TSocket DoConnect(const std::string& AServer);
+    // Sends sr whole and returns the reply frame (trailing bytes kept behind it).
+    // With pSock holding an open socket it is used and kept; with pSock empty a new
+    // connection is opened and kept in it; without pSock the connection is closed.
+    std::unique_ptr<TMemStream> SendRecv(const TMemStream& sr, TSocket* pSock,
+                                         const std::string& server);
+    // Writes the request header (length left 0 for the caller). False when a login
+    // text is too long for its count byte: no request may then be sent.
+    static bool SetCmdHeader(TMemStream& mem, int32_t iCmd, const char* sVer);
+    // Sets the length field to the frame size.
+    static void FinishFrame(TMemStream& mem);
+
+    // --- tag registry
+    int DoRegTag(const std::string& tag);
+    // Copies the cell of tag idx into pv; false for an index that is not registered.
+    bool GetTagVal(TSVVal1& pv, int idx) const;
+    int TagCount() const { return static_cast<int>(fTagList.size()); }
+    const std::string& TagKey(int idx) const { return fTagList.at(static_cast<size_t>(idx))->key; }
+    void Clear();
+
+    // --- writes
+    // False (nothing queued) for a key over 255 bytes, a text value over 200 bytes, or an
+    // integer cell whose number is not finite or does not fit 64 bits.
+    bool AddWrite(const std::string& tag, const TSVVal1& pv);
+    void ExecWrite();
+
+    // --- downloads
+    int DoDownload(TMemStream& sr, const std::string& pa, int64_t& iDate, bool bDoc,
+                   std::vector<int32_t>* pAuth);
+    int DoDownload2(TMemStream& sr, const std::string& pa, int64_t& iDate);
+    std::string SaveToCache(const std::string& path, const std::string& dir);
+
+    // --- queries
+    int GetServerDir(const std::string& cmd, std::vector<std::string>& slDir,
+                     std::vector<TServerFile>& slFile);
+    void GetHist(std::vector<THistTag>& tags, double st, double ed, bool bRaw);
+    static void ClearHist(std::vector<THistTag>& tags);
+    bool GetTrend(std::vector<std::string>& sl);
+    bool GetBrowse(std::vector<std::string>& sl);
+
+    // --- alarm exchanges
+    std::unique_ptr<TMemStream> DoDownloadAlarm(const std::vector<int32_t>& ids);
+    std::unique_ptr<TMemStream> DoDownloadAlarmComment(int64_t id);
+    void DoUploadAlarmComment(int64_t id, const TMemStream& mem, int32_t& Aid2, int64_t& iDt);
+
+    // Host of the last connection opened by DoConnect.
+    std::string fHost0;
+    // Time-outs and size cap of this client's exchanges.
+    TNetLimits fNet;
+
+private:
+    struct TTagEntry {
+        std::string key;
+        TSVVal1 cell;
+    };
+
+    // One exchange on a new connection to the login server, with a size cap.
+    std::unique_ptr<TMemStream> Exchange(const TMemStream& sr, size_t maxReply);
+    int DownloadExchange(const TMemStream& req, TMemStream& sr, int64_t& iDate, bool withAuth,
+                         std::vector<int32_t>* pAuth);
+    bool GetTable(const TMemStream& req, std::vector<std::string>& sl, bool browse);
+
+    std::vector<std::unique_ptr<TTagEntry>> fTagList;
+    std::unordered_map<std::string, int> fTagDic;
+    std::unique_ptr<TMemStream> fsrWriteTag;
+    std::unique_ptr<TMemStream> fsrWriteVal;
+};
+
+}  // namespace krv
