@@ -2,6 +2,7 @@
 
 #include "DebugLog.h"
 #include "Globals.h"
+#include "MyLua.h"
 #include "RegistryConfig.h"
 #include "Wire.h"
 
@@ -86,6 +87,8 @@ bool TKRVComm::GetTagVal(TSVVal1& pv, int idx) const {
 }
 
 void TKRVComm::Clear() {
+    fExpDic.clear();
+    fLua.reset();
     fTagDic.clear();
     fTagList.clear();
 }

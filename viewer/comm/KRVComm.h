@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,8 @@
 #include "Socket.h"
 
 namespace krv {
+
+class TMyLua;
 
 // Command codes of the monitoring-server protocol.
 enum TKRVCommand : int32_t {
@@ -80,6 +83,17 @@ public:
     const std::string& TagKey(int idx) const { return fTagList.at(static_cast<size_t>(idx))->key; }
     void Clear();
 
+    // --- expressions (Lua)
+    int DoRegExp(const std::string& Exp);
+    void GetExpVal(TSVVal1& pv, int idx);
+    void DoCall(TSVVal1& pv, const std::string& ss);
+
+    // --- subscription state
+    // A live subscription is wanted.
+    bool Connected() const { return fActive.load(); }
+    // The kept connection is open.
+    bool Linked() const { return fLinked.load(); }
+
     // --- writes
     // False (nothing queued) for a key over 255 bytes, a text value over 200 bytes, or an
     // integer cell whose number is not finite or does not fit 64 bits.
@@ -122,6 +136,12 @@ private:
                          std::vector<int32_t>* pAuth);
     bool GetTable(const TMemStream& req, std::vector<std::string>& sl, bool browse);
 
+    friend class TMyLua;
+
+    std::atomic<bool> fActive{false};
+    std::atomic<bool> fLinked{false};
+    std::unique_ptr<TMyLua> fLua;
+    std::unordered_map<std::string, int> fExpDic;
     std::vector<std::unique_ptr<TTagEntry>> fTagList;
     std::unordered_map<std::string, int> fTagDic;
     std::unique_ptr<TMemStream> fsrWriteTag;
