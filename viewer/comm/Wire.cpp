@@ -71,6 +71,10 @@ std::string ReadStr(TMemStream& s, int count, bool pad) {
     if (count < 0) count = ReadByte(s);
     if (count == 0) return {};
     const auto n = static_cast<size_t>(count);
+    if (n > s.Remaining()) {
+        s.Skip(n);  // marks the overrun; a cut text is no text
+        return {};
+    }
     std::string text(n, '\0');
     s.Read(text.data(), n);
     if (pad) s.Skip(PadOf(n));
@@ -84,6 +88,10 @@ std::string ReadStr(TMemStream& s, int count, bool pad) {
 std::string ReadWStr(TMemStream& s, int count) {
     if (count < 0) count = ReadByte(s);
     if (count == 0) return {};
+    if (static_cast<size_t>(count) > s.Remaining()) {
+        s.Skip(static_cast<size_t>(count));
+        return {};
+    }
     std::string raw(static_cast<size_t>(count), '\0');
     s.Read(raw.data(), raw.size());
     return Utf16LeToUtf8(raw);
