@@ -1,8 +1,104 @@
 #pragma once
 
+#include <locale.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "KRVComm.h"
+#include "SVVal1.h"
+
+struct lua_State;
+struct lua_Debug;
+
 namespace krv {
 
-// Lua interpreter of one client (being written).
-class TMyLua {};
+// Lua interpreter of one client. Expressions come from downloaded screen files, so the
+// state is a sandbox: a reduced library set, text-only `load`, a memory limit and an
+// instruction limit per run. Lua errors never leave it: they become result texts.
+class TMyLua {
+public:
+    // The owning client's tag list (index = tag index).
+    using TTagList = std::vector<std::unique_ptr<TKRVComm::TTagEntry>>;
+
+    static constexpr int kNoRef = -2;  // LUA_NOREF
+    static constexpr size_t kMemoryLimit = size_t{64} << 20;
+    // VM instructions one registration or one evaluation may run.
+    static constexpr long kInstructionLimit = 10'000'000;
+
+    // Opens a state with the library set and the KRV_ functions. Null, with the reason
+    // in err, when no state can be opened.
+    static std::unique_ptr<TMyLua> Open(TTagList& tags, std::string& err);
+    ~TMyLua();
+    TMyLua(const TMyLua&) = delete;
+    TMyLua& operator=(const TMyLua&) = delete;
+
+    // Runs a text chunk, then returns a registry reference to the global function
+    // `name`; kNoRef when the chunk failed or left no such function.
+    int Define(const std::string& chunk, const char* name);
+    // Calls the function behind ref (or the global `name`) with no arguments and stores
+    // its result, an error's message included, into pv as an expression result.
+    void CallRef(int ref, TSVVal1& pv);
+    void CallGlobal(const char* name, TSVVal1& pv);
+
+    // The compiled function of each expression index.
+    void SetExpRef(int idx, int ref);
+    int ExpRef(int idx) const;
+
+    // For measurements next to the client's own calls.
+    lua_State* State() const { return fL.get(); }
+    static TMyLua* Of(const TKRVComm& client) { return client.fLua.get(); }
+
+    // False: every tag read reports no value (no live subscription).
+    bool fbActive = true;
+    TTagList& fTagList;
+
+private:
+    struct TAlloc {
+        size_t used = 0;
+        size_t limit = kMemoryLimit;
+    };
+    struct TStateCloser {
+        void operator()(lua_State* L) const;
+    };
+    struct TLocaleFree {
+        void operator()(locale_t loc) const { freelocale(loc); }
+    };
+    class TRun;
+
+    explicit TMyLua(TTagList& tags);
+    static TMyLua* Self(lua_State* L);
+    static void* Alloc(void* ud, void* ptr, size_t osize, size_t nsize);
+    static void Hook(lua_State* L, lua_Debug* ar);
+    static int OpenLibs(lua_State* L);
+    static int DefineChunk(lua_State* L);
+    static int CallByName(lua_State* L);
+    static void StoreResult(lua_State* L, TSVVal1& pv);
+    void StartBudget();
+
+    // Functions for expressions.
+    static int KRV_READ_TAG(lua_State* L);
+    static int KRV_Year(lua_State* L);
+    static int KRV_Month(lua_State* L);
+    static int KRV_Day(lua_State* L);
+    static int KRV_Hour(lua_State* L);
+    static int KRV_Minute(lua_State* L);
+    static int KRV_Second(lua_State* L);
+    static int KRV_Now(lua_State* L);
+    static int KRV_FormatDateTime(lua_State* L);
+    static int KRV_IIF(lua_State* L);
+    static int KRV_FORMAT(lua_State* L);
+    static int KRV_TONUM(lua_State* L);
+
+    TAlloc fAlloc;  // outlives the state
+    std::unique_ptr<std::remove_pointer_t<locale_t>, TLocaleFree> fNumeric;
+    std::unique_ptr<lua_State, TStateCloser> fL;
+    std::vector<int> fExpRefs;
+    long fSteps = 0;
+    bool fTripped = false;
+};
 
 }  // namespace krv

@@ -1,0 +1,82 @@
+#include <cstdio>
+#include <string>
+
+#include "DebugLog.h"
+#include "KRVComm.h"
+#include "MyLua.h"
+
+namespace krv {
+
+namespace {
+
+std::string ExpName(int idx) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "exp_%.05d", idx);
+    return buf;
+}
+
+// The state is opened by the first use after creation or Clear.
+TMyLua* EnsureLua(std::unique_ptr<TMyLua>& lua, TMyLua::TTagList& tags, std::string& err) {
+    if (!lua) lua = TMyLua::Open(tags, err);
+    return lua.get();
+}
+
+}  // namespace
+
+int TKRVComm::DoRegExp(const std::string& Exp) {
+    if (auto it = fExpDic.find(Exp); it != fExpDic.end()) return it->second;
+    const int idx = static_cast<int>(fExpDic.size());
+    fExpDic.emplace(Exp, idx);
+
+    // Every "[!...]" becomes a read of its tag. A replacement holds no "[!" and cannot
+    // form one with its neighbours, so the search goes on behind it.
+    std::string body = Exp;
+    size_t from = 0;
+    for (;;) {
+        const size_t open = body.find("[!", from);
+        if (open == std::string::npos) break;
+        const size_t close = body.find(']', open + 2);
+        if (close == std::string::npos) break;
+        const int tag = DoRegTag(body.substr(open, close - open + 1));
+        const std::string call = "KRV_READ_TAG(" + std::to_string(tag) + ")";
+        body.replace(open, close - open + 1, call);
+        from = open + call.size();
+    }
+
+    const std::string name = ExpName(idx);
+    const std::string chunk = "function " + name + "()\r\nreturn " + body + "\r\nend";
+    std::string err;
+    if (TMyLua* lua = EnsureLua(fLua, fTagList, err))
+        lua->SetExpRef(idx, lua->Define(chunk, name.c_str()));
+    else
+        DebugLog("%s", err.c_str());
+    // A chunk that failed is not reported: evaluating it yields Lua's message.
+    return idx;
+}
+
+void TKRVComm::GetExpVal(TSVVal1& pv, int idx) {
+    pv.fTy = tyNone;
+    TMyLua* lua = fLua.get();
+    const int ref = lua ? lua->ExpRef(idx) : TMyLua::kNoRef;
+    if (ref == TMyLua::kNoRef) {
+        // Never compiled: the call by name gives the same message as the missing global.
+        DoCall(pv, ExpName(idx));
+        return;
+    }
+    lua->fbActive = Connected() && Linked();
+    lua->CallRef(ref, pv);
+}
+
+void TKRVComm::DoCall(TSVVal1& pv, const std::string& ss) {
+    std::string err;
+    TMyLua* lua = EnsureLua(fLua, fTagList, err);
+    if (!lua) {
+        pv.fstr = err;
+        pv.fbDirty = true;
+        return;
+    }
+    lua->fbActive = Connected() && Linked();
+    lua->CallGlobal(ss.c_str(), pv);
+}
+
+}  // namespace krv

@@ -1,0 +1,546 @@
+#include "MyLua.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <lua.hpp>
+#include <string_view>
+
+#include "DateTime.h"
+#include "DateTimeFormat.h"
+#include "DebugLog.h"
+#include "FloatPattern.h"
+#include "NumberText.h"
+#include "Wire.h"
+
+namespace krv {
+
+namespace {
+
+// The hook runs every this many instructions.
+constexpr int kHookStep = 1000;
+// Table functions whose C loops run over a length that __len can make up: a real table
+// this long cannot fit the memory limit.
+constexpr lua_Integer kMaxTableSpan = lua_Integer{1} << 22;
+
+// Host functions run inside Lua frames: a C++ exception must not cross them (the C++
+// build of Lua would turn it into a status without a message). Lua errors are not
+// std::exception and pass through.
+template <lua_CFunction F>
+int Guarded(lua_State* L) {
+    char msg[256];
+    try {
+        return F(L);
+    } catch (const std::exception& e) {
+        std::snprintf(msg, sizeof msg, "%s", e.what());
+    }
+    return luaL_error(L, "%s", msg);
+}
+
+int Panic(lua_State* L) {
+    const char* msg = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "?";
+    std::fprintf(stderr, "Lua panic: %s\n", msg);
+    return 0;  // Lua aborts
+}
+
+// The viewer has no console: print goes to the debug log.
+int Print(lua_State* L) {
+    const int n = lua_gettop(L);
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1) luaL_addchar(&b, '\t');
+        luaL_tolstring(L, i, nullptr);
+        luaL_addvalue(&b);
+    }
+    luaL_pushresult(&b);
+    DebugLog("lua: %s", lua_tostring(L, -1));
+    return 0;
+}
+
+// Calls upvalue 1 with all arguments and returns all its results.
+int CallOriginal(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// load: text chunks only (a crafted binary chunk can break the VM).
+int TextLoad(lua_State* L) {
+    if (lua_gettop(L) < 3) lua_settop(L, 3);  // an absent env (arg 4) stays absent
+    lua_pushliteral(L, "t");
+    lua_replace(L, 3);
+    return CallOriginal(L);
+}
+
+// Finalizers run with hooks off, so a __gc loop would escape the instruction limit.
+int NoGcSetMetatable(lua_State* L) {
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        if (lua_rawget(L, 2) != LUA_TNIL)
+            return luaL_error(L, "__gc metamethods are not available");
+        lua_pop(L, 1);
+    }
+    return CallOriginal(L);
+}
+
+// string.rep of empty texts loops n times in C without allocating anything.
+int BoundedRep(lua_State* L) {
+    size_t l = 0, lsep = 0;
+    luaL_checklstring(L, 1, &l);
+    const lua_Integer n = luaL_checkinteger(L, 2);
+    luaL_optlstring(L, 3, "", &lsep);
+    if (n > 0 && l == 0 && lsep == 0) {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    return CallOriginal(L);
+}
+
+// table.insert / table.remove move every element up to #t in C.
+int BoundedByLength(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TTABLE && luaL_len(L, 1) > kMaxTableSpan)
+        return luaL_error(L, "table too long");
+    return CallOriginal(L);
+}
+
+// table.move(a1, f, e, ...) loops e - f + 1 times in C.
+int BoundedMove(lua_State* L) {
+    int fOk = 0, eOk = 0;
+    const lua_Integer f = lua_tointegerx(L, 2, &fOk);
+    const lua_Integer e = lua_tointegerx(L, 3, &eOk);
+    if (fOk && eOk) {
+        if (e >= f && (f < 0 ? e >= kMaxTableSpan + f : e - f >= kMaxTableSpan))
+            return luaL_error(L, "too many elements to move");
+    }
+    return CallOriginal(L);
+}
+
+void WrapField(lua_State* L, int table, const char* name, lua_CFunction wrapper) {
+    table = lua_absindex(L, table);
+    lua_getfield(L, table, name);
+    lua_pushcclosure(L, wrapper, 1);
+    lua_setfield(L, table, name);
+}
+
+void PushIntegerPart(lua_State* L, double v) {
+    const double t = std::trunc(v);
+    // Inside the 64-bit range (the upper bound 2^63 itself is outside it).
+    if (t >= -9223372036854775808.0 && t < 9223372036854775808.0)
+        lua_pushinteger(L, static_cast<lua_Integer>(t));
+    else
+        lua_pushnumber(L, v);
+}
+
+std::tm NowFields() {
+    std::tm tm{};
+    SplitWireTime(LocalNowSeconds(), tm);
+    return tm;
+}
+
+struct TDefineArgs {
+    const std::string* chunk;
+    const char* name;
+};
+
+}  // namespace
+
+// One entry into the state: "." numbers whatever the process locale, a fresh
+// instruction budget, and an empty stack afterwards.
+class TMyLua::TRun {
+public:
+    explicit TRun(TMyLua& lua)
+        : fLua(lua), fPrev(lua.fNumeric ? uselocale(lua.fNumeric.get()) : locale_t{}) {
+        lua.StartBudget();
+    }
+    ~TRun() {
+        lua_settop(fLua.fL.get(), 0);
+        if (fPrev) uselocale(fPrev);
+    }
+    TRun(const TRun&) = delete;
+    TRun& operator=(const TRun&) = delete;
+
+private:
+    TMyLua& fLua;
+    locale_t fPrev;
+};
+
+void TMyLua::TStateCloser::operator()(lua_State* L) const {
+    lua_close(L);
+}
+
+TMyLua::TMyLua(TTagList& tags) : fTagList(tags) {}
+
+TMyLua::~TMyLua() = default;
+
+std::unique_ptr<TMyLua> TMyLua::Open(TTagList& tags, std::string& err) {
+    std::unique_ptr<TMyLua> lua(new TMyLua(tags));
+    // Lua converts numbers with the C library, which follows LC_NUMERIC: run it in a
+    // copy of the process locale whose numbers are "C".
+    if (locale_t base = duplocale(LC_GLOBAL_LOCALE)) {
+        if (locale_t num = newlocale(LC_NUMERIC_MASK, "C", base))
+            lua->fNumeric.reset(num);
+        else
+            freelocale(base);
+    }
+    lua_State* L = lua_newstate(Alloc, &lua->fAlloc);
+    if (!L) {
+        err = "cannot open a Lua state: not enough memory";
+        return nullptr;
+    }
+    lua->fL.reset(L);
+    *static_cast<TMyLua**>(lua_getextraspace(L)) = lua.get();
+    lua_atpanic(L, Panic);
+    lua_sethook(L, Hook, LUA_MASKCOUNT, kHookStep);
+    TRun run(*lua);
+    lua_pushcfunction(L, OpenLibs);
+    if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+        const char* msg = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "unknown error";
+        err = std::string("cannot open a Lua state: ") + msg;
+        return nullptr;
+    }
+    return lua;
+}
+
+TMyLua* TMyLua::Self(lua_State* L) {
+    // Set on the main thread; coroutines get a copy when they are created.
+    return *static_cast<TMyLua**>(lua_getextraspace(L));
+}
+
+void* TMyLua::Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+    auto* a = static_cast<TAlloc*>(ud);
+    const size_t old = ptr ? osize : 0;  // without ptr, osize is a type code
+    if (nsize == 0) {
+        std::free(ptr);
+        a->used -= old;
+        return nullptr;
+    }
+    if (nsize > old && nsize - old > a->limit - a->used) return nullptr;
+    void* p = std::realloc(ptr, nsize);
+    if (p) a->used = a->used - old + nsize;
+    return p;
+}
+
+void TMyLua::StartBudget() {
+    fSteps = 0;
+    if (fTripped) {
+        fTripped = false;
+        lua_sethook(fL.get(), Hook, LUA_MASKCOUNT, kHookStep);
+    }
+}
+
+void TMyLua::Hook(lua_State* L, lua_Debug*) {
+    TMyLua* self = Self(L);
+    if (!self->fTripped) {
+        const int step = lua_gethookcount(L);
+        self->fSteps += step;
+        if (step != kHookStep) lua_sethook(L, Hook, LUA_MASKCOUNT, kHookStep);
+        if (self->fSteps <= kInstructionLimit) return;
+        self->fTripped = true;
+    }
+    // From here on every instruction fails, so a pcall inside the expression cannot
+    // swallow the limit and go on.
+    lua_sethook(L, Hook, LUA_MASKCOUNT, 1);
+    lua_sethook(self->fL.get(), Hook, LUA_MASKCOUNT, 1);
+    lua_pushliteral(L, "expression stopped: instruction limit exceeded");
+    lua_error(L);
+}
+
+int TMyLua::OpenLibs(lua_State* L) {
+    static const luaL_Reg kLibs[] = {
+        {"_G", luaopen_base},
+        {LUA_COLIBNAME, luaopen_coroutine},
+        {LUA_TABLIBNAME, luaopen_table},
+        {LUA_STRLIBNAME, luaopen_string},
+        {LUA_MATHLIBNAME, luaopen_math},
+        {LUA_UTF8LIBNAME, luaopen_utf8},
+    };
+    for (const auto& lib : kLibs) {
+        luaL_requiref(L, lib.name, lib.func, 1);
+        lua_pop(L, 1);
+    }
+    // Of os only the clock and calendar functions.
+    lua_pushcfunction(L, luaopen_os);
+    lua_call(L, 0, 1);
+    lua_createtable(L, 0, 4);
+    for (const char* name : {"time", "date", "clock", "difftime"}) {
+        lua_getfield(L, -2, name);
+        lua_setfield(L, -2, name);
+    }
+    lua_setglobal(L, "os");
+    lua_pop(L, 1);
+
+    lua_pushnil(L);
+    lua_setglobal(L, "dofile");
+    lua_pushnil(L);
+    lua_setglobal(L, "loadfile");
+    lua_register(L, "print", Print);
+    lua_pushglobaltable(L);
+    WrapField(L, -1, "load", TextLoad);
+    WrapField(L, -1, "setmetatable", NoGcSetMetatable);
+    lua_getglobal(L, LUA_STRLIBNAME);
+    WrapField(L, -1, "rep", BoundedRep);
+    lua_getglobal(L, LUA_TABLIBNAME);
+    WrapField(L, -1, "insert", BoundedByLength);
+    WrapField(L, -1, "remove", BoundedByLength);
+    WrapField(L, -1, "move", BoundedMove);
+    lua_pop(L, 3);
+
+    static const luaL_Reg kHost[] = {
+        {"KRV_READ_TAG", Guarded<KRV_READ_TAG>},
+        {"KRV_Year", Guarded<KRV_Year>},
+        {"KRV_Month", Guarded<KRV_Month>},
+        {"KRV_Day", Guarded<KRV_Day>},
+        {"KRV_Hour", Guarded<KRV_Hour>},
+        {"KRV_Minute", Guarded<KRV_Minute>},
+        {"KRV_Second", Guarded<KRV_Second>},
+        {"KRV_Now", Guarded<KRV_Now>},
+        {"KRV_FormatDateTime", Guarded<KRV_FormatDateTime>},
+        {"KRV_IIF", Guarded<KRV_IIF>},
+        {"KRV_FORMAT", Guarded<KRV_FORMAT>},
+        {"KRV_TONUM", Guarded<KRV_TONUM>},
+    };
+    for (const auto& fn : kHost) lua_register(L, fn.name, fn.func);
+    return 0;
+}
+
+int TMyLua::DefineChunk(lua_State* L) {
+    const auto* args = static_cast<const TDefineArgs*>(lua_touserdata(L, 1));
+    const std::string& chunk = *args->chunk;
+    // Named by its own text, as a string chunk is: messages read [string "function ..."].
+    if (luaL_loadbufferx(L, chunk.data(), chunk.size(), chunk.c_str(), "t") != LUA_OK)
+        return lua_error(L);
+    lua_call(L, 0, 0);
+    if (lua_getglobal(L, args->name) != LUA_TFUNCTION)
+        lua_pushinteger(L, kNoRef);
+    else
+        lua_pushinteger(L, luaL_ref(L, LUA_REGISTRYINDEX));
+    return 1;
+}
+
+int TMyLua::CallByName(lua_State* L) {
+    lua_getglobal(L, static_cast<const char*>(lua_touserdata(L, 1)));
+    lua_call(L, 0, 1);
+    return 1;
+}
+
+int TMyLua::Define(const std::string& chunk, const char* name) {
+    lua_State* L = fL.get();
+    TRun run(*this);
+    const TDefineArgs args{&chunk, name};
+    lua_pushcfunction(L, DefineChunk);
+    lua_pushlightuserdata(L, const_cast<TDefineArgs*>(&args));
+    if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
+        DebugLog("%s not defined: %s", name,
+                 lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(no message)");
+        return kNoRef;
+    }
+    return static_cast<int>(lua_tointeger(L, -1));
+}
+
+void TMyLua::CallRef(int ref, TSVVal1& pv) {
+    lua_State* L = fL.get();
+    TRun run(*this);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_pcall(L, 0, 1, 0);  // a failure leaves its message as the result
+    StoreResult(L, pv);
+}
+
+void TMyLua::CallGlobal(const char* name, TSVVal1& pv) {
+    lua_State* L = fL.get();
+    TRun run(*this);
+    // The look-up allocates the name: do it protected too.
+    lua_pushcfunction(L, CallByName);
+    lua_pushlightuserdata(L, const_cast<char*>(name));
+    lua_pcall(L, 1, 1, 0);
+    StoreResult(L, pv);
+}
+
+void TMyLua::StoreResult(lua_State* L, TSVVal1& pv) {
+    // Only queries that never allocate here: the call is over, nothing protects us.
+    switch (lua_type(L, -1)) {
+        case LUA_TNONE:
+        case LUA_TNIL:
+            pv.fdbl = kNoValue;
+            pv.fstr.clear();
+            break;
+        case LUA_TBOOLEAN:
+            pv.fdbl = lua_toboolean(L, -1) ? 1.0 : 0.0;
+            pv.fstr.assign(1, pv.fdbl != 0.0 ? '1' : '0');
+            break;
+        case LUA_TNUMBER: {
+            const double v = lua_tonumber(L, -1);
+            pv.fdbl = v;
+            if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+                // Whole numbers are the common case: the integer text is the same and cheap.
+                char buf[24];
+                const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+                pv.fstr.assign(buf, res.ptr);
+            } else {
+                pv.fstr = FormatFixed(v, v == std::trunc(v) ? 0 : 2);
+            }
+            break;
+        }
+        case LUA_TSTRING: {
+            size_t n = 0;
+            const char* s = lua_tolstring(L, -1, &n);
+            if (const void* nul = std::memchr(s, 0, n))
+                n = static_cast<size_t>(static_cast<const char*>(nul) - s);
+            const std::string_view text(s, n);
+            if (IsValidUtf8(text))
+                pv.fstr.assign(text);
+            else
+                pv.fstr.clear();
+            break;
+        }
+        default:
+            return;  // tables, functions, ...: the cell stays as it was
+    }
+    pv.fbDirty = true;
+}
+
+void TMyLua::SetExpRef(int idx, int ref) {
+    if (idx < 0) return;
+    if (fExpRefs.size() <= static_cast<size_t>(idx))
+        fExpRefs.resize(static_cast<size_t>(idx) + 1, kNoRef);
+    fExpRefs[static_cast<size_t>(idx)] = ref;
+}
+
+int TMyLua::ExpRef(int idx) const {
+    if (idx < 0 || static_cast<size_t>(idx) >= fExpRefs.size()) return kNoRef;
+    return fExpRefs[static_cast<size_t>(idx)];
+}
+
+// --- functions for expressions
+
+int TMyLua::KRV_READ_TAG(lua_State* L) {
+    const lua_Integer idx = lua_tointegerx(L, 1, nullptr);
+    lua_settop(L, 0);
+    TMyLua* self = Self(L);
+    if (idx < 0 || static_cast<size_t>(idx) >= self->fTagList.size()) {
+        lua_pushnil(L);
+        return 1;
+    }
+    TSVVal1& cell = self->fTagList[static_cast<size_t>(idx)]->cell;
+    if (!self->fbActive && cell.fTy != tyNone) {
+        // No live subscription: the value is gone (number and text stay as they were).
+        cell.fTy = tyNone;
+        cell.fbDirty = true;
+    }
+    switch (cell.fTy) {
+        case tySTRING:
+            lua_pushlstring(L, cell.fstr.data(), cell.fstr.size());
+            break;
+        case tyDouble:
+            lua_pushnumber(L, cell.fdbl);
+            break;
+        case tyInt:
+            PushIntegerPart(L, cell.fdbl);
+            break;
+        default:
+            lua_pushnil(L);
+            break;
+    }
+    return 1;
+}
+
+int TMyLua::KRV_Year(lua_State* L) {
+    lua_pushinteger(L, NowFields().tm_year + 1900);
+    return 1;
+}
+
+int TMyLua::KRV_Month(lua_State* L) {
+    lua_pushinteger(L, NowFields().tm_mon + 1);
+    return 1;
+}
+
+int TMyLua::KRV_Day(lua_State* L) {
+    lua_pushinteger(L, NowFields().tm_mday);
+    return 1;
+}
+
+int TMyLua::KRV_Hour(lua_State* L) {
+    lua_pushinteger(L, NowFields().tm_hour);
+    return 1;
+}
+
+int TMyLua::KRV_Minute(lua_State* L) {
+    lua_pushinteger(L, NowFields().tm_min);
+    return 1;
+}
+
+int TMyLua::KRV_Second(lua_State* L) {
+    lua_pushinteger(L, NowFields().tm_sec);
+    return 1;
+}
+
+int TMyLua::KRV_Now(lua_State* L) {
+    lua_pushinteger(L, LocalNowSeconds());
+    return 1;
+}
+
+int TMyLua::KRV_FormatDateTime(lua_State* L) {
+    std::string out;
+    bool ok = false;
+    if (lua_type(L, 1) == LUA_TSTRING && lua_type(L, 2) == LUA_TNUMBER) {
+        size_t n = 0;
+        const char* pattern = lua_tolstring(L, 1, &n);
+        const double t =
+            lua_isinteger(L, 2) ? static_cast<double>(lua_tointeger(L, 2)) : lua_tonumber(L, 2);
+        ok = FormatDateTimePattern(std::string_view(pattern, n), t, out);
+    }
+    if (ok)
+        lua_pushlstring(L, out.data(), out.size());
+    else
+        lua_pushliteral(L, "ERROR");
+    return 1;
+}
+
+int TMyLua::KRV_IIF(lua_State* L) {
+    lua_settop(L, 3);
+    bool holds = false;
+    if (lua_type(L, 1) == LUA_TBOOLEAN)
+        holds = lua_toboolean(L, 1);
+    else if (lua_type(L, 1) == LUA_TNUMBER)
+        holds = !(lua_tonumber(L, 1) == 0.0);  // NaN holds
+    // Any other condition (nil, a text, ...) does not hold.
+    lua_pushvalue(L, holds ? 2 : 3);
+    return 1;
+}
+
+int TMyLua::KRV_FORMAT(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TSTRING && lua_type(L, 2) == LUA_TNUMBER) {
+        size_t n = 0;
+        const char* pattern = lua_tolstring(L, 1, &n);
+        std::string out;
+        if (FormatFloatPattern(std::string_view(pattern, n), lua_tonumber(L, 2), out)) {
+            lua_pushlstring(L, out.data(), out.size());
+            return 1;
+        }
+    }
+    const int t = lua_type(L, 3);
+    if (t == LUA_TSTRING || t == LUA_TNUMBER) {
+        lua_pushvalue(L, 3);
+        lua_tolstring(L, -1, nullptr);  // a number default becomes its text
+    } else {
+        lua_pushliteral(L, "");
+    }
+    return 1;
+}
+
+int TMyLua::KRV_TONUM(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TNUMBER) {
+        lua_pushnumber(L, lua_tonumber(L, 1));
+        return 1;
+    }
+    int ok = 0;
+    const double d = lua_gettop(L) >= 2 ? lua_tonumberx(L, 2, &ok) : 0.0;
+    lua_pushnumber(L, ok ? d : 0.0);
+    return 1;
+}
+
+}  // namespace krv
