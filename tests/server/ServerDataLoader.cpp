@@ -1,0 +1,116 @@
+#include "ServerDataLoader.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "TsvFile.h"
+
+namespace krv::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void LoadUsers(const fs::path& file, TServerData& data) {
+    for (TFields& f : ReadTsv(file)) {
+        if (f.size() < 3) continue;
+        f.resize(4);
+        data.users.push_back({f[0], f[1], f[2], f[3]});
+    }
+}
+
+void LoadProjects(const fs::path& dir, TServerData& data) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec)) data.projects[it->path().filename().string()] = {it->path(), {}};
+    }
+}
+
+// tag, time, type (d double, i 32-bit integer, s text, n null), value
+std::optional<TValue> ParseValue(const TFields& f) {
+    const std::string& type = f[2];
+    const std::string value = f.size() > 3 ? f[3] : std::string();
+    if (type == "n") return TValue{};
+    if (type == "s") return TValue{value};
+    if (type == "d") {
+        if (auto d = ParseDouble(value)) return TValue{*d};
+    }
+    if (type == "i") {
+        if (auto i = ParseInt32(value)) return TValue{*i};
+    }
+    return std::nullopt;
+}
+
+void LoadHistory(const fs::path& file, TServerData& data) {
+    for (const TFields& f : ReadTsv(file)) {
+        if (f.size() < 3) continue;
+        auto time = ParseTime(f[1]);
+        auto value = ParseValue(f);
+        if (!time || !value) continue;
+        data.history[f[0]].push_back({*time, std::move(*value)});
+    }
+    for (auto& [tag, points] : data.history) {
+        std::ranges::stable_sort(points, {}, &THistPoint::time);
+    }
+}
+
+// id, occurred, recovered, level, status code, status text, region,
+// captions 1-3, infos 1-5, jump, document
+void LoadAlarms(const fs::path& file, TServerData& data) {
+    for (TFields f : ReadTsv(file)) {
+        if (f.size() < 7) continue;
+        f.resize(17);
+        auto id = ParseInt64(f[0]);
+        auto occurred = ParseTime(f[1]);
+        auto recovered = f[2].empty() ? std::optional<int64_t>(0) : ParseTime(f[2]);
+        auto level = ParseInt32(f[3]);
+        auto code = ParseInt32(f[4]);
+        auto region = ParseInt32(f[6]);
+        if (!id || !occurred || !recovered || !level || !code || !region) continue;
+        TAlarm a;
+        a.id = *id;
+        a.occurred = static_cast<uint32_t>(*occurred);
+        a.recovered = static_cast<uint32_t>(*recovered);
+        a.level = *level;
+        a.statusCode = *code;
+        a.statusText = f[5];
+        a.region = *region;
+        std::copy_n(f.begin() + 7, 3, a.captions.begin());
+        std::copy_n(f.begin() + 10, 5, a.infos.begin());
+        a.jump = f[15];
+        a.document = f[16];
+        data.alarms.push_back(std::move(a));
+    }
+}
+
+// alarm id, comment number, time, user, text
+void LoadComments(const fs::path& file, TServerData& data) {
+    for (TFields f : ReadTsv(file)) {
+        if (f.size() < 4) continue;
+        f.resize(5);
+        auto alarmId = ParseInt64(f[0]);
+        auto id = ParseInt32(f[1]);
+        auto time = ParseTime(f[2]);
+        if (!alarmId || !id || !time) continue;
+        auto alarm = std::ranges::find(data.alarms, *alarmId, &TAlarm::id);
+        if (alarm == data.alarms.end()) continue;
+        alarm->comments.push_back({*id, *time, f[3], f[4], {}});
+    }
+}
+
+}  // namespace
+
+TServerData LoadServerData(const fs::path& dir) {
+    TServerData data;
+    LoadUsers(dir / "users.tsv", data);
+    LoadProjects(dir / "projects", data);
+    data.filesRoot = dir / "files";
+    LoadHistory(dir / "history.tsv", data);
+    data.trendCatalogue = ReadTsv(dir / "trend.tsv");
+    data.browseTable = ReadTsv(dir / "browse.tsv");
+    LoadAlarms(dir / "alarms.tsv", data);
+    LoadComments(dir / "comments.tsv", data);
+    return data;
+}
+
+}  // namespace krv::test
