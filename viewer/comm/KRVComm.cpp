@@ -3,19 +3,27 @@
 #include "DebugLog.h"
 #include "Globals.h"
 #include "MyLua.h"
+#include "RegionWorker.h"
 #include "RegistryConfig.h"
 #include "Wire.h"
+#include "Worker.h"
 
 namespace krv {
 
 TKRVComm::TKRVComm() = default;
 
 TKRVComm::~TKRVComm() {
+    StopWorkers();
     Clear();
 }
 
-TSocket TKRVComm::DoConnect(const std::string& AServer) {
-    gLastError.Clear();
+void TKRVComm::StopWorkers() {
+    fWorker00.reset();
+    fRegionWorker.reset();
+    fLinked = false;
+}
+
+std::string TKRVComm::ResolveHost(const std::string& AServer) {
     std::string host = AServer;
     if (host.empty()) host = gServer.Get();
     if (host.empty()) host = ReadRegistryItem(riServer);
@@ -24,6 +32,13 @@ TSocket TKRVComm::DoConnect(const std::string& AServer) {
         return {};
     }
     fHost0 = host;
+    return host;
+}
+
+TSocket TKRVComm::DoConnect(const std::string& AServer) {
+    gLastError.Clear();
+    const std::string host = ResolveHost(AServer);
+    if (host.empty()) return {};
     return ConnectHost(host, fNet);
 }
 
@@ -77,6 +92,8 @@ int TKRVComm::DoRegTag(const std::string& tag) {
     const int idx = static_cast<int>(fTagList.size());
     fTagList.push_back(std::make_unique<TTagEntry>(TTagEntry{tag, {}}));
     fTagDic.emplace(tag, idx);
+    // A running receive thread must re-subscribe with every tag.
+    if (fActive) RebuildSubscription();
     return idx;
 }
 

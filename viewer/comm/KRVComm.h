@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +16,8 @@
 namespace krv {
 
 class TMyLua;
+class TWorker;
+class TRegionWorker;
 
 // Command codes of the monitoring-server protocol.
 enum TKRVCommand : int32_t {
@@ -88,11 +92,30 @@ public:
     void GetExpVal(TSVVal1& pv, int idx);
     void DoCall(TSVVal1& pv, const std::string& ss);
 
-    // --- subscription state
+    // --- live-value subscription
     // A live subscription is wanted.
     bool Connected() const { return fActive.load(); }
+    // True subscribes the registered tags (nothing without tags) and starts the receive
+    // thread, which sends the request itself so the caller never waits; False stops and
+    // joins the thread and forgets every tag and expression.
+    void SetConnected(bool on);
     // The kept connection is open.
     bool Linked() const { return fLinked.load(); }
+    // Applies one received frame (all complete ones when a backlog built up).
+    void DoScan();
+    // Parses one frame at the start of mem; true when it carried at least one value.
+    bool DoParse(TMemStream& mem);
+    // Fired after each scan.
+    std::function<void(TKRVComm&)> fDataChangeNotify;
+    // A kept connection silent for this long is renewed.
+    int fSilenceMs = 60000;
+
+    // --- alarm-region registration on a kept connection
+    void RegisterRegion(const std::string& server, bool bDisReg);
+    std::vector<int32_t> fRegionIDs;
+    // Set by the region thread when a notification arrives; the owner clears it.
+    std::atomic<bool> fbAlarm{false};
+    bool fbRegion = false;
 
     // --- writes
     // False (nothing queued) for a key over 255 bytes, a text value over 200 bytes, or an
@@ -132,11 +155,18 @@ private:
 
     // One exchange on a new connection to the login server, with a size cap.
     std::unique_ptr<TMemStream> Exchange(const TMemStream& sr, size_t maxReply);
+    // The host DoConnect would use; "" with gLastError set when there is none.
+    std::string ResolveHost(const std::string& AServer);
+    bool InternalParseTag(TMemStream& mem);
+    // Rebuilds the subscription request that the receive thread sends.
+    void RebuildSubscription();
+    void StopWorkers();
     int DownloadExchange(const TMemStream& req, TMemStream& sr, int64_t& iDate, bool withAuth,
                          std::vector<int32_t>* pAuth);
     bool GetTable(const TMemStream& req, std::vector<std::string>& sl, bool browse);
 
     friend class TMyLua;
+    friend class TWorker;
 
     std::atomic<bool> fActive{false};
     std::atomic<bool> fLinked{false};
@@ -146,6 +176,17 @@ private:
     std::unordered_map<std::string, int> fTagDic;
     std::unique_ptr<TMemStream> fsrWriteTag;
     std::unique_ptr<TMemStream> fsrWriteVal;
+
+    // Guards frecv0 and fSubscribeReq, shared with the receive thread.
+    std::mutex fMutex;
+    TMemStream frecv0;
+    TMemStream fSubscribeReq;
+    std::atomic<bool> fResubscribe{false};
+    std::unique_ptr<TWorker> fWorker00;
+    std::unique_ptr<TRegionWorker> fRegionWorker;
+    // The registration connection, until the region thread takes it over.
+    TSocket fSock0;
+    TMemStream fRegionReply;
 };
 
 }  // namespace krv

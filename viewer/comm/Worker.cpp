@@ -1,0 +1,150 @@
+#include "Worker.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "DebugLog.h"
+#include "KRVComm.h"
+
+namespace krv {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kPollMs = 50;
+constexpr int kRetryMs = 100;
+
+long long MsSince(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+}  // namespace
+
+bool LiveHeadOk(const TMemStream& buf) {
+    if (buf.Size() < 4) return true;
+    const int32_t len = buf.PeekInt32At(0);
+    return len >= 8 && len <= kMaxLiveFrame;
+}
+
+TWorker::TWorker(TKRVComm& comm, std::string host, const TNetLimits& limits, int silenceMs)
+    : fComm(comm), fHost(std::move(host)), fLimits(limits), fSilenceMs(silenceMs) {
+    fLimits.cancel = &fStop;
+    fLimits.maxReply = static_cast<size_t>(kMaxLiveFrame);
+    fThread = std::thread([this] { Execute(); });
+}
+
+TWorker::~TWorker() {
+    fStop = true;
+    if (fThread.joinable()) fThread.join();
+}
+
+void TWorker::Pause(int ms) const {
+    for (int waited = 0; waited < ms && !fStop; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool TWorker::Append(const uint8_t* data, size_t size) {
+    std::lock_guard lock(fComm.fMutex);
+    auto& buf = fComm.frecv0;
+    buf.SetPosition(buf.Size());
+    buf.Write(data, size);
+    return LiveHeadOk(buf) && buf.Size() <= kMaxLiveBuffer;
+}
+
+void TWorker::Drop(TSocket& sock) {
+    sock.Close();
+    fComm.fLinked = false;
+    std::lock_guard lock(fComm.fMutex);
+    fComm.frecv0.Clear();
+}
+
+bool TWorker::Subscribe(TSocket& sock) {
+    TMemStream req;
+    {
+        std::lock_guard lock(fComm.fMutex);
+        req = fComm.fSubscribeReq;
+    }
+    sock = ConnectHost(fHost, fLimits);
+    if (!sock.Valid()) return false;
+    std::unique_ptr<TMemStream> reply;
+    if (SendAll(sock, req.Data(), req.Size(), fLimits)) reply = RecvReply(sock, fLimits);
+    if (!reply) {
+        sock.Close();
+        return false;
+    }
+    // The first frame and anything behind it go to the buffer like any pushed frame.
+    fComm.fResubscribe = false;
+    if (!Append(reply->Data(), reply->Size())) {
+        DebugLog("Woker bad first frame");
+        Drop(sock);
+        return false;
+    }
+    fComm.fLinked = true;
+    return true;
+}
+
+void TWorker::Execute() {
+    DebugLog("Woker start %p thread=%d", static_cast<void*>(this), static_cast<int>(gettid()));
+    try {
+        TSocket sock;
+        std::vector<uint8_t> chunk(kRecvChunk);
+        auto last = Clock::now();
+        bool first = true;
+        while (!fStop) {
+            if (!sock.Valid()) {
+                if (!first) {
+                    DebugLog("Woker Reconnect");
+                    Pause(kRetryMs);
+                    if (fStop) break;
+                }
+                first = false;
+                Subscribe(sock);
+                last = Clock::now();
+                continue;
+            }
+            if (fComm.fResubscribe.exchange(false)) {
+                DebugLog("Woker END1 bad frame");
+                Drop(sock);
+                continue;
+            }
+            pollfd p{sock.Fd(), POLLIN, 0};
+            const int r = ::poll(&p, 1, kPollMs);
+            if (r < 0 && errno != EINTR) {
+                Drop(sock);
+                continue;
+            }
+            if (r <= 0) {
+                if (MsSince(last) >= fSilenceMs) {
+                    DebugLog("Woker END1 silent");
+                    Drop(sock);
+                }
+                continue;
+            }
+            const ssize_t n = ::recv(sock.Fd(), chunk.data(), chunk.size(), 0);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+            if (n <= 0) {
+                DebugLog("Woker error1 %d %d", errno, static_cast<int>(n));
+                Drop(sock);
+                continue;
+            }
+            DebugLog("Woker recv %d ", static_cast<int>(n));
+            last = Clock::now();
+            if (!Append(chunk.data(), static_cast<size_t>(n))) {
+                DebugLog("Woker END1 bad frame length");
+                Drop(sock);
+            }
+        }
+        fComm.fLinked = false;
+    } catch (...) {
+        fComm.fLinked = false;
+        DebugLog("Woker ended by an exception");
+    }
+    DebugLog("Woker term0 %p", static_cast<void*>(this));
+}
+
+}  // namespace krv

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "Socket.h"
+
+namespace krv {
+
+class TKRVComm;
+
+// Receive thread of a live subscription. It owns the kept connection: it connects,
+// sends the client's prepared subscription request, appends every received byte to
+// the client's buffer, and connects again after a loss, a bad frame or a minute of
+// silence. Destroying it stops and joins the thread.
+class TWorker {
+public:
+    TWorker(TKRVComm& comm, std::string host, const TNetLimits& limits, int silenceMs);
+    ~TWorker();
+    TWorker(const TWorker&) = delete;
+    TWorker& operator=(const TWorker&) = delete;
+
+private:
+    void Execute();
+    bool Subscribe(TSocket& sock);
+    void Drop(TSocket& sock);
+    // Appends under the client's lock; false when the buffer head is not a sound frame.
+    bool Append(const uint8_t* data, size_t size);
+    void Pause(int ms) const;
+
+    TKRVComm& fComm;
+    const std::string fHost;
+    TNetLimits fLimits;
+    const int fSilenceMs;
+    std::atomic<bool> fStop{false};
+    std::thread fThread;  // last: starts once everything above is set
+};
+
+// Largest live-value frame accepted, and the most bytes the buffer may hold
+// before the connection is renewed instead.
+inline constexpr int32_t kMaxLiveFrame = 16 << 20;
+inline constexpr size_t kMaxLiveBuffer = size_t{64} << 20;
+
+// Whether the frame at the head of a live buffer has a plausible length.
+bool LiveHeadOk(const TMemStream& buf);
+
+}  // namespace krv
