@@ -13,18 +13,23 @@ bool SendReply(int fd, std::vector<uint8_t> frame, const TFaults& faults,
         const auto v = static_cast<uint32_t>(*faults.lengthOverride);
         for (size_t i = 0; i < 4; ++i) frame[i] = static_cast<uint8_t>(v >> (8 * i));
     }
+    const size_t frameSize = frame.size();
     frame.insert(frame.end(), faults.trailing.begin(), faults.trailing.end());
     const bool cut = faults.closeAfterBytes >= 0;
     if (cut) frame.resize(std::min(frame.size(), static_cast<size_t>(faults.closeAfterBytes)));
 
+    // Pieces split the frame only: its last piece goes out in one send together
+    // with the trailing bytes, so a reader sees them arrive with the frame's end.
     std::span<const uint8_t> rest(frame);
-    const size_t piece = faults.pieceSize > 0 ? faults.pieceSize : rest.size();
-    while (!rest.empty()) {
-        const size_t n = std::min(piece, rest.size());
-        if (!SendAll(fd, rest.first(n))) return false;
-        rest = rest.subspan(n);
-        if (!rest.empty() && !wait(std::chrono::milliseconds(2))) return false;
+    size_t frameLeft = std::min(frameSize, rest.size());
+    const size_t piece = faults.pieceSize > 0 ? faults.pieceSize : frameLeft;
+    while (frameLeft > piece) {
+        if (!SendAll(fd, rest.first(piece))) return false;
+        rest = rest.subspan(piece);
+        frameLeft -= piece;
+        if (!wait(std::chrono::milliseconds(2))) return false;
     }
+    if (!rest.empty() && !SendAll(fd, rest)) return false;
     return !cut;
 }
 

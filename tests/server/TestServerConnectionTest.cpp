@@ -152,6 +152,19 @@ TEST_P(FaultTest, ShapesTheReply) {
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(FaultCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ServerTest, TrailingBytesArriveWithTheLastPiece) {
+    server.SetReply(kScripted, kCannedReply);
+    server.SetFaults(MakeFaults([](TFaults& f) {
+        f.pieceSize = 1;
+        f.trailing = "XY";
+    }));
+    TRawClient client;
+    ASSERT_TRUE(client.Connect(server.Port()));
+    ASSERT_TRUE(client.Send(TRawRequest(kScripted).Frame()));
+    // Reply() stops as soon as the frame is complete: the tail must already be there.
+    EXPECT_EQ(client.Reply(), With(kCannedReply, 16, {'X', 'Y'}));
+}
+
 TEST_F(ServerTest, StallReadsButNeverRepliesAndStopReturnsPromptly) {
     server.SetFaults(MakeFaults([](TFaults& f) { f.stall = true; }));
     TRawClient stalled;
