@@ -83,6 +83,12 @@ public:
     int DoRegTag(const std::string& tag);
     // Copies the cell of tag idx into pv; false for an index that is not registered.
     bool GetTagVal(TSVVal1& pv, int idx) const;
+    // The cell of tag idx itself (nullptr when not registered).
+    const TSVVal1* TagCell(int idx) const {
+        return idx >= 0 && static_cast<size_t>(idx) < fTagList.size()
+                   ? &fTagList[static_cast<size_t>(idx)]->cell
+                   : nullptr;
+    }
     int TagCount() const { return static_cast<int>(fTagList.size()); }
     const std::string& TagKey(int idx) const { return fTagList.at(static_cast<size_t>(idx))->key; }
     void Clear();
@@ -105,6 +111,11 @@ public:
     void DoScan();
     // Parses one frame at the start of mem; true when it carried at least one value.
     bool DoParse(TMemStream& mem);
+    // Received bytes not yet applied.
+    size_t BufferedBytes() {
+        std::lock_guard lock(fMutex);
+        return frecv0.Size();
+    }
     // Fired after each scan.
     std::function<void(TKRVComm&)> fDataChangeNotify;
     // A kept connection silent for this long is renewed.
