@@ -45,7 +45,8 @@ std::optional<fs::path> FindEntry(const fs::path& dir, std::string_view name) {
 
 std::optional<fs::path> ResolveServerPath(const fs::path& root, std::string_view text) {
     if (root.empty()) return std::nullopt;
-    if (!text.empty() && (text.front() == '/' || text.front() == '\\')) return std::nullopt;
+    // The viewer sends both "/menu" and "docs/a.pdf": a leading separator means the root.
+    while (!text.empty() && (text.front() == '/' || text.front() == '\\')) text.remove_prefix(1);
     if (text.find('\0') != std::string_view::npos) return std::nullopt;
     fs::path current = root;
     for (std::string_view part : SplitComponents(text)) {

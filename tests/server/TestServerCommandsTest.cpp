@@ -184,7 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TFileCase{"DotDot", "../secret.txt", false, 3, ""},
                       TFileCase{"DotDotInside", "sub/../../secret.txt", false, 3, ""},
                       TFileCase{"BackslashDotDot", "sub\\..\\..\\secret.txt", false, 3, ""},
-                      TFileCase{"Absolute", "/etc/hostname", false, 3, ""},
+                      TFileCase{"LeadingSlashIsTheRoot", "/a.txt", false, 2, "A"},
+                      TFileCase{"LeadingBackslashIsTheRoot", "\\sub\\b.txt", false, 2, "B"},
+                      TFileCase{"AbsoluteStaysInside", "/etc/hostname", false, 3, ""},
+                      TFileCase{"LeadingSlashDotDot", "/../secret.txt", false, 3, ""},
                       TFileCase{"Drive", "C:\\a.txt", false, 3, ""},
                       TFileCase{"Symlink", "link.txt", false, 3, ""}),
     [](const auto& info) { return std::string(info.param.name); });
