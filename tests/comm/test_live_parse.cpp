@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "CommFixture.h"
+#include "FrameBytes.h"
 #include "KRVComm.h"
 
 namespace krv {

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "CommFixture.h"
+#include "FrameBytes.h"
 #include "RegionWorker.h"
 
 namespace krv {

@@ -161,7 +161,7 @@ bool TKRVComm::InternalParseTag(TMemStream& mem) {
             if (!(v == cell.fdbl) || cell.fbDirty) {
                 cell.fbDirty = true;
                 cell.fdbl = v;
-                cell.fstr = FormatFixed(v, 2);
+                FormatFixedInto(cell.fstr, v, 2);
             }
         } else if (code == kCodeInt32) {
             const double v = ReadInt32(mem);
@@ -171,7 +171,7 @@ bool TKRVComm::InternalParseTag(TMemStream& mem) {
             if (!(v == cell.fdbl) || cell.fbDirty) {
                 cell.fbDirty = true;
                 cell.fdbl = v;
-                cell.fstr = FormatFixed(v, 0);
+                FormatFixedInto(cell.fstr, v, 0);
             }
         } else if (code == kCodeNull || code == kCodeNoValue) {
             const TSVType ty = code == kCodeNull ? tyNULL : tyNone;

@@ -33,15 +33,29 @@ std::string FormatGeneral(double v) {
 }
 
 std::string FormatFixed(double v, int decimals) {
-    if (!std::isfinite(v)) return NonFinite(v);
+    std::string s;
+    FormatFixedInto(s, v, decimals);
+    return s;
+}
+
+void FormatFixedInto(std::string& out, double v, int decimals) {
+    if (!std::isfinite(v)) {
+        out = NonFinite(v);
+        return;
+    }
     char buf[400];
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    if (res.ec != std::errc()) return FormatGeneral(v);
-    std::string s(buf, res.ptr);
-    if (s == "-0" || s.find_first_not_of("-0.") == std::string::npos) {
-        if (!s.empty() && s[0] == '-') s.erase(0, 1);  // no "-0.00"
+    if (res.ec != std::errc()) {
+        out = FormatGeneral(v);
+        return;
     }
-    return s;
+    const char* begin = buf;
+    // No "-0.00": a negative number that rounds to zero is shown as zero.
+    if (*begin == '-' && std::string_view(begin + 1, static_cast<size_t>(res.ptr - begin - 1))
+                                 .find_first_not_of("0.") == std::string_view::npos) {
+        ++begin;
+    }
+    out.assign(begin, static_cast<size_t>(res.ptr - begin));
 }
 
 bool ParseNumber(std::string_view text, double& out) {
