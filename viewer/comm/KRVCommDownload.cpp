@@ -1,6 +1,7 @@
 #include "DebugLog.h"
 #include "FileCache.h"
 #include "KRVComm.h"
+#include "ReplyReaders.h"
 #include "Wire.h"
 
 namespace krv {
@@ -16,56 +17,13 @@ std::string ProjectIdOf(const std::string& path) {
     return name;
 }
 
-int MapStatus(int32_t status) {
-    switch (status) {
-        case 2:
-            return dsContent;
-        case 1:
-            return dsUpToDate;
-        case 0:
-            return dsRefused;
-        default:
-            return dsFailed;
-    }
-}
-
 }  // namespace
 
 int TKRVComm::DownloadExchange(const TMemStream& req, TMemStream& sr, int64_t& iDate, bool withAuth,
                                std::vector<int32_t>* pAuth) {
     auto reply = Exchange(req, kMaxDownloadBytes);
     if (!reply) return dsNoReply;
-    size_t frameLen = 0;
-    FrameComplete(*reply, frameLen);
-    TMemStream& r = *reply;
-    r.Resize(frameLen);  // bytes behind the frame are not part of this reply
-    if (frameLen < 12) return dsFailed;
-
-    r.SetPosition(4);
-    char magic[4];
-    r.Read(magic, 4);
-    const int32_t status = ReadInt32(r);
-    if (withAuth && std::string_view(magic, 4) == "KR01") {
-        const int32_t m = ReadInt32(r);
-        if (r.Overrun() || (m > 0 && static_cast<size_t>(m) > r.Remaining())) {
-            DebugLog("download reply: authority text of %d bytes overruns the reply", m);
-            return dsFailed;
-        }
-        if (m > 0) {
-            std::string text(static_cast<size_t>(m), '\0');
-            r.Read(text.data(), text.size());
-            if (pAuth) *pAuth = ParseAuthorityText(text);
-        }
-    }
-    const int result = MapStatus(status);
-    if (result != dsContent) return result;
-    const int64_t stamp = ReadInt64(r);
-    ReadInt32(r);
-    if (r.Overrun()) return dsFailed;
-    sr.SetPosition(sr.Size());
-    sr.Write(r.Data() + r.Position(), r.Remaining());
-    iDate = stamp;
-    return dsContent;
+    return ParseDownloadReply(*reply, sr, iDate, withAuth, pAuth);
 }
 
 int TKRVComm::DoDownload(TMemStream& sr, const std::string& pa, int64_t& iDate, bool bDoc,
