@@ -142,6 +142,19 @@ std::optional<std::vector<uint8_t>> TRawClient::Reply(std::chrono::milliseconds 
     return reply;
 }
 
+std::optional<std::vector<uint8_t>> TRawClient::NextFrame(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool timedOut = false;
+    while (pending_.size() < 4 || static_cast<int64_t>(pending_.size()) < ReadI32(pending_, 0)) {
+        if (!ReadSome(pending_, deadline, &timedOut)) return std::nullopt;
+    }
+    const int32_t length = ReadI32(pending_, 0);
+    if (length < 4) return std::nullopt;
+    std::vector<uint8_t> frame(pending_.begin(), pending_.begin() + length);
+    pending_.erase(pending_.begin(), pending_.begin() + length);
+    return frame;
+}
+
 std::vector<uint8_t> TRawClient::Read(size_t n, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<uint8_t> bytes;

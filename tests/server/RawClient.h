@@ -48,6 +48,9 @@ public:
     bool Send(const std::vector<uint8_t>& bytes);
     // One reply by its length field; nullopt on end of stream or time-out.
     std::optional<std::vector<uint8_t>> Reply(std::chrono::milliseconds timeout = kTimeout);
+    // One frame by its length field; bytes behind it are kept for the next call.
+    // nullopt on end of stream, time-out or a length below 4.
+    std::optional<std::vector<uint8_t>> NextFrame(std::chrono::milliseconds timeout = kTimeout);
     // Up to n bytes (fewer on end of stream or time-out).
     std::vector<uint8_t> Read(size_t n, std::chrono::milliseconds timeout = kTimeout);
     // True when the server closed the connection within the time-out.
@@ -62,6 +65,7 @@ private:
                   bool* timedOut);
 
     TFd socket_;
+    std::vector<uint8_t> pending_;  // received behind the last NextFrame()
 };
 
 // One exchange on a new connection.

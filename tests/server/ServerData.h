@@ -71,6 +71,11 @@ struct TServerData {
     std::vector<TAlarm> alarms;
     // Time stamp given to uploaded comments; 0 means the local wall clock now.
     int64_t now = 0;
+    // Current values by key exactly as clients subscribe it, e.g. "[!PUMP_1]".
+    // Changed here they are not pushed: TTestServer::SetLive() pushes.
+    std::map<std::string, TValue> live;
+    // Interval of keep-alive frames on region registrations; 0 sends none.
+    int keepAliveMs = 20000;
 };
 
 // One decoded tag write.

@@ -7,10 +7,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "BuiltinCommands.h"
+#include "CommandCodes.h"
+#include "Frame.h"
+#include "LiveFrame.h"
+#include "RegionRegistration.h"
 #include "ReplySender.h"
 
 namespace krv::test {
@@ -36,6 +41,15 @@ std::optional<std::vector<uint8_t>> ReadRequest(int fd) {
     std::memcpy(frame.data(), head, sizeof head);
     if (!RecvExact(fd, std::span(frame).subspan(sizeof head))) return std::nullopt;
     return frame;
+}
+
+// A write names a tag as the screen stores it, a subscription as the expression
+// wrote it: "PUMP_1" and "[!PUMP_1]" are the same tag.
+std::string TwinKey(const std::string& key) {
+    if (key.size() > 3 && key.starts_with("[!") && key.ends_with("]")) {
+        return key.substr(2, key.size() - 3);
+    }
+    return "[!" + key + "]";
 }
 
 }  // namespace
@@ -168,11 +182,19 @@ void TTestServer::Serve(TConnection& conn) {
         }
         if (faults.closeWithoutReply) break;
         if (faults.stall) continue;
-        TReply reply = Answer(req);
-        if (!SendReply(fd, std::move(reply.frame), faults, wait)) break;
-        if (reply.takeOver) {
+        TAnswer answer = Answer(req, fd);
+        const bool sent = SendReply(fd, std::move(answer.reply.frame), faults, wait);
+        if (answer.kept) {
+            if (sent)
+                kept_.Run(*answer.kept);
+            else
+                kept_.Remove(*answer.kept);
+            break;
+        }
+        if (!sent) break;
+        if (answer.reply.takeOver) {
             TChannel channel(*this, fd);
-            reply.takeOver(channel);
+            answer.reply.takeOver(channel);
             break;
         }
     }
@@ -181,15 +203,125 @@ void TTestServer::Serve(TConnection& conn) {
     conn.done = true;
 }
 
-TReply TTestServer::Answer(const TRecordedRequest& req) {
+TTestServer::TAnswer TTestServer::Answer(const TRecordedRequest& req, int fd) {
     TSessionHandler script;
     {
         std::lock_guard lock(scriptMutex_);
         if (auto it = scripts_.find(req.command); it != scripts_.end()) script = it->second;
     }
-    if (script) return script(req);
+    if (script) return {script(req), nullptr};
+    if (req.command == kCmdSubscribe) return Subscribe(req, fd);
+    if (req.command == kCmdRegion) return RegisterRegions(req, fd);
+
     std::lock_guard lock(dataMutex_);
-    return TReply{AnswerBuiltin(req, data_, writes_), {}};
+    const size_t before = writes_.size();
+    TAnswer answer{TReply{AnswerBuiltin(req, data_, writes_), {}}, nullptr};
+    // A written value comes back to the subscribers, as on a real server.
+    std::map<std::string, TValue> written;
+    for (size_t i = before; i < writes_.size(); ++i) {
+        const TWrite& w = writes_[i];
+        written[w.key] = w.value;
+        if (!w.key.empty()) written[TwinKey(w.key)] = w.value;
+    }
+    if (!written.empty()) StoreLive(written);
+    return answer;
+}
+
+TTestServer::TAnswer TTestServer::Subscribe(const TRecordedRequest& req, int fd) {
+    std::vector<TSubscribedTag> tags = DecodeSubscription(req.body);
+    // First frame and registration under one lock: a change lands in one or the other.
+    std::lock_guard lock(dataMutex_);
+    std::vector<TLiveItem> items;
+    for (const TSubscribedTag& tag : tags) {
+        auto it = data_.live.find(tag.key);
+        items.push_back({tag.index, it != data_.live.end() ? &it->second : nullptr});
+    }
+    TAnswer answer;
+    answer.reply.frame = LiveFrame(items);
+    answer.kept = kept_.Add({TKeptKind::Subscription, fd, std::move(tags), {}, {}});
+    return answer;
+}
+
+TTestServer::TAnswer TTestServer::RegisterRegions(const TRecordedRequest& req, int fd) {
+    TRegionRegistration reg = DecodeRegionRegistration(req.body);
+    std::chrono::milliseconds keepAlive;
+    {
+        std::lock_guard lock(dataMutex_);
+        keepAlive = std::chrono::milliseconds(std::max(0, data_.keepAliveMs));
+    }
+    TAnswer answer;
+    answer.reply.frame = StatusFrame("KR00", 0);
+    answer.kept = kept_.Add({TKeptKind::Region, fd, {}, std::move(reg.regions), keepAlive});
+    return answer;
+}
+
+void TTestServer::StoreLive(const std::map<std::string, TValue>& values) {
+    for (const auto& [key, value] : values) data_.live[key] = value;
+    kept_.Push(TKeptKind::Subscription,
+               [&values](const TKeptInfo& info) -> std::optional<std::vector<uint8_t>> {
+                   std::vector<TLiveItem> items;
+                   for (const TSubscribedTag& tag : info.tags) {
+                       auto it = values.find(tag.key);
+                       if (it != values.end()) items.push_back({tag.index, &it->second});
+                   }
+                   if (items.empty()) return std::nullopt;
+                   return LiveFrame(items);
+               });
+}
+
+void TTestServer::SetLive(const std::string& key, TValue value) {
+    SetLive(std::map<std::string, TValue>{{key, std::move(value)}});
+}
+
+void TTestServer::SetLive(const std::map<std::string, TValue>& values) {
+    std::lock_guard lock(dataMutex_);
+    StoreLive(values);
+}
+
+void TTestServer::PushRaw(std::vector<uint8_t> bytes) {
+    kept_.Push(TKeptKind::Subscription, [&bytes](const TKeptInfo&) { return bytes; });
+}
+
+size_t TTestServer::SubscriberCount() const {
+    return kept_.Count(TKeptKind::Subscription);
+}
+
+bool TTestServer::WaitForSubscribers(size_t n, std::chrono::milliseconds timeout) const {
+    return kept_.WaitForCount(TKeptKind::Subscription, n, timeout);
+}
+
+void TTestServer::DropSubscribers() {
+    kept_.Drop(TKeptKind::Subscription);
+}
+
+void TTestServer::SetSubscriptionSilent(bool silent) {
+    kept_.SetSubscriptionSilent(silent);
+}
+
+void TTestServer::NotifyRegion(int32_t region) {
+    kept_.Push(TKeptKind::Region,
+               [region](const TKeptInfo& info) -> std::optional<std::vector<uint8_t>> {
+                   if (std::ranges::find(info.regions, region) == info.regions.end()) {
+                       return std::nullopt;
+                   }
+                   return RegionNotification(region);
+               });
+}
+
+void TTestServer::PushRegionRaw(std::vector<uint8_t> bytes) {
+    kept_.Push(TKeptKind::Region, [&bytes](const TKeptInfo&) { return bytes; });
+}
+
+size_t TTestServer::RegionConnectionCount() const {
+    return kept_.Count(TKeptKind::Region);
+}
+
+bool TTestServer::WaitForRegionConnections(size_t n, std::chrono::milliseconds timeout) const {
+    return kept_.WaitForCount(TKeptKind::Region, n, timeout);
+}
+
+void TTestServer::DropRegionConnections() {
+    kept_.Drop(TKeptKind::Region);
 }
 
 bool TTestServer::Wait(std::chrono::milliseconds timeout) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Faults.h"
+#include "KeptConnections.h"
 #include "RecordedRequest.h"
 #include "ServerData.h"
 #include "ServerReply.h"
@@ -60,6 +61,29 @@ public:
     // Forgets recorded requests and writes.
     void ClearRecords();
 
+    // Live values (subscription 0x6000). SetLive stores a value and pushes a frame
+    // to every subscriber of the key; the map form sends one frame per subscriber
+    // for all of its keys in it.
+    void SetLive(const std::string& key, TValue value);
+    void SetLive(const std::map<std::string, TValue>& values);
+    // Sends these bytes as they are on every kept subscription.
+    void PushRaw(std::vector<uint8_t> bytes);
+    size_t SubscriberCount() const;
+    // Until at least n subscriptions are kept; n = 0 waits until none is.
+    bool WaitForSubscribers(size_t n, std::chrono::milliseconds timeout) const;
+    void DropSubscribers();
+    // While set, nothing is pushed on subscriptions (they stay open); new ones
+    // still get their first frame.
+    void SetSubscriptionSilent(bool silent);
+
+    // Region registrations (0x4500).
+    void NotifyRegion(int32_t region);
+    void PushRegionRaw(std::vector<uint8_t> bytes);
+    size_t RegionConnectionCount() const;
+    // Until at least n registrations are kept; n = 0 waits until none is.
+    bool WaitForRegionConnections(size_t n, std::chrono::milliseconds timeout) const;
+    void DropRegionConnections();
+
 private:
     struct TConnection {
         TFd socket;  // closed by its own thread, under connectionsMutex_
@@ -67,10 +91,18 @@ private:
         bool done = false;
     };
     class TChannel;
+    struct TAnswer {
+        TReply reply;
+        std::shared_ptr<TKeptConnections::TEntry> kept;  // built-in kept connection
+    };
 
     void AcceptLoop();
     void Serve(TConnection& conn);
-    TReply Answer(const TRecordedRequest& req);
+    TAnswer Answer(const TRecordedRequest& req, int fd);
+    TAnswer Subscribe(const TRecordedRequest& req, int fd);
+    TAnswer RegisterRegions(const TRecordedRequest& req, int fd);
+    // Under dataMutex_: stores the values and pushes them to their subscribers.
+    void StoreLive(const std::map<std::string, TValue>& values);
     void Record(const TRecordedRequest& req);
     bool Wait(std::chrono::milliseconds timeout);
     void ReapFinished();
@@ -99,6 +131,8 @@ private:
     mutable std::mutex recordMutex_;
     mutable std::condition_variable recordCv_;
     std::vector<TRecordedRequest> requests_;
+
+    TKeptConnections kept_;
 };
 
 }  // namespace krv::test

@@ -1,0 +1,154 @@
+#include "KeptConnections.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "RegionRegistration.h"
+
+namespace krv::test {
+
+class TKeptConnections::TEntry {
+public:
+    explicit TEntry(TKeptInfo i) : info(std::move(i)), wake(::eventfd(0, EFD_CLOEXEC)) {}
+
+    void Wake() const {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(wake.Get(), &one, sizeof one);
+    }
+
+    const TKeptInfo info;
+    const TFd wake;
+    // Guarded by the registry's mutex.
+    std::deque<std::vector<uint8_t>> outbox;
+    bool running = false;
+    bool dropped = false;
+};
+
+std::shared_ptr<TKeptConnections::TEntry> TKeptConnections::Add(TKeptInfo info) {
+    auto entry = std::make_shared<TEntry>(std::move(info));
+    std::lock_guard lock(mutex_);
+    entries_.push_back(entry);
+    return entry;
+}
+
+void TKeptConnections::Remove(TEntry& entry) {
+    {
+        std::lock_guard lock(mutex_);
+        entries_.remove_if([&](const auto& e) { return e.get() == &entry; });
+    }
+    countCv_.notify_all();
+}
+
+void TKeptConnections::Run(TEntry& entry) {
+    using Clock = std::chrono::steady_clock;
+    {
+        std::lock_guard lock(mutex_);
+        entry.running = !entry.dropped;
+    }
+    countCv_.notify_all();
+
+    const int fd = entry.info.fd;
+    const auto keepAlive = entry.info.keepAlive;
+    auto nextKeepAlive = Clock::now() + keepAlive;
+    bool open = entry.wake.Valid();
+    while (open) {
+        int timeout = -1;
+        if (keepAlive.count() > 0) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(nextKeepAlive - Clock::now());
+            timeout = static_cast<int>(std::max<int64_t>(0, left.count()));
+        }
+        pollfd fds[2] = {{fd, POLLIN, 0}, {entry.wake.Get(), POLLIN, 0}};
+        const int ready = ::poll(fds, 2, timeout);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[0].revents != 0) {
+            // Bytes from the client are not requests here; end of stream closes.
+            uint8_t ignored[256];
+            const ssize_t n = ::recv(fd, ignored, sizeof ignored, 0);
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
+        }
+        if (fds[1].revents != 0) {
+            uint64_t count;
+            [[maybe_unused]] ssize_t n = ::read(entry.wake.Get(), &count, sizeof count);
+            std::deque<std::vector<uint8_t>> frames;
+            {
+                std::lock_guard lock(mutex_);
+                if (entry.dropped) break;
+                frames.swap(entry.outbox);
+            }
+            for (const auto& frame : frames) {
+                if (!SendAll(fd, frame)) {
+                    open = false;
+                    break;
+                }
+            }
+        }
+        if (open && keepAlive.count() > 0 && Clock::now() >= nextKeepAlive) {
+            open = SendAll(fd, KeepAliveFrame());
+            nextKeepAlive = Clock::now() + keepAlive;
+        }
+    }
+    Remove(entry);
+}
+
+void TKeptConnections::Push(TKeptKind kind, const TFrameFor& frameFor) {
+    std::lock_guard lock(mutex_);
+    if (kind == TKeptKind::Subscription && subscriptionSilent_) return;
+    for (const auto& entry : entries_) {
+        if (entry->info.kind != kind || entry->dropped) continue;
+        if (auto frame = frameFor(entry->info)) {
+            entry->outbox.push_back(std::move(*frame));
+            entry->Wake();
+        }
+    }
+}
+
+void TKeptConnections::Drop(TKeptKind kind) {
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& entry : entries_) {
+            if (entry->info.kind != kind || entry->dropped) continue;
+            entry->dropped = true;
+            // The socket stays open until its thread has removed the entry, which
+            // needs this lock: shutting it down here cannot hit a reused descriptor.
+            ::shutdown(entry->info.fd, SHUT_RDWR);
+            entry->Wake();
+        }
+    }
+    countCv_.notify_all();
+}
+
+void TKeptConnections::SetSubscriptionSilent(bool silent) {
+    std::lock_guard lock(mutex_);
+    subscriptionSilent_ = silent;
+}
+
+size_t TKeptConnections::CountLocked(TKeptKind kind) const {
+    return std::ranges::count_if(entries_, [kind](const auto& e) {
+        return e->info.kind == kind && e->running && !e->dropped;
+    });
+}
+
+size_t TKeptConnections::Count(TKeptKind kind) const {
+    std::lock_guard lock(mutex_);
+    return CountLocked(kind);
+}
+
+bool TKeptConnections::WaitForCount(TKeptKind kind, size_t n,
+                                    std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return countCv_.wait_for(lock, timeout, [&] {
+        const size_t count = CountLocked(kind);
+        return n == 0 ? count == 0 : count >= n;
+    });
+}
+
+}  // namespace krv::test

@@ -1,0 +1,229 @@
+// Kept connections of the server double: live-value subscriptions and region
+// registrations, checked byte by byte with the tests' own encoder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <utility>
+
+#include "RawClient.h"
+#include "TestServer.h"
+
+namespace krv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+using TTags = std::vector<std::pair<int32_t, std::string>>;
+
+std::vector<uint8_t> SubscribeRequest(const TTags& tags) {
+    TRawRequest req(0x6000, "C1", "DEMO", "operator", "pass");
+    req.Int32(static_cast<int32_t>(tags.size()));
+    for (const auto& [index, key] : tags) req.Byte(static_cast<uint8_t>(key.size()));
+    req.PadFour();
+    for (const auto& [index, key] : tags) req.Int32(index).Padded(key);
+    return req.Frame();
+}
+
+// index 0 is a key the server does not know
+const TTags kTags = {
+    {7, "[!TANK_LEVEL]"}, {3, "[!MODE]"}, {0, "[!NOPE]"}, {5, "[!OFF]"}, {9, "[!PUMP_1]"}};
+
+class SubscriptionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.Data().live = {{"[!PUMP_1]", int32_t{1}},
+                              {"[!TANK_LEVEL]", 42.5},
+                              {"[!MODE]", std::string("AUTO")},
+                              {"[!OFF]", TValue{}}};
+        ASSERT_TRUE(server.Start());
+    }
+
+    // Connects, subscribes kTags and returns the first frame.
+    std::optional<std::vector<uint8_t>> Subscribe(TRawClient& client) {
+        if (!client.Connect(server.Port()) || !client.Send(SubscribeRequest(kTags))) return {};
+        return client.NextFrame();
+    }
+
+    TTestServer server;
+};
+
+TEST_F(SubscriptionTest, FirstFrameCarriesEverySubscribedKeyWithTheClientsIndices) {
+    TRawClient client;
+    const auto first = Subscribe(client);
+    // clang-format off
+    const std::vector<uint8_t> expected = {
+        52, 0, 0, 0, 5, 0, 0, 0,              // length, count (no magic)
+        253, 4, 250, 255, 254, 0, 0, 0,       // codes, pad
+        7, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x45, 0x40,  // 42.5
+        3, 0, 0, 0, 'A', 'U', 'T', 'O',
+        0, 0, 0, 0,                           // no value
+        5, 0, 0, 0,                           // null
+        9, 0, 0, 0, 1, 0, 0, 0};
+    // clang-format on
+    EXPECT_EQ(first, expected);
+    EXPECT_TRUE(server.WaitForSubscribers(1, 2s));
+    EXPECT_EQ(server.SubscriberCount(), 1u);
+    ASSERT_EQ(server.RequestCount(), 1u);
+    EXPECT_EQ(server.Requests()[0].command, 0x6000u);
+    EXPECT_EQ(server.Requests()[0].user, "operator");
+}
+
+TEST_F(SubscriptionTest, ChangesAndWritesArePushedWithTheSubscribersIndices) {
+    TRawClient client;
+    ASSERT_TRUE(Subscribe(client));
+    ASSERT_TRUE(server.WaitForSubscribers(1, 2s));
+
+    server.SetLive("[!MODE]", std::string("MAN"));
+    EXPECT_EQ(client.NextFrame(), (std::vector<uint8_t>{20, 0, 0, 0, 1, 0, 0,   0,   3,   0,
+                                                        0,  0, 3, 0, 0, 0, 'M', 'A', 'N', 0}));
+
+    // Not subscribed: no frame. Several keys at once: one frame, in subscription order.
+    server.SetLive("[!ELSEWHERE]", int32_t{4});
+    server.SetLive({{"[!PUMP_1]", int32_t{2}}, {"[!TANK_LEVEL]", 1.5}});
+    // clang-format off
+    EXPECT_EQ(client.NextFrame(), (std::vector<uint8_t>{
+        32, 0, 0, 0, 2, 0, 0, 0, 253, 254, 0, 0,
+        7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F,
+        9, 0, 0, 0, 2, 0, 0, 0}));
+    // clang-format on
+
+    // A write names the tag without brackets; it comes back under the subscribed key.
+    const auto write = Exchange(server.Port(), TRawRequest(0x7000, "C1", "DEMO", "operator", "pass")
+                                                   .Int32(1)
+                                                   .Byte(6)
+                                                   .Byte(254)
+                                                   .PadFour()
+                                                   .Padded("PUMP_1")
+                                                   .Int32(0)
+                                                   .Frame());
+    ASSERT_TRUE(write);
+    EXPECT_EQ(ReadI32(*write, 8), 0);
+    EXPECT_EQ(client.NextFrame(), (std::vector<uint8_t>{20, 0, 0, 0, 1, 0, 0, 0, 254, 0,
+                                                        0,  0, 9, 0, 0, 0, 0, 0, 0,   0}));
+    ASSERT_EQ(server.Writes().size(), 1u);
+    EXPECT_EQ(server.Writes()[0].key, "PUMP_1");
+}
+
+TEST_F(SubscriptionTest, SilenceHoldsPushesButNotFirstFrames) {
+    TRawClient quiet;
+    ASSERT_TRUE(Subscribe(quiet));
+    ASSERT_TRUE(server.WaitForSubscribers(1, 2s));
+    server.SetSubscriptionSilent(true);
+    server.SetLive("[!MODE]", std::string("MAN"));
+    server.PushRaw({4, 0, 0, 0});
+    EXPECT_FALSE(quiet.NextFrame(150ms));
+
+    TRawClient late;
+    const auto first = Subscribe(late);
+    ASSERT_TRUE(first);
+    EXPECT_EQ((*first)[9], 3);  // the stored "MAN"
+    ASSERT_TRUE(server.WaitForSubscribers(2, 2s));
+
+    // Raw bytes go out as they are, several frames in one send.
+    server.SetSubscriptionSilent(false);
+    const std::vector<uint8_t> raw = {4, 0, 0, 0, 8, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 3, 0};
+    server.PushRaw(raw);
+    EXPECT_EQ(quiet.Read(raw.size()), raw);
+    EXPECT_EQ(late.Read(raw.size()), raw);
+}
+
+TEST_F(SubscriptionTest, DropClosesEverySubscriptionAndCountsFollowTheClients) {
+    TRawClient a, b;
+    ASSERT_TRUE(Subscribe(a));
+    ASSERT_TRUE(Subscribe(b));
+    ASSERT_TRUE(server.WaitForSubscribers(2, 2s));
+    server.DropSubscribers();
+    EXPECT_EQ(server.SubscriberCount(), 0u);
+    EXPECT_TRUE(a.ClosedByServer(1s));
+    EXPECT_TRUE(b.ClosedByServer(1s));
+
+    TRawClient again;
+    ASSERT_TRUE(Subscribe(again));
+    EXPECT_TRUE(server.WaitForSubscribers(1, 2s));
+    again.Close();
+    EXPECT_TRUE(server.WaitForSubscribers(0, 2s));
+    EXPECT_EQ(server.ConnectionCount(), 3u);
+}
+
+TEST_F(SubscriptionTest, StalledServerNeverSendsTheFirstFrame) {
+    TFaults stall;
+    stall.stall = true;
+    server.SetFaults(stall);
+    TRawClient client;
+    ASSERT_TRUE(client.Connect(server.Port()));
+    ASSERT_TRUE(client.Send(SubscribeRequest(kTags)));
+    ASSERT_TRUE(server.WaitForRequests(1, 2s));
+    EXPECT_FALSE(client.NextFrame(150ms));
+    EXPECT_EQ(server.SubscriberCount(), 0u);
+}
+
+class RegionTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Start()); }
+
+    std::optional<std::vector<uint8_t>> Register(TRawClient& client,
+                                                 const std::vector<int32_t>& regions) {
+        TRawRequest req(0x4500, "C1", "DEMO", "operator", "pass");
+        req.Int32(77).Int32(static_cast<int32_t>(regions.size()));
+        for (int32_t r : regions) req.Int32(r);
+        if (!client.Connect(server.Port()) || !client.Send(req.Frame())) return {};
+        return client.NextFrame();
+    }
+
+    TTestServer server;
+};
+
+const std::vector<uint8_t> kRegistered = {12, 0, 0, 0, 'K', 'R', '0', '0', 0, 0, 0, 0};
+
+TEST_F(RegionTest, RegistrationGetsKeepAlivesAndTheNotificationsOfItsRegions) {
+    server.Data().keepAliveMs = 20;
+    TRawClient both;
+    EXPECT_EQ(Register(both, {1, 2}), kRegistered);
+    server.Data().keepAliveMs = 0;  // taken at registration
+    TRawClient five;
+    EXPECT_EQ(Register(five, {5}), kRegistered);
+    ASSERT_TRUE(server.WaitForRegionConnections(2, 2s));
+    EXPECT_EQ(both.NextFrame(), (std::vector<uint8_t>{4, 0, 0, 0}));
+
+    server.NotifyRegion(2);
+    server.NotifyRegion(5);
+    auto frame = both.NextFrame();
+    while (frame && frame->size() == 4) frame = both.NextFrame();
+    EXPECT_EQ(frame,
+              (std::vector<uint8_t>{16, 0, 0, 0, 'K', 'R', '0', '0', 2, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(five.NextFrame(),
+              (std::vector<uint8_t>{16, 0, 0, 0, 'K', 'R', '0', '0', 5, 0, 0, 0, 0, 0, 0, 0}));
+    server.PushRegionRaw({9, 0, 0, 0, 1});
+    EXPECT_EQ(five.Read(5), (std::vector<uint8_t>{9, 0, 0, 0, 1}));
+    EXPECT_TRUE(five.Read(1, 100ms).empty());  // no keep-alives with 0
+
+    server.DropRegionConnections();
+    EXPECT_EQ(server.RegionConnectionCount(), 0u);
+    EXPECT_TRUE(both.ClosedByServer(1s));
+    EXPECT_TRUE(five.ClosedByServer(1s));
+    EXPECT_EQ(server.Requests()[0].command, 0x4500u);
+}
+
+TEST(KeptConnectionTest, StopReturnsPromptlyWithKeptConnectionsOpen) {
+    TTestServer server;
+    ASSERT_TRUE(server.Start());
+    TRawClient subscriber, region;
+    ASSERT_TRUE(subscriber.Connect(server.Port()));
+    ASSERT_TRUE(subscriber.Send(SubscribeRequest(kTags)));
+    ASSERT_TRUE(region.Connect(server.Port()));
+    ASSERT_TRUE(
+        region.Send(TRawRequest(0x4500, "", "", "", "").Int32(1).Int32(1).Int32(1).Frame()));
+    ASSERT_TRUE(server.WaitForSubscribers(1, 2s));
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 2s));
+    // More than the socket buffers hold: the subscription's thread blocks in send.
+    for (int i = 0; i < 16; ++i) server.PushRaw(std::vector<uint8_t>(1 << 20, 0));
+
+    const auto start = std::chrono::steady_clock::now();
+    server.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    EXPECT_TRUE(subscriber.ClosedByServer(2s));
+    EXPECT_TRUE(region.ClosedByServer(1s));
+}
+
+}  // namespace
+}  // namespace krv::test
