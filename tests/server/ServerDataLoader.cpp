@@ -26,31 +26,29 @@ void LoadProjects(const fs::path& dir, TServerData& data) {
     }
 }
 
-// tag, time, type (d double, i 32-bit integer, s text, n null), value
-std::optional<TValue> ParseValue(const TFields& f) {
-    const std::string& type = f[2];
-    const std::string value = f.size() > 3 ? f[3] : std::string();
-    if (type == "n") return TValue{};
-    if (type == "s") return TValue{value};
-    if (type == "d") {
-        if (auto d = ParseDouble(value)) return TValue{*d};
-    }
-    if (type == "i") {
-        if (auto i = ParseInt32(value)) return TValue{*i};
-    }
-    return std::nullopt;
+std::string_view FieldOr(const TFields& f, size_t i) {
+    return i < f.size() ? std::string_view(f[i]) : std::string_view();
 }
 
+// tag, time, type, value
 void LoadHistory(const fs::path& file, TServerData& data) {
     for (const TFields& f : ReadTsv(file)) {
         if (f.size() < 3) continue;
         auto time = ParseTime(f[1]);
-        auto value = ParseValue(f);
+        auto value = ParseTypedValue(f[2], FieldOr(f, 3));
         if (!time || !value) continue;
         data.history[f[0]].push_back({*time, std::move(*value)});
     }
     for (auto& [tag, points] : data.history) {
         std::ranges::stable_sort(points, {}, &THistPoint::time);
+    }
+}
+
+// key, type, value
+void LoadLive(const fs::path& file, TServerData& data) {
+    for (const TFields& f : ReadTsv(file)) {
+        if (f.size() < 2) continue;
+        if (auto value = ParseTypedValue(f[1], FieldOr(f, 2))) data.live[f[0]] = std::move(*value);
     }
 }
 
@@ -100,6 +98,18 @@ void LoadComments(const fs::path& file, TServerData& data) {
 
 }  // namespace
 
+std::optional<TValue> ParseTypedValue(std::string_view type, std::string_view text) {
+    if (type == "n") return TValue{};
+    if (type == "s") return TValue{std::string(text)};
+    if (type == "d") {
+        if (auto d = ParseDouble(text)) return TValue{*d};
+    }
+    if (type == "i") {
+        if (auto i = ParseInt32(text)) return TValue{*i};
+    }
+    return std::nullopt;
+}
+
 TServerData LoadServerData(const fs::path& dir) {
     TServerData data;
     LoadUsers(dir / "users.tsv", data);
@@ -110,6 +120,7 @@ TServerData LoadServerData(const fs::path& dir) {
     data.browseTable = ReadTsv(dir / "browse.tsv");
     LoadAlarms(dir / "alarms.tsv", data);
     LoadComments(dir / "comments.tsv", data);
+    LoadLive(dir / "live.tsv", data);
     return data;
 }
 

@@ -400,6 +400,9 @@ TEST(LoaderTest, ReadsTheDemoFolder) {
     ASSERT_EQ(data.alarms.size(), 2u);
     EXPECT_EQ(data.alarms[0].comments.size(), 1u);
     EXPECT_EQ(data.alarms[1].recovered, 0u);
+    EXPECT_EQ(data.live.at("[!PUMP_1]"), TValue{int32_t{1}});
+    EXPECT_EQ(data.live.at("[!TANK_LEVEL]"), TValue{42.5});
+    EXPECT_EQ(data.live.at("[!MODE]"), TValue{std::string("AUTO")});
 }
 
 TEST(LoaderTest, SkipsLinesThatDoNotParse) {
@@ -410,6 +413,7 @@ TEST(LoaderTest, SkipsLinesThatDoNotParse) {
         "T\t20\td\t2.5\nT\tnoon\td\t1\nT\t10\tx\t1\nT\t2024-01-01 00:00:10\ti\t7\nT\t5\ti\t1.5\n");
     dir.Write("alarms.tsv", "abc\t1\t0\t1\t1\tx\t1\n9\t1\t\t1\t1\tx\t1\n");
     dir.Write("comments.tsv", "8\t1\t1\tu\tno such alarm\n9\t1\t1\tu\tok\n");
+    dir.Write("live.tsv", "[!A]\td\t1.5\n[!B]\ti\tx\n[!C]\tn\n[!D]\ts\n[!E]\tq\t1\n");
     const TServerData data = LoadServerData(dir.Path());
     ASSERT_EQ(data.users.size(), 1u);
     EXPECT_EQ(data.users[0].password, "p");
@@ -422,6 +426,9 @@ TEST(LoaderTest, SkipsLinesThatDoNotParse) {
     EXPECT_EQ(data.alarms[0].id, 9);
     ASSERT_EQ(data.alarms[0].comments.size(), 1u);
     EXPECT_EQ(data.alarms[0].comments[0].text, "ok");
+    const std::map<std::string, TValue> live = {
+        {"[!A]", 1.5}, {"[!C]", TValue{}}, {"[!D]", std::string()}};
+    EXPECT_EQ(data.live, live);
 }
 
 }  // namespace
