@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <utility>
 
+#include "ControlCommands.h"
 #include "RawClient.h"
 #include "TestServer.h"
 
@@ -223,6 +225,68 @@ TEST(KeptConnectionTest, StopReturnsPromptlyWithKeptConnectionsOpen) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
     EXPECT_TRUE(subscriber.ClosedByServer(2s));
     EXPECT_TRUE(region.ClosedByServer(1s));
+}
+
+// ---- control lines and simulation of krv-testserver
+
+TEST(ControlLineTest, DrivesValuesNotificationsSilenceAndDrops) {
+    TTestServer server;
+    ASSERT_TRUE(server.Start());
+    TRawClient region;
+    ASSERT_TRUE(region.Connect(server.Port()));
+    ASSERT_TRUE(
+        region.Send(TRawRequest(0x4500, "", "", "", "").Int32(1).Int32(1).Int32(3).Frame()));
+    ASSERT_TRUE(region.NextFrame());
+    TRawClient subscriber;
+    ASSERT_TRUE(subscriber.Connect(server.Port()));
+    ASSERT_TRUE(subscriber.Send(SubscribeRequest({{4, "[!MODE]"}})));
+    ASSERT_TRUE(subscriber.NextFrame());
+    ASSERT_TRUE(server.WaitForSubscribers(1, 2s));
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 2s));
+
+    EXPECT_EQ(RunControlLine(server, "set [!MODE] s HAND ON "), "set [!MODE]");
+    EXPECT_EQ(server.Data().live.at("[!MODE]"), TValue{std::string("HAND ON")});
+    auto pushed = subscriber.NextFrame();
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(ReadText(*pushed, 16, 7), "HAND ON");
+
+    RunControlLine(server, "notify 3");
+    EXPECT_EQ(ReadI32(region.NextFrame().value_or(std::vector<uint8_t>{}), 8), 3);
+
+    RunControlLine(server, "silent on");
+    RunControlLine(server, "set [!MODE] n");
+    EXPECT_FALSE(subscriber.NextFrame(100ms));
+    RunControlLine(server, "silent off");
+    RunControlLine(server, "drop");
+    EXPECT_TRUE(subscriber.ClosedByServer(1s));
+    RunControlLine(server, "drop regions");
+    EXPECT_TRUE(region.ClosedByServer(1s));
+
+    EXPECT_EQ(RunControlLine(server, "  # comment"), "");
+    for (const char* bad : {"set [!X] i 1.5", "set [!X] q 1", "set", "notify x", "notify 1 2",
+                            "silent maybe", "drop all", "jump"}) {
+        EXPECT_TRUE(RunControlLine(server, bad).starts_with("error:")) << bad;
+    }
+}
+
+TEST(SimulationTest, MovesNumbersAroundWhereTheyAreAndLeavesTheRest) {
+    std::map<std::string, TValue> live = {
+        {"d", 42.5}, {"i", int32_t{1}}, {"s", std::string("AUTO")}, {"n", TValue{}}};
+    std::vector<double> doubles;
+    std::vector<int32_t> ints;
+    for (int64_t tick = 0; tick < 60; ++tick) {
+        auto next = SimulationStep(live, tick);
+        ASSERT_EQ(next.size(), 2u);
+        for (auto& [key, value] : next) live[key] = value;
+        doubles.push_back(std::get<double>(live["d"]));
+        ints.push_back(std::get<int32_t>(live["i"]));
+    }
+    EXPECT_NE(doubles[0], 42.5);
+    EXPECT_NE(doubles[0], doubles[1]);
+    EXPECT_NEAR(doubles.back(), 42.5, 1e-9);  // one period
+    EXPECT_EQ(std::vector<int32_t>(ints.begin(), ints.begin() + 11),
+              (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2}));
+    EXPECT_EQ(live["s"], TValue{std::string("AUTO")});
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#include "ControlCommands.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "ServerDataLoader.h"
+#include "TsvFile.h"
+
+namespace krv::test {
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// The next word of line, which then starts behind the blank that ended it.
+std::string_view NextWord(std::string_view& line) {
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    size_t end = 0;
+    while (end < line.size() && !IsBlank(line[end])) ++end;
+    const std::string_view word = line.substr(0, end);
+    line.remove_prefix(end < line.size() ? end + 1 : end);
+    return word;
+}
+
+constexpr const char* kUsage =
+    "error: commands are: set KEY TYPE VALUE | notify REGION | drop [regions] | silent on|off";
+
+}  // namespace
+
+std::string RunControlLine(TTestServer& server, std::string_view line) {
+    std::string_view rest = line;
+    const std::string_view command = NextWord(rest);
+    if (command.empty() || command.front() == '#') return {};
+
+    if (command == "set") {
+        const std::string key(NextWord(rest));
+        const std::string_view type = NextWord(rest);
+        // A text value is the rest of the line, blanks inside included.
+        while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+        auto value = key.empty() ? std::nullopt : ParseTypedValue(type, rest);
+        if (!value) return "error: set KEY TYPE VALUE (type d, i, s or n)";
+        server.SetLive(key, std::move(*value));
+        return "set " + key;
+    }
+    if (command == "notify") {
+        auto region = ParseInt32(NextWord(rest));
+        if (!region || !NextWord(rest).empty()) return "error: notify REGION";
+        server.NotifyRegion(*region);
+        return "notified region " + std::to_string(*region) + " (" +
+               std::to_string(server.RegionConnectionCount()) + " registrations open)";
+    }
+    if (command == "drop") {
+        const std::string_view what = NextWord(rest);
+        if (what.empty()) {
+            const size_t n = server.SubscriberCount();
+            server.DropSubscribers();
+            return "dropped " + std::to_string(n) + " subscriptions";
+        }
+        if (what == "regions") {
+            const size_t n = server.RegionConnectionCount();
+            server.DropRegionConnections();
+            return "dropped " + std::to_string(n) + " registrations";
+        }
+        return "error: drop [regions]";
+    }
+    if (command == "silent") {
+        const std::string_view mode = NextWord(rest);
+        if (mode != "on" && mode != "off") return "error: silent on|off";
+        server.SetSubscriptionSilent(mode == "on");
+        return "silent " + std::string(mode);
+    }
+    return kUsage;
+}
+
+std::map<std::string, TValue> SimulationStep(const std::map<std::string, TValue>& live,
+                                             int64_t tick) {
+    // Steps of the curve, so that a value set by hand or by a write keeps moving
+    // around where it was put.
+    auto wave = [](int64_t t) { return 2.5 * std::sin(2 * std::numbers::pi * t / 60.0); };
+    const double waveStep = wave(tick + 1) - wave(tick);
+    const int64_t rampStep = (tick + 1) % 10 == 0 ? -9 : 1;
+
+    std::map<std::string, TValue> next;
+    for (const auto& [key, value] : live) {
+        if (const double* d = std::get_if<double>(&value)) {
+            next[key] = *d + waveStep;
+        } else if (const int32_t* i = std::get_if<int32_t>(&value)) {
+            const int64_t moved = int64_t{*i} + rampStep;
+            if (moved >= std::numeric_limits<int32_t>::min() &&
+                moved <= std::numeric_limits<int32_t>::max()) {
+                next[key] = static_cast<int32_t>(moved);
+            }
+        }
+    }
+    return next;
+}
+
+}  // namespace krv::test
