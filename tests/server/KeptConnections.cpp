@@ -79,10 +79,11 @@ void TKeptConnections::Run(TEntry& entry) {
             uint64_t count;
             [[maybe_unused]] ssize_t n = ::read(entry.wake.Get(), &count, sizeof count);
             std::deque<std::vector<uint8_t>> frames;
+            bool dropped;
             {
                 std::lock_guard lock(mutex_);
-                if (entry.dropped) break;
                 frames.swap(entry.outbox);
+                dropped = entry.dropped;
             }
             for (const auto& frame : frames) {
                 if (!SendAll(fd, frame)) {
@@ -90,6 +91,8 @@ void TKeptConnections::Run(TEntry& entry) {
                     break;
                 }
             }
+            // Frames pushed before the drop went out first.
+            if (dropped) break;
         }
         if (open && keepAlive.count() > 0 && Clock::now() >= nextKeepAlive) {
             open = SendAll(fd, KeepAliveFrame());
@@ -117,9 +120,6 @@ void TKeptConnections::Drop(TKeptKind kind) {
         for (const auto& entry : entries_) {
             if (entry->info.kind != kind || entry->dropped) continue;
             entry->dropped = true;
-            // The socket stays open until its thread has removed the entry, which
-            // needs this lock: shutting it down here cannot hit a reused descriptor.
-            ::shutdown(entry->info.fd, SHUT_RDWR);
             entry->Wake();
         }
     }

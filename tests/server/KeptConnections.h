@@ -47,7 +47,8 @@ public:
     void Remove(TEntry& entry);
 
     void Push(TKeptKind kind, const TFrameFor& frameFor);
-    // Closes every connection of this kind (shuts its socket down).
+    // Closes every connection of this kind after the frames already pushed to it.
+    // They are no longer counted or pushed to from here on.
     void Drop(TKeptKind kind);
     // While set, nothing is pushed on subscriptions.
     void SetSubscriptionSilent(bool silent);

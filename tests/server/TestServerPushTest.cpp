@@ -134,8 +134,15 @@ TEST_F(SubscriptionTest, DropClosesEverySubscriptionAndCountsFollowTheClients) {
     ASSERT_TRUE(Subscribe(a));
     ASSERT_TRUE(Subscribe(b));
     ASSERT_TRUE(server.WaitForSubscribers(2, 2s));
+    server.SetLive("[!MODE]", std::string("LAST"));
     server.DropSubscribers();
     EXPECT_EQ(server.SubscriberCount(), 0u);
+    server.SetLive("[!MODE]", std::string("GONE"));
+    // What was pushed before the drop still arrives, nothing after it.
+    auto last = a.NextFrame();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(ReadText(*last, 16, 4), "LAST");
+    EXPECT_FALSE(a.NextFrame(1s));
     EXPECT_TRUE(a.ClosedByServer(1s));
     EXPECT_TRUE(b.ClosedByServer(1s));
 
