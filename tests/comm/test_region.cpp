@@ -1,0 +1,127 @@
+// Alarm-region registration on a kept connection.
+#include <chrono>
+#include <thread>
+
+#include "CommFixture.h"
+
+namespace krv {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+template <typename F>
+bool Eventually(F cond, std::chrono::milliseconds timeout = 5000ms) {
+    const auto end = Clock::now() + timeout;
+    while (Clock::now() < end) {
+        if (cond()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return cond();
+}
+
+class Region : public CommFixture {
+protected:
+    std::vector<test::TRecordedRequest> Registrations() const {
+        std::vector<test::TRecordedRequest> out;
+        for (auto& r : server.Requests()) {
+            if (r.command == 0x4500) out.push_back(r);
+        }
+        return out;
+    }
+};
+
+TEST_F(Region, RegistrationLayoutAndANewSessionId) {
+    gSessionId = 0;
+    comm.fRegionIDs = {7, 9};
+    comm.RegisterRegion("", false);
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    const int32_t id = gSessionId;
+    EXPECT_EQ(LastRaw(), RequestHeader(0x4500).i32(id).i32(2).i32(7).i32(9).frame());
+    EXPECT_TRUE(comm.fbRegion);
+}
+
+TEST_F(Region, DeregistrationKeepsTheSessionIdAndStartsNoThread) {
+    gSessionId = 1234;
+    comm.fRegionIDs = {7};
+    comm.RegisterRegion("", true);
+    ASSERT_TRUE(server.WaitForRequests(1, 5s));
+    EXPECT_EQ(LastRaw(), RequestHeader(0x4500).i32(1234).i32(1).i32(7).frame());
+    EXPECT_EQ(gSessionId.load(), 1234);
+}
+
+TEST_F(Region, NotificationSetsTheFlagKeepAliveDoesNot) {
+    comm.fRegionIDs = {7};
+    comm.RegisterRegion("", false);
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    server.PushRegionRaw(TBytes().i32(4).b);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(comm.fbAlarm.load());
+    server.NotifyRegion(7);
+    EXPECT_TRUE(Eventually([&] { return comm.fbAlarm.load(); }));
+}
+
+TEST_F(Region, LossRegistersAgainWithIdenticalBytes) {
+    comm.fRegionIDs = {3, 4};
+    comm.RegisterRegion("", false);
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    server.DropRegionConnections();
+    ASSERT_TRUE(Eventually([&] { return Registrations().size() >= 2; }));
+    const auto regs = Registrations();
+    EXPECT_EQ(regs[0].raw, regs[1].raw);
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    server.NotifyRegion(4);
+    EXPECT_TRUE(Eventually([&] { return comm.fbAlarm.load(); }));
+}
+
+TEST_F(Region, NoReplyToTheRegistrationIsRetried) {
+    test::TFaults faults;
+    faults.closeWithoutReply = true;
+    server.SetFaults(faults);
+    comm.fRegionIDs = {3};
+    comm.RegisterRegion("", false);
+    ASSERT_TRUE(server.WaitForRequests(1, 5s));
+    server.SetFaults({});
+    EXPECT_TRUE(server.WaitForRegionConnections(1, 5s));
+}
+
+TEST_F(Region, SilenceAndBadFramesRegisterAgainWithoutHammering) {
+    comm.fSilenceMs = 300;
+    comm.fRegionIDs = {3};
+    comm.RegisterRegion("", false);
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    server.PushRegionRaw(TBytes().i32(2).b);  // a length no frame can have
+    ASSERT_TRUE(Eventually([&] { return Registrations().size() >= 2; }));
+    // silence (no keep-alives) renews it too, but not in a tight loop
+    std::this_thread::sleep_for(1000ms);
+    const size_t n = Registrations().size();
+    EXPECT_GE(n, 3u);
+    EXPECT_LE(n, 10u);
+}
+
+TEST_F(Region, NotificationRightBehindTheReplyCounts) {
+    server.SetHandler(0x4500, [](const test::TRecordedRequest&) {
+        auto reply = Reply().i32(0).frame();
+        const auto note = TBytes().i32(8).i32(1).b;
+        reply.insert(reply.end(), note.begin(), note.end());
+        return reply;
+    });
+    comm.fRegionIDs = {3};
+    comm.RegisterRegion("", false);
+    EXPECT_TRUE(Eventually([&] { return comm.fbAlarm.load(); }));
+}
+
+TEST_F(Region, DestroyingTheClientStopsTheThreadQuickly) {
+    auto client = std::make_unique<TKRVComm>();
+    client->fRegionIDs = {3};
+    client->RegisterRegion("", false);
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    server.Stop();  // the thread now retries against a closed port
+    std::this_thread::sleep_for(150ms);
+    const auto start = Clock::now();
+    client.reset();
+    EXPECT_LT(Clock::now() - start, 250ms);
+}
+
+}  // namespace
+}  // namespace krv

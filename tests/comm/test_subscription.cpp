@@ -1,0 +1,262 @@
+// The live subscription against the test server: request, first frame, pushes,
+// reconnects and teardown.
+#include <chrono>
+#include <thread>
+
+#include "CommFixture.h"
+
+namespace krv {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Waits until cond holds, up to timeout.
+template <typename F>
+bool Eventually(F cond, std::chrono::milliseconds timeout = 5000ms) {
+    const auto end = Clock::now() + timeout;
+    while (Clock::now() < end) {
+        if (cond()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return cond();
+}
+
+std::vector<uint8_t> IntFrame(int32_t idx, int32_t v) {
+    return TBytes().i32(0).i32(1).u8(254).zeros(3).i32(idx).i32(v).frame();
+}
+
+class Subscription : public CommFixture {
+protected:
+    void SetUp() override {
+        CommFixture::SetUp();
+        server.SetLive("[!PUMP_1]", int32_t{1});
+        server.SetLive("[!TANK]", 42.5);
+    }
+    double Value(int idx) { return comm.TagCell(idx)->fdbl; }
+    // Scans until the tag holds want.
+    bool ScanUntil(int idx, double want) {
+        return Eventually([&] {
+            comm.DoScan();
+            return Value(idx) == want;
+        });
+    }
+    std::vector<test::TRecordedRequest> Subscribes() const {
+        std::vector<test::TRecordedRequest> out;
+        for (auto& r : server.Requests()) {
+            if (r.command == 0x6000) out.push_back(r);
+        }
+        return out;
+    }
+};
+
+TEST_F(Subscription, WithoutTagsNothingHappens) {
+    comm.SetConnected(true);
+    EXPECT_FALSE(comm.Connected());
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_F(Subscription, RequestCarriesEveryKeyWithItsIndex) {
+    comm.DoRegTag("[!ABC]");
+    comm.DoRegTag("X");
+    comm.DoRegTag("[!ABCDE]");
+    comm.SetConnected(true);
+    ASSERT_TRUE(server.WaitForRequests(1, 5s));
+    EXPECT_EQ(LastRaw(), RequestHeader(0x6000)
+                             .i32(3)
+                             .u8(6)
+                             .u8(1)
+                             .u8(8)
+                             .zeros(1)
+                             .i32(0)
+                             .txt("[!ABC]")
+                             .i32(1)
+                             .txt("X")
+                             .i32(2)
+                             .txt("[!ABCDE]")
+                             .frame());
+}
+
+TEST_F(Subscription, FirstFrameThenPushedValues) {
+    const int pump = comm.DoRegTag("[!PUMP_1]");
+    const int tank = comm.DoRegTag("[!TANK]");
+    int notified = 0;
+    comm.fDataChangeNotify = [&](TKRVComm&) { ++notified; };
+    comm.SetConnected(true);
+    EXPECT_TRUE(comm.Connected());
+    ASSERT_TRUE(ScanUntil(tank, 42.5));
+    EXPECT_EQ(Value(pump), 1);
+    EXPECT_EQ(comm.TagCell(pump)->fTy, tyInt);
+    EXPECT_GT(notified, 0);
+
+    server.SetLive("[!PUMP_1]", int32_t{0});
+    EXPECT_TRUE(ScanUntil(pump, 0));
+}
+
+TEST_F(Subscription, ExpressionsReadLiveValuesOnlyWhileLinked) {
+    const int e = comm.DoRegExp("[!TANK]*2");
+    comm.SetConnected(true);
+    ASSERT_TRUE(ScanUntil(0, 42.5));
+    TSVVal1 v;
+    comm.GetExpVal(v, e);
+    EXPECT_EQ(v.fdbl, 85);
+    EXPECT_EQ(v.fstr, "85");
+}
+
+TEST_F(Subscription, FramesAreAppliedOneScanEach) {
+    comm.DoRegTag("[!PUMP_1]");
+    comm.SetConnected(true);
+    ASSERT_TRUE(ScanUntil(0, 1));
+    auto both = IntFrame(0, 10);
+    const auto second = IntFrame(0, 11);
+    both.insert(both.end(), second.begin(), second.end());
+    server.PushRaw(both);
+    ASSERT_TRUE(Eventually([&] { return comm.BufferedBytes() == both.size(); }));
+    comm.DoScan();
+    EXPECT_EQ(Value(0), 10);
+    comm.DoScan();
+    EXPECT_EQ(Value(0), 11);
+}
+
+TEST_F(Subscription, HalfAFrameWaitsForTheRest) {
+    comm.DoRegTag("[!PUMP_1]");
+    comm.SetConnected(true);
+    ASSERT_TRUE(ScanUntil(0, 1));
+    auto bytes = IntFrame(0, 20);
+    const auto next = IntFrame(0, 21);
+    bytes.insert(bytes.end(), next.begin(), next.begin() + 7);
+    server.PushRaw(bytes);
+    ASSERT_TRUE(Eventually([&] { return comm.BufferedBytes() == bytes.size(); }));
+    comm.DoScan();
+    EXPECT_EQ(Value(0), 20);
+    comm.DoScan();
+    EXPECT_EQ(Value(0), 20);
+    server.PushRaw({next.begin() + 7, next.end()});
+    EXPECT_TRUE(ScanUntil(0, 21));
+}
+
+TEST_F(Subscription, ABacklogIsAppliedAtOnce) {
+    comm.DoRegTag("[!PUMP_1]");
+    comm.SetConnected(true);
+    ASSERT_TRUE(ScanUntil(0, 1));
+    std::vector<uint8_t> backlog;
+    for (int i = 1; i <= 20; ++i) {
+        const auto f = IntFrame(0, 100 + i);
+        backlog.insert(backlog.end(), f.begin(), f.end());
+    }
+    server.PushRaw(backlog);
+    ASSERT_TRUE(Eventually([&] { return comm.BufferedBytes() == backlog.size(); }));
+    comm.DoScan();
+    EXPECT_EQ(Value(0), 120);
+    EXPECT_EQ(comm.BufferedBytes(), 0u);
+}
+
+TEST_F(Subscription, DropReconnectsWithTheSameRequest) {
+    comm.DoRegTag("[!PUMP_1]");
+    comm.DoRegTag("[!TANK]");
+    comm.SetConnected(true);
+    ASSERT_TRUE(ScanUntil(0, 1));
+    server.DropSubscribers();
+    server.SetLive("[!PUMP_1]", int32_t{5});
+    EXPECT_TRUE(ScanUntil(0, 5));
+    const auto subs = Subscribes();
+    ASSERT_GE(subs.size(), 2u);
+    EXPECT_EQ(subs[0].raw, subs[1].raw);
+    EXPECT_TRUE(comm.Linked());
+}
+
+TEST_F(Subscription, SilenceRenewsTheConnection) {
+    comm.fSilenceMs = 300;
+    comm.DoRegTag("[!PUMP_1]");
+    server.SetSubscriptionSilent(true);
+    comm.SetConnected(true);
+    EXPECT_TRUE(Eventually([&] { return Subscribes().size() >= 2; }, 3000ms));
+}
+
+TEST_F(Subscription, ImplausibleFrameLengthSubscribesAgain) {
+    comm.DoRegTag("[!PUMP_1]");
+    comm.SetConnected(true);
+    ASSERT_TRUE(ScanUntil(0, 1));
+    server.PushRaw(TBytes().i32(2).i32(0).b);
+    EXPECT_TRUE(Eventually([&] {
+        comm.DoScan();
+        return Subscribes().size() >= 2;
+    }));
+    server.SetLive("[!PUMP_1]", int32_t{8});
+    EXPECT_TRUE(ScanUntil(0, 8));
+}
+
+TEST_F(Subscription, AFirstRequestWithoutReplyIsRetried) {
+    test::TFaults faults;
+    faults.closeWithoutReply = true;
+    server.SetFaults(faults);
+    comm.DoRegTag("[!PUMP_1]");
+    comm.SetConnected(true);
+    ASSERT_TRUE(server.WaitForRequests(1, 5s));
+    EXPECT_FALSE(comm.Linked());
+    server.SetFaults({});
+    EXPECT_TRUE(ScanUntil(0, 1));
+}
+
+TEST_F(Subscription, TurningOffForgetsTagsAndStopsTheThread) {
+    comm.DoRegTag("[!PUMP_1]");
+    comm.SetConnected(true);
+    ASSERT_TRUE(ScanUntil(0, 1));
+    comm.SetConnected(false);
+    EXPECT_FALSE(comm.Connected());
+    EXPECT_FALSE(comm.Linked());
+    EXPECT_EQ(comm.TagCount(), 0);
+    EXPECT_TRUE(server.WaitForSubscribers(0, 2s));
+    // on again: a new thread, a new subscription
+    comm.DoRegTag("[!TANK]");
+    comm.SetConnected(true);
+    EXPECT_TRUE(ScanUntil(0, 42.5));
+}
+
+// Stopping never waits for the network.
+struct TeardownCase {
+    const char* name;
+    std::function<void(test::TTestServer&)> prepare;
+};
+
+void PrintTo(const TeardownCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Teardown : public Subscription, public ::testing::WithParamInterface<TeardownCase> {};
+
+TEST_P(Teardown, IsQuick) {
+    auto client = std::make_unique<TKRVComm>();
+    client->DoRegTag("[!PUMP_1]");
+    GetParam().prepare(server);
+    client->SetConnected(true);
+    std::this_thread::sleep_for(150ms);
+    const auto start = Clock::now();
+    client.reset();
+    EXPECT_LT(Clock::now() - start, 250ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, Teardown,
+    ::testing::Values(
+        TeardownCase{"WhileSilent", [](test::TTestServer& s) { s.SetSubscriptionSilent(true); }},
+        TeardownCase{"WhileWaitingForTheFirstReply",
+                     [](test::TTestServer& s) {
+                         test::TFaults f;
+                         f.stall = true;
+                         s.SetFaults(f);
+                     }},
+        TeardownCase{"WhileReconnectingToAClosedPort", [](test::TTestServer& s) { s.Stop(); }},
+        TeardownCase{"MidReply",
+                     [](test::TTestServer& s) {
+                         test::TFaults f;
+                         f.pieceSize = 1;
+                         s.SetFaults(f);
+                         std::vector<uint8_t> big = TBytes().i32(0).i32(0).zeros(100000).frame();
+                         s.SetHandler(0x6000, [big](const test::TRecordedRequest&) { return big; });
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace krv
