@@ -10,16 +10,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-template <typename F>
-bool Eventually(F cond, std::chrono::milliseconds timeout = 5000ms) {
-    const auto end = Clock::now() + timeout;
-    while (Clock::now() < end) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return cond();
-}
-
 class Region : public CommFixture {
 protected:
     std::vector<test::TRecordedRequest> Registrations() const {

@@ -11,17 +11,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Waits until cond holds, up to timeout.
-template <typename F>
-bool Eventually(F cond, std::chrono::milliseconds timeout = 5000ms) {
-    const auto end = Clock::now() + timeout;
-    while (Clock::now() < end) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return cond();
-}
-
 std::vector<uint8_t> IntFrame(int32_t idx, int32_t v) {
     return TBytes().i32(0).i32(1).u8(254).zeros(3).i32(idx).i32(v).frame();
 }

@@ -81,12 +81,6 @@ TRegionWorker::~TRegionWorker() {
     if (fThread.joinable()) fThread.join();
 }
 
-void TRegionWorker::Pause(int ms) const {
-    for (int waited = 0; waited < ms && !fStop; waited += 10) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 bool TRegionWorker::Register() {
     fSock0 = ConnectHost(fServer, fLimits);
     if (!fSock0.Valid()) return false;
@@ -114,7 +108,7 @@ void TRegionWorker::Execute() {
                 // is not hammered.
                 last = Clock::now();
                 if (!fSock0.Valid()) {
-                    Pause(kRetryMs);
+                    PauseUnless(fStop, kRetryMs);
                     continue;
                 }
             }
@@ -125,7 +119,7 @@ void TRegionWorker::Execute() {
                     DebugLog("Woker error bad region frame");
                     fSock0.Close();
                     fCutter.Reset();
-                    Pause(kRetryMs);
+                    PauseUnless(fStop, kRetryMs);
                     continue;
                 }
             }

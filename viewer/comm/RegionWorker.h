@@ -43,7 +43,6 @@ public:
 private:
     void Execute();
     bool Register();
-    void Pause(int ms) const;
 
     std::atomic<bool>& fbool;
     TSocket fSock0;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "DebugLog.h"
 #include "Globals.h"
@@ -151,6 +152,12 @@ bool SendAll(const TSocket& sock, const uint8_t* data, size_t size, const TNetLi
         return false;
     }
     return true;
+}
+
+void PauseUnless(const std::atomic<bool>& stop, int ms) {
+    for (int waited = 0; waited < ms && !stop; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 bool FrameComplete(const TMemStream& buf, size_t& frameLen) {

@@ -55,6 +55,8 @@ bool SendAll(const TSocket& sock, const uint8_t* data, size_t size, const TNetLi
 // nullptr when the peer closes, errs, stays silent past the time-out, or announces a
 // frame larger than limits.maxReply.
 std::unique_ptr<TMemStream> RecvReply(const TSocket& sock, const TNetLimits& limits);
+// Sleeps ms milliseconds in short steps, returning early once stop is set.
+void PauseUnless(const std::atomic<bool>& stop, int ms);
 // Whether a buffer holds a complete frame; its length in frameLen (at least 4).
 bool FrameComplete(const TMemStream& buf, size_t& frameLen);
 

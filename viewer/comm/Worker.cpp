@@ -42,12 +42,6 @@ TWorker::~TWorker() {
     if (fThread.joinable()) fThread.join();
 }
 
-void TWorker::Pause(int ms) const {
-    for (int waited = 0; waited < ms && !fStop; waited += 10) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 bool TWorker::Append(const uint8_t* data, size_t size) {
     std::lock_guard lock(fComm.fMutex);
     auto& buf = fComm.frecv0;
@@ -99,7 +93,7 @@ void TWorker::Execute() {
             if (!sock.Valid()) {
                 if (!first) {
                     DebugLog("Woker Reconnect");
-                    Pause(kRetryMs);
+                    PauseUnless(fStop, kRetryMs);
                     if (fStop) break;
                 }
                 first = false;

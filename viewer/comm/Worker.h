@@ -27,7 +27,6 @@ private:
     void Drop(TSocket& sock);
     // Appends under the client's lock; false when the buffer head is not a sound frame.
     bool Append(const uint8_t* data, size_t size);
-    void Pause(int ms) const;
 
     TKRVComm& fComm;
     const std::string fHost;
