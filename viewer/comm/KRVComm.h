@@ -85,12 +85,15 @@ public:
     bool GetTagVal(TSVVal1& pv, int idx) const;
     // The cell of tag idx itself (nullptr when not registered).
     const TSVVal1* TagCell(int idx) const {
-        return idx >= 0 && static_cast<size_t>(idx) < fTagList.size()
-                   ? &fTagList[static_cast<size_t>(idx)]->cell
-                   : nullptr;
+        const TTagEntry* t = TagEntry(idx);
+        return t ? &t->cell : nullptr;
     }
     int TagCount() const { return static_cast<int>(fTagList.size()); }
-    const std::string& TagKey(int idx) const { return fTagList.at(static_cast<size_t>(idx))->key; }
+    // The key of tag idx ("" when not registered).
+    std::string TagKey(int idx) const {
+        const TTagEntry* t = TagEntry(idx);
+        return t ? t->key : std::string();
+    }
     void Clear();
 
     // --- expressions (Lua)
@@ -164,6 +167,11 @@ private:
         TSVVal1 cell;
     };
 
+    const TTagEntry* TagEntry(int idx) const {
+        return idx >= 0 && static_cast<size_t>(idx) < fTagList.size()
+                   ? fTagList[static_cast<size_t>(idx)].get()
+                   : nullptr;
+    }
     // One exchange on a new connection to the login server, with a size cap.
     std::unique_ptr<TMemStream> Exchange(const TMemStream& sr, size_t maxReply);
     // The host DoConnect would use; "" with gLastError set when there is none.
