@@ -21,7 +21,7 @@ struct TBrushAttrb {
     uint32_t fGradColor1 = 0xFFFFFFFF;
     uint32_t fGradColor2 = 0xFFFFFFFF;
     int32_t fPicMode = 0;
-    std::optional<TPicture> fBmp;
+    std::optional<TPicture> fBmp{};
     int32_t fBrushMode = 0;  // kept from the file, unused
     bool operator==(const TBrushAttrb&) const = default;
 };

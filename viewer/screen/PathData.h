@@ -13,10 +13,10 @@ struct TPathData {
     struct TElement {
         TKind kind = pkMoveTo;
         TPointF p;     // end point (unused for pkClose)
-        TPointF ctrl;  // control point of pkQuadTo
+        TPointF ctrl{};  // control point of pkQuadTo
         bool operator==(const TElement&) const = default;
     };
-    std::vector<TElement> fElements;
+    std::vector<TElement> fElements{};
 
     void MoveTo(TPointF p) { fElements.push_back({pkMoveTo, p, {}}); }
     void LineTo(TPointF p) { fElements.push_back({pkLineTo, p, {}}); }

@@ -10,7 +10,7 @@ namespace krv {
 
 // A picture kept as the encoded bytes of the file; the drawing layer decodes it.
 struct TPicture {
-    std::vector<uint8_t> fData;
+    std::vector<uint8_t> fData{};
     // Size in pixels as the decoder reported it at load time (0 when not known).
     int32_t fWidth = 0;
     int32_t fHeight = 0;

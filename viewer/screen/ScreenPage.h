@@ -16,8 +16,8 @@ struct TScreenPage {
     int32_t fPageWidth = 640;
     int32_t fPageHeight = 480;
     uint32_t fPageBackColor = 0;  // ARGB; Clear keeps it
-    std::optional<TPicture> fPng;
-    std::vector<std::unique_ptr<TJDrawObject1>> fItems;
+    std::optional<TPicture> fPng{};
+    std::vector<std::unique_ptr<TJDrawObject1>> fItems{};
 
     // Frees the objects and the picture and sets the page to 640 by 480.
     void Clear();
