@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace krv {
+
+// Small streaming JSON writer with two-space indentation; numbers are written without
+// regard to the locale.
+class TJsonWriter {
+public:
+    TJsonWriter& BeginObject();
+    TJsonWriter& EndObject();
+    TJsonWriter& BeginArray();
+    TJsonWriter& EndArray();
+    // Key of the next value inside an object.
+    TJsonWriter& Key(std::string_view key);
+    TJsonWriter& String(std::string_view s);
+    TJsonWriter& Int(int64_t v);
+    TJsonWriter& Float(float v);
+    TJsonWriter& Bool(bool v);
+    TJsonWriter& Null();
+    // A colour as "0xAARRGGBB".
+    TJsonWriter& Color(uint32_t argb);
+
+    const std::string& Text() const { return fOut; }
+
+private:
+    void BeforeValue();
+    void NewLine();
+    void Quoted(std::string_view s);
+
+    std::string fOut;
+    // Per open container: whether it has an element yet.
+    std::vector<bool> fHasItem;
+    bool fAfterKey = false;
+};
+
+}  // namespace krv
