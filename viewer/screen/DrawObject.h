@@ -25,7 +25,7 @@ struct TJDrawObject1 {
     TJDrawObject1();
 
     bool fbVisible = true;  // recomputed by the painter
-    std::string fName{};      // groups name their members by it
+    std::string fName{};    // groups name their members by it
     float fLeft = 0;
     float fTop = 0;
     float fWidth = 0;

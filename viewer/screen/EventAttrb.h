@@ -10,12 +10,12 @@ namespace krv {
 
 // Click event of a drawing object: an optional write and an optional jump.
 struct TEventAttrb {
-    int32_t fAuth = 0;         // authority number the click needs; <= 0 none
+    int32_t fAuth = 0;           // authority number the click needs; <= 0 none
     std::string fJumpEnableR{};  // "0" never, "" or "1" always, else an expression
     std::string fJumpFileR{};
     std::vector<TReplaceTagAttrb> fReplaceTag{};
     bool fWriteEnable = false;
-    int32_t fWriteType = 0;     // 0 expression, 1 number entry, 2 text entry
+    int32_t fWriteType = 0;       // 0 expression, 1 number entry, 2 text entry
     std::string fWriteAssignR{};  // key of the target tag
     std::string fWriteExpR{};
     bool fDlgEnable = false;

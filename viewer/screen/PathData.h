@@ -12,7 +12,7 @@ struct TPathData {
     enum TKind : uint8_t { pkMoveTo, pkLineTo, pkQuadTo, pkClose };
     struct TElement {
         TKind kind = pkMoveTo;
-        TPointF p;     // end point (unused for pkClose)
+        TPointF p;       // end point (unused for pkClose)
         TPointF ctrl{};  // control point of pkQuadTo
         bool operator==(const TElement&) const = default;
     };
