@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace krv {
+
+// The viewer's command line. Options are case-insensitive and take the next argument
+// (empty when none follows); anything else is skipped alone.
+struct TCommandLine {
+    int32_t winId = 0;  // "-M": the launcher's slot number, 1 to 16
+    int32_t x = -999;   // "-X", "-Y": -999 leaves the window where it is
+    int32_t y = -999;
+    int32_t w = 0;  // "-W", "-H": applied when greater than 100
+    int32_t h = 0;
+    // "-SERVER", "-PROJ", "-USER", "-PASS": also written into the login edits when given.
+    std::optional<std::string> server;
+    std::optional<std::string> project;
+    std::optional<std::string> user;
+    std::optional<std::string> password;
+    std::string file;  // "-FILE": opened after the login, only with "-M"
+};
+
+// args: the arguments after the program name.
+TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+}  // namespace krv
