@@ -93,9 +93,9 @@ TLoad LoadMiddle(const TScreenBytes& records) {
     TScreenBytes objects;
     for (const char* name : {"before", "middle", "after"}) {
         TScreenBytes body;
-        body.NamedText(name);
+        body.NamedText(name).Append(Box(1, 2, 3, 4));
         if (std::string_view(name) == "middle") body.Append(records);
-        body.Append(Box(1, 2, 3, 4)).Byte(0);
+        body.Byte(0);
         objects.Byte(5).Len(body.Size()).Append(body);
     }
     objects.Byte(0);
@@ -117,6 +117,7 @@ TEST(HostileFiles, ObjectsWithUnusableGeometryAreLeftOut) {
     const std::vector<std::pair<std::string, TScreenBytes>> cases = {
         {"NaN box", Box(nan, 0, 1, 1)},
         {"huge box", Box(0, 0, 1e30, 1)},
+        {"box reaching past the limit", Box(9e5, 0, 2e5, 1)},
         {"infinite box", Box(0, -inf, 1, 1)},
         {"NaN angle", TScreenBytes().Record(4, TScreenBytes().Double(nan))},
         {"huge angle", TScreenBytes().Record(4, TScreenBytes().Double(1e300))},

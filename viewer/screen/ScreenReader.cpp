@@ -188,12 +188,22 @@ void TScreenReader::ReadObjects(TScreenPage& page) {
             o.fName = ReadUStr();
             ReadObject(o);
         } catch (...) {
-            if (fBadGeometry) page.fItems.pop_back();
+            if (!GeometryUsable(o)) page.fItems.pop_back();
             throw;
         }
-        // Unusable geometry never reaches the object; such an object is left out.
-        if (fBadGeometry) page.fItems.pop_back();
+        // Unusable geometry never reaches the painter: such an object is left out.
+        if (!GeometryUsable(o)) page.fItems.pop_back();
     }
+}
+
+bool TScreenReader::GeometryUsable(const TJDrawObject1& o) const {
+    if (fBadGeometry) return false;
+    const auto ok = [](float v) { return std::isfinite(v) && std::fabs(v) <= kMaxScreenCoord; };
+    if (!ok(o.fLeft) || !ok(o.fTop) || !ok(o.fWidth) || !ok(o.fHeight) || !ok(o.fAngle)) {
+        return false;
+    }
+    return std::all_of(o.fPoints.begin(), o.fPoints.end(),
+                       [&](const TPointF& p) { return ok(p.x) && ok(p.y); });
 }
 
 void TScreenReader::ReadObject(TJDrawObject1& o) {

@@ -15,8 +15,9 @@ namespace krv {
 // Source tag -> destination tag, applied to whole texts while a screen file is read.
 using TRenameMap = std::map<std::string, std::string>;
 
-// Largest coordinate, size or angle the reader takes; an object with a value beyond it, or
-// one that is not a number, is dropped. Page sizes are clamped to 1 .. this.
+// Largest coordinate, size or angle the reader takes: an object with a value beyond it, or
+// one that is not a number, as read or as its box and points end up, is dropped. Page sizes
+// are clamped to 1 .. this.
 inline constexpr double kMaxScreenCoord = 1e6;
 // Decimals of a number entry are kept to what a double can show.
 inline constexpr int32_t kMaxDigits = 15;
@@ -60,8 +61,10 @@ private:
     template <typename T, typename F>
     void ReadElements(std::vector<T>& list, bool enableOnlyByOne, F&& field);
     TPicture ReadPicture(int32_t n);
-    // Geometry of the current object: a value that is usable, else the object is marked.
+    // A value read for the current object's geometry: usable, else the object is marked.
     bool GeometryOk(double v);
+    // The object's box, points and angle as they ended up: all within kMaxScreenCoord.
+    bool GeometryUsable(const TJDrawObject1& o) const;
     void Need(size_t n);
     void Skip(int32_t n);
     [[noreturn]] void Fail() const;
