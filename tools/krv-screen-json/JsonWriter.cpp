@@ -17,23 +17,21 @@ void TJsonWriter::BeforeValue() {
         return;
     }
     if (fHasItem.empty()) return;
-    if (fHasItem.back()) fOut += ',';
+    if (fHasItem.back()) fOut += fInline.back() ? ", " : ",";
     fHasItem.back() = true;
-    NewLine();
+    if (!fInline.back()) NewLine();
 }
 
 TJsonWriter& TJsonWriter::BeginObject() {
     BeforeValue();
     fOut += '{';
     fHasItem.push_back(false);
+    fInline.push_back(false);
     return *this;
 }
 
 TJsonWriter& TJsonWriter::EndObject() {
-    const bool had = fHasItem.back();
-    fHasItem.pop_back();
-    if (had) NewLine();
-    fOut += '}';
+    Close('}');
     return *this;
 }
 
@@ -41,11 +39,30 @@ TJsonWriter& TJsonWriter::BeginArray() {
     BeforeValue();
     fOut += '[';
     fHasItem.push_back(false);
+    fInline.push_back(false);
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::BeginInlineArray() {
+    BeforeValue();
+    fOut += '[';
+    fHasItem.push_back(false);
+    fInline.push_back(true);
     return *this;
 }
 
 TJsonWriter& TJsonWriter::EndArray() {
-    return EndObject(), fOut.back() = ']', *this;
+    Close(']');
+    return *this;
+}
+
+void TJsonWriter::Close(char bracket) {
+    const bool had = fHasItem.back();
+    const bool oneLine = fInline.back();
+    fHasItem.pop_back();
+    fInline.pop_back();
+    if (had && !oneLine) NewLine();
+    fOut += bracket;
 }
 
 TJsonWriter& TJsonWriter::Key(std::string_view key) {

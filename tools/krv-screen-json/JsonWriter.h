@@ -14,6 +14,8 @@ public:
     TJsonWriter& BeginObject();
     TJsonWriter& EndObject();
     TJsonWriter& BeginArray();
+    // An array written on one line (for short lists of numbers and texts).
+    TJsonWriter& BeginInlineArray();
     TJsonWriter& EndArray();
     // Key of the next value inside an object.
     TJsonWriter& Key(std::string_view key);
@@ -31,10 +33,12 @@ private:
     void BeforeValue();
     void NewLine();
     void Quoted(std::string_view s);
+    void Close(char bracket);
 
     std::string fOut;
-    // Per open container: whether it has an element yet.
+    // Per open container: whether it has an element yet, and whether it stays on one line.
     std::vector<bool> fHasItem;
+    std::vector<bool> fInline;
     bool fAfterKey = false;
 };
 

@@ -162,7 +162,7 @@ void Event(TJsonWriter& j, const TEventAttrb& e) {
     j.Key("jumpFile").String(e.fJumpFileR);
     j.Key("replaceTags").BeginArray();
     for (const auto& pair : e.fReplaceTag) {
-        j.BeginArray().String(pair.fSrcTag).String(pair.fDesTag).EndArray();
+        j.BeginInlineArray().String(pair.fSrcTag).String(pair.fDesTag).EndArray();
     }
     j.EndArray();
     j.Key("writeEnable").Bool(e.fWriteEnable);
@@ -189,14 +189,14 @@ void Object(TJsonWriter& j, const TJDrawObject1& o, size_t index,
     j.Key("name").String(o.fName);
     j.Key("mode").String(ModeName(o.fMode));
     j.Key("mode2").String(Mode2Name(o.fMode2));
-    j.Key("box").BeginArray().Float(o.fLeft).Float(o.fTop).Float(o.fWidth).Float(o.fHeight);
+    j.Key("box").BeginInlineArray().Float(o.fLeft).Float(o.fTop).Float(o.fWidth).Float(o.fHeight);
     j.EndArray();
     j.Key("angle").Float(o.fAngle);
     j.Key("points").BeginArray();
-    for (const TPointF& p : o.fPoints) j.BeginArray().Float(p.x).Float(p.y).EndArray();
+    for (const TPointF& p : o.fPoints) j.BeginInlineArray().Float(p.x).Float(p.y).EndArray();
     j.EndArray();
     if (o.fgrMem) {
-        j.Key("members").BeginArray();
+        j.Key("members").BeginInlineArray();
         for (const auto& m : *o.fgrMem) j.String(m);
         j.EndArray();
     }
