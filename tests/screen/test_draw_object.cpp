@@ -98,14 +98,19 @@ TEST_F(GroupLinksTest, NestedGroupsAreWalkedInnermostFirst) {
     EXPECT_EQ(walked, (std::vector<const TJDrawObject1*>{&inner, &outer}));
 }
 
-TEST_F(GroupLinksTest, LinksThatCloseALoopAreNotMade) {
+TEST_F(GroupLinksTest, TheLinkThatClosesALoopIsCut) {
+    // a -> c -> b -> a, and c also lists itself last, which wins for c.
     TJDrawObject1& a = Add("a", {"b"});
     TJDrawObject1& b = Add("b", {"c"});
     TJDrawObject1& c = Add("c", {"a", "c"});
+    TJDrawObject1& d = Add("d", {"e"});
+    TJDrawObject1& e = Add("e", {"d"});
     LinkGroups(items);
+    EXPECT_EQ(a.fgroup, &c);
     EXPECT_EQ(b.fgroup, &a);
-    EXPECT_EQ(c.fgroup, &b);
-    EXPECT_EQ(a.fgroup, nullptr);
+    EXPECT_EQ(c.fgroup, nullptr);
+    EXPECT_EQ(d.fgroup, &e);
+    EXPECT_EQ(e.fgroup, nullptr);
 }
 
 TEST_F(GroupLinksTest, WalksOfHandMadeLoopsEnd) {

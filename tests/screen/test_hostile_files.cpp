@@ -189,8 +189,8 @@ TEST(HostileFiles, GroupsThatContainThemselvesDoNotLoop) {
     LinkGroups(load.page.fItems);
     const TJDrawObject1& self = *load.page.fItems[0];
     const TJDrawObject1& other = *load.page.fItems[1];
-    EXPECT_EQ(self.fgroup, nullptr);
-    EXPECT_EQ(other.fgroup, &self);
+    EXPECT_EQ(self.fgroup, &other);
+    EXPECT_EQ(other.fgroup, nullptr);
     for (const auto& o : load.page.fItems) {
         size_t steps = 0;
         ForEachGroupAbove(*o, 1000, [&](const TJDrawObject1&) { return ++steps, true; });

@@ -36,18 +36,6 @@ std::u32string NameKey(const std::string& s) {
     return key;
 }
 
-// Whether making group the group of member would close a loop: member is group itself or
-// one of the groups above it.
-bool ClosesLoop(const TJDrawObject1& member, const TJDrawObject1& group, size_t limit) {
-    if (&member == &group) return true;
-    bool found = false;
-    ForEachGroupAbove(group, limit, [&](const TJDrawObject1& g) {
-        found = &g == &member;
-        return !found;
-    });
-    return found;
-}
-
 }  // namespace
 
 void LinkGroups(const std::vector<std::unique_ptr<TJDrawObject1>>& items) {
@@ -57,9 +45,24 @@ void LinkGroups(const std::vector<std::unique_ptr<TJDrawObject1>>& items) {
         if (!group->fgrMem) continue;
         for (const std::string& name : *group->fgrMem) {
             const auto it = byName.find(NameKey(name));
-            if (it == byName.end()) continue;
-            TJDrawObject1& member = *it->second;
-            if (!ClosesLoop(member, *group, items.size())) member.fgroup = group.get();
+            if (it != byName.end()) it->second->fgroup = group.get();
+        }
+    }
+    // Cut loops: walk up from each object in file order; a walk that comes back to an object
+    // it passed loses the link that closed it. Each object is passed by one walk only.
+    std::map<const TJDrawObject1*, size_t> walkOf;
+    for (size_t w = 0; w < items.size(); ++w) {
+        TJDrawObject1* o = items[w].get();
+        if (walkOf.contains(o)) continue;
+        walkOf[o] = w;
+        while (o->fgroup != nullptr) {
+            const auto seen = walkOf.find(o->fgroup);
+            if (seen != walkOf.end()) {
+                if (seen->second == w) o->fgroup = nullptr;
+                break;
+            }
+            walkOf[o->fgroup] = w;
+            o = o->fgroup;
         }
     }
 }

@@ -10,8 +10,9 @@ namespace krv {
 
 // Sets fgroup of every object that a group lists as a member. Names are matched without
 // regard to case and the first object of a name wins; a member listed by several groups
-// belongs to the last of them. A link that would make an object its own group, directly
-// or through other groups, is not made, so every walk up the groups ends.
+// belongs to the last of them. Where the links then form a loop (a group that contains
+// itself, directly or through other groups), the link that closes it is cut, so every walk
+// up the groups ends.
 void LinkGroups(const std::vector<std::unique_ptr<TJDrawObject1>>& items);
 
 // Calls f(group) for each group above o, innermost first, until f returns false. Stops
