@@ -159,6 +159,12 @@ bool TKRVPanel::viewportEvent(QEvent* event) {
 }
 
 bool TKRVPanel::eventFilter(QObject* watched, QEvent* event) {
+    // Caught on the chart and the panel themselves: a wheel event that Qt did not make
+    // (sent by a test or forwarded) would not climb to the view.
+    if (event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
     if (event->type() == QEvent::NativeGesture && HandleGesture(event)) return true;
     return QScrollArea::eventFilter(watched, event);
 }
