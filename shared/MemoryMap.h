@@ -32,7 +32,7 @@ struct TMemoryMapSlot {
 };
 
 struct TMemoryMap {
-    TMemoryMapSlot slots[kSlotCount];
+    TMemoryMapSlot fSlot[kSlotCount];
 };
 using PMemoryMap = TMemoryMap*;
 
@@ -53,7 +53,7 @@ static_assert(offsetof(TMemoryMapSlot, fpass) == 792);
 static_assert(offsetof(TMemoryMapSlot, fFile) == 1048);
 static_assert(sizeof(TMemoryMapSlot) == 1560);
 static_assert(alignof(TMemoryMapSlot) == 4);
-static_assert(offsetof(TMemoryMap, slots) == 0);
+static_assert(offsetof(TMemoryMap, fSlot) == 0);
 static_assert(sizeof(TMemoryMap) == kMemoryMapSize);
 
 }  // namespace krv

@@ -26,7 +26,7 @@ bool ValidIndex(int index) {
 
 void WriteViewerSlot(TMemoryMap& map, int index, const TSlotValues& values) {
     if (!ValidIndex(index)) return;
-    TMemoryMapSlot& slot = map.slots[index];
+    TMemoryMapSlot& slot = map.fSlot[index];
     PutSlotText(slot.fServer, values.server);
     PutSlotText(slot.fProj, values.project);
     PutSlotText(slot.fFile, values.file);
@@ -40,13 +40,13 @@ void WriteViewerSlot(TMemoryMap& map, int index, const TSlotValues& values) {
 }
 
 bool TerminateRequested(TMemoryMap& map) {
-    return LoadFlag(map.slots[0].fbDoTerm) != 0;
+    return LoadFlag(map.fSlot[0].fbDoTerm) != 0;
 }
 
 TSlotValues ReadSlot(TMemoryMap& map, int index) {
     TSlotValues v;
     if (!ValidIndex(index)) return v;
-    const TMemoryMapSlot& slot = map.slots[index];
+    const TMemoryMapSlot& slot = map.fSlot[index];
     v.server = GetSlotText(slot.fServer);
     v.project = GetSlotText(slot.fProj);
     v.file = GetSlotText(slot.fFile);
@@ -60,14 +60,14 @@ TSlotValues ReadSlot(TMemoryMap& map, int index) {
 }
 
 bool TakeDirtySlot(TMemoryMap& map, int index, TSlotValues& out) {
-    if (!ValidIndex(index) || LoadFlag(map.slots[index].fbDirty) == 0) return false;
+    if (!ValidIndex(index) || LoadFlag(map.fSlot[index].fbDirty) == 0) return false;
     out = ReadSlot(map, index);
-    StoreFlag(map.slots[index].fbDirty, kFlagFalse);
+    StoreFlag(map.fSlot[index].fbDirty, kFlagFalse);
     return true;
 }
 
 void RequestTerminate(TMemoryMap& map) {
-    StoreFlag(map.slots[0].fbDoTerm, kFlagTrue);
+    StoreFlag(map.fSlot[0].fbDoTerm, kFlagTrue);
 }
 
 }  // namespace krv

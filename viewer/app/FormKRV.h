@@ -1,0 +1,190 @@
+#pragma once
+
+#include <QRectF>
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LoginJob.h"
+#include "SharedBlock.h"
+#include "ViewerHooks.h"
+
+class QLabel;
+class QLineEdit;
+class QFrame;
+class QProgressBar;
+class QScrollArea;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+namespace krv {
+
+class TAlarmSound;
+class TBackgroundTask;
+class TKRVComm;
+
+// What the program hands the main form at start.
+struct TViewerStart {
+    std::vector<std::string> args;           // after the program name
+    std::optional<std::string> envPassword;  // KRV_PASS, already removed from the environment
+    std::string programDir;                  // where "KRVViewer.pdf" lies
+    std::string sharedBlockName = TSharedBlock::DefaultName();
+};
+
+// The viewer's main window: login tab, top bar, drawer and the tabs the screens live on.
+// Widgets carry the component names of the form (edServer, sbLogin, ...).
+class TFormKRV : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormKRV(TViewerStart start, TViewerHooks hooks = {}, QWidget* parent = nullptr);
+    ~TFormKRV() override;
+
+    void LoadIni();
+    void SaveIni();
+    // Starts a login with these texts and the customer of edCustomer; its end is signalled
+    // by loginFinished. False, with nothing shown, when the trimmed project is empty or a
+    // login runs already.
+    bool DoLogin(const QString& server, const QString& project, const QString& password,
+                 const QString& user);
+    bool LoginRunning() const { return fLoginActive; }
+    // Opens a document command of the project. Until the document dispatcher takes this
+    // over, graphic screens go to the showScreen hook and other kinds are left alone.
+    void OpenDocument(const std::string& cmd);
+    void SwitchToFront();
+    void CloseDrawer();
+    // The input panel's rectangle in the form's coordinates; empty when it is hidden.
+    void SetKeyboardRect(const QRectF& rect);
+
+    // For the screens and the side menu that plug in.
+    QWidget* ScreenPage() const;  // tiEdit
+    QWidget* DrawerHost() const;  // inside MultiView1
+    const std::string& ProjectDir() const { return fProjectDir; }
+    const std::string& IniPath() const { return fIniPath; }
+    int Direction() const { return fDirection; }
+    const std::string& CurrentFile() const { return fWinCurFile; }
+    TKRVComm* RegionComm() const { return fRegiComm.get(); }
+    bool SharedBlockOpen() const { return fBlock != nullptr; }
+
+signals:
+    void loginFinished(bool ok);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildForm();
+    QWidget* LoginRow(const char* rowName, const QString& label, QLineEdit*& edit,
+                      const char* editName);
+    void btnSysInfoClick();
+    void edServerTyping(QLineEdit* edit);
+    void sbLoginClick();
+    void WinTimerTick();
+    void FirstTick();
+    void AfterFirstLogin(bool ok);
+    void WriteSlot();
+    void FrameMenu1Timer1Timer();
+    void btnLogoutClick();
+    void btnHelpClick();
+    void sbMasterClick();
+    void MutexPollTick();
+    void StartDownload();
+    void ShowPhase(TLoginPhase phase);
+    void LoginWorkDone();
+    void EndLogin(bool ok);
+    void UpdateKeyboardOffset();
+    void ResetKeyboardOffset();
+    void PlaceDrawer();
+    void Beep();
+    void ShowError(const std::string& text);
+    template <typename Hook, typename... Args>
+    void CallHook(const Hook& hook, const Args&... args);
+
+    TViewerStart fStart;
+    TViewerHooks fHooks;
+
+    // Components.
+    QScrollArea* VertScrollBox1 = nullptr;
+    QWidget* MainLayout1 = nullptr;
+    QFrame* Panel0 = nullptr;
+    QWidget* fKeyboardRoom = nullptr;
+    QFrame* Panel1 = nullptr;
+    QToolButton* sbMaster = nullptr;
+    QToolButton* sbPrior = nullptr;
+    QToolButton* sbAlarm = nullptr;
+    QToolButton* btnLogout = nullptr;
+    QToolButton* sbHelp2 = nullptr;
+    QTabWidget* TabControl1 = nullptr;
+    QWidget* tiLogin = nullptr;
+    QWidget* tiJPG = nullptr;
+    QWidget* tiTrend = nullptr;
+    QWidget* tiGrid = nullptr;
+    QWidget* tiEdit = nullptr;
+    QWidget* tiAlarm = nullptr;
+    QWidget* LayServer = nullptr;
+    QWidget* LayProject = nullptr;
+    QWidget* LayCustomer = nullptr;
+    QWidget* LayUser = nullptr;
+    QWidget* LayPwd = nullptr;
+    QLineEdit* edServer = nullptr;
+    QLineEdit* edSystem = nullptr;
+    QLineEdit* edCustomer = nullptr;
+    QLineEdit* edUser = nullptr;
+    QLineEdit* edPasswd = nullptr;
+    QToolButton* btnSysInfo = nullptr;
+    QToolButton* sbLogin = nullptr;
+    QProgressBar* AniIndicator1 = nullptr;
+    QLabel* lbStatus = nullptr;
+    QToolButton* btnHelp = nullptr;
+    QFrame* MultiView1 = nullptr;
+    QWidget* fDrawerHost = nullptr;
+    QTimer* Timer1 = nullptr;       // the one-second handler
+    QTimer* fStartTimer = nullptr;  // the start-up timer, later the slot writer
+    QTimer* fMutexPoll = nullptr;
+
+    // The login fields as last read from or written to the settings file.
+    std::string fServer, fCustomer, fProjectID, fUser;
+    int fDirection = 0;
+    int fSysInfoTag = 0;
+    std::string fRoot, fProjects, fProjectDir, fIniPath;
+    std::vector<std::string> fPathList;  // the document history (the dispatcher's)
+    std::unique_ptr<TKRVComm> fRegiComm;
+    std::vector<int32_t> fRegions;
+    QRectF FKBBounds;
+    bool FNeedOffset = false;
+    int fDrawerWidth = 0;
+
+    QTimer* fWinTimer = nullptr;  // the start-up timer once its first tick ran
+    int32_t fWinID = 0, fWinX = -999, fWinY = -999, fWinW = 0, fWinH = 0;
+    std::string fWinServer, fWinProj, fWinUser, fWinPass, fWinFile;
+    std::unique_ptr<TSharedBlock> fBlock;
+    std::string fWinCurFile;
+
+    // The login in progress.
+    bool fLoginActive = false;
+    bool fMutexHeld = false;
+    bool fFirstTickLogin = false;
+    std::string fLoginProject;
+    std::atomic<bool> fCancel{false};
+    std::optional<TLoginResult> fLoginResult;  // written by the worker before it ends
+    std::unique_ptr<TBackgroundTask> fTask;
+    TAlarmSound* fSound = nullptr;
+};
+
+template <typename Hook, typename... Args>
+void TFormKRV::CallHook(const Hook& hook, const Args&... args) {
+    if (!hook) return;
+    try {
+        hook(args...);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+}
+
+}  // namespace krv

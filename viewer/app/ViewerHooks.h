@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DocumentCommand.h"
+#include "MenuFile.h"
+
+namespace krv {
+
+// Where the screens, the side menu and the alarm screen plug into the main form. Each
+// hook is optional; an unset one does nothing. A hook may throw: the form shows the error.
+struct TViewerHooks {
+    // The graphic screen view: a ".KRVE" document's bytes, its file name, the rename map.
+    std::function<void(const std::vector<uint8_t>&, const std::string&, const TRenameMap&)>
+        showScreen;
+    // Clears every screen before another document or at logout.
+    std::function<void()> clearScreens;
+    // The side menu: loads the project's menu at login, is emptied at logout.
+    std::function<void(const TMenuFile&)> loadMenu;
+    std::function<void()> clearMenu;
+    // The alarm screen: its regions and initialisation at login, its mark on a notification.
+    std::function<void(const std::vector<int32_t>&)> initAlarm;
+    std::function<void()> alarmMark;
+    // The list/grid panel's once-a-second refresh.
+    std::function<void()> gridTick;
+    // The alert sound; unset plays the bundled one.
+    std::function<void()> beep;
+};
+
+}  // namespace krv

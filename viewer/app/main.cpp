@@ -1,0 +1,39 @@
+// KRVViewer: the viewer program.
+#include <QDir>
+#include <QStandardPaths>
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "FormKRV.h"
+#include "Globals.h"
+#include "KRVApplication.h"
+#include "ViewerMutex.h"
+
+int main(int argc, char** argv) {
+    // The launcher's password must not reach the programs this one starts.
+    std::optional<std::string> envPassword;
+    if (const char* p = std::getenv("KRV_PASS")) envPassword = p;
+    ::unsetenv("KRV_PASS");
+    const std::vector<std::string> args(argv + 1, argv + argc);
+
+    krv::ViewerMutex();  // made once, at process start
+
+    // Qt sees only the program name: the viewer's options are its own.
+    int qtArgc = 1;
+    krv::TKRVApplication app(qtArgc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+
+    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (docs.isEmpty()) docs = QDir::homePath() + QStringLiteral("/Documents");
+    krv::SetDocumentsDir(docs.toStdString());
+
+    krv::TViewerStart start;
+    start.args = args;
+    start.envPassword = envPassword;
+    start.programDir = QCoreApplication::applicationDirPath().toStdString();
+    krv::TFormKRV form(std::move(start));
+    form.show();
+    return app.exec();
+}
