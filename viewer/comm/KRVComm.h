@@ -135,7 +135,9 @@ public:
     // False (nothing queued) for a key over 255 bytes, a text value over 200 bytes, or an
     // integer cell whose number is not finite or does not fit 64 bits.
     bool AddWrite(const std::string& tag, const TSVVal1& pv);
-    void ExecWrite();
+    // Sends the queued writes and waits for the reply (the client's time-outs apply). True
+    // when a reply frame came back; false when no write was ever queued or the send failed.
+    bool ExecWrite();
 
     // --- downloads
     int DoDownload(TMemStream& sr, const std::string& pa, int64_t& iDate, bool bDoc,

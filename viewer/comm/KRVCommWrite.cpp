@@ -47,8 +47,9 @@ bool TKRVComm::AddWrite(const std::string& tag, const TSVVal1& pv) {
     return true;
 }
 
-void TKRVComm::ExecWrite() {
-    if (!fsrWriteTag) return;
+bool TKRVComm::ExecWrite() {
+    if (!fsrWriteTag) return false;
+    bool answered = false;
     TMemStream req;
     if (SetCmdHeader(req, cmdWrite, "KR00")) {
         WriteInt32(req, static_cast<int32_t>(fsrWriteTag->Size() / 2));
@@ -56,11 +57,13 @@ void TKRVComm::ExecWrite() {
         WritePadToAlign(req);
         req.Write(fsrWriteVal->Data(), fsrWriteVal->Size());
         FinishFrame(req);
-        // The written value comes back with the next live frame; the reply says nothing.
-        SendRecv(req, nullptr, "");
+        // The written value comes back with the next live frame; the reply only tells
+        // that the server took the request.
+        answered = SendRecv(req, nullptr, "") != nullptr;
     }
     fsrWriteTag->Clear();
     fsrWriteVal->Clear();
+    return answered;
 }
 
 }  // namespace krv
