@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "KRVComm.h"
+#include "MemStream.h"
+#include "Picture.h"
+#include "ScreenPage.h"
+#include "ScreenReader.h"
+
+namespace krv {
+
+// The live side of a graphic screen control, without any widget: loading a screen makes
+// it live (group links, registration, subscription) and each tick turns live values into
+// active attributes, live texts and level-fill values. The page and the client belong to
+// the control; this model only works on them, on the user-interface thread.
+class TChartModel {
+public:
+    TChartModel(TScreenPage& page, TKRVComm& comm) : fPage(page), fComm(comm) {}
+    TChartModel(const TChartModel&) = delete;
+    TChartModel& operator=(const TChartModel&) = delete;
+
+    // Frees the objects and the picture (page 640 x 480, background colour kept). The
+    // client keeps its registrations and subscription: later ticks only scan frames.
+    void Clear();
+    // Clears the page and the client, reads the screen, links its groups, registers it and
+    // subscribes when a tag was registered. True when the screen is live: the caller then
+    // runs the 1000 ms timer and one DoRefresh at once; false: the timer stays off.
+    // Throws the reader's std::runtime_error; the objects read so far stay, unregistered,
+    // and are never evaluated.
+    bool LoadFromStream(TMemStream& sr, const TRenameMap& ren, const TPictureDecoder& decode);
+    // One tick: a scan of at most one frame, then every object re-evaluated. True when the
+    // control must repaint. Never throws: a frame or an evaluation that fails is lost.
+    bool DoRefresh();
+
+    // The loaded screen is live (false after Clear and after a failed load).
+    bool Live() const { return fLive; }
+    // Changes with every Clear and load: work started before belongs to another screen.
+    uint64_t Generation() const { return fGeneration; }
+    TScreenPage& Page() { return fPage; }
+    TKRVComm& Comm() { return fComm; }
+
+private:
+    TScreenPage& fPage;
+    TKRVComm& fComm;
+    TSVVal1 fCell;  // one cell for every evaluation of a tick
+    uint64_t fGeneration = 0;
+    bool fRegistered = false;
+    bool fLive = false;
+};
+
+}  // namespace krv

@@ -1,0 +1,78 @@
+#include "ScreenRefresh.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "DebugLog.h"
+
+namespace krv {
+
+namespace {
+
+bool RefreshTexts(std::vector<TTextAttrb>& list, TKRVComm& comm, TSVVal1& pv) {
+    bool changed = false;
+    for (TTextAttrb& t : list) {
+        if (t.fiExpText < 0) continue;
+        // A result that sets no text (a table) must not show the text of another object.
+        pv.fstr.clear();
+        comm.GetExpVal(pv, t.fiExpText);
+        if (pv.fstr != t.fTextR) {
+            t.fTextR = pv.fstr;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+template <typename T>
+bool PickAlternate(const std::vector<T>& list, int32_t& active, TKRVComm& comm, TSVVal1& pv,
+                   bool logLine) {
+    if (list.size() <= 1) return false;
+    const int32_t before = active;
+    active = 0;
+    for (size_t j = 1; j < list.size(); ++j) {
+        pv.fdbl = 0;
+        comm.GetExpVal(pv, list[j].fiExp);
+        if (logLine) DebugLog("math.random()=%f", pv.fdbl);
+        if (Holds(pv.fdbl)) {
+            active = static_cast<int32_t>(j);
+            break;
+        }
+    }
+    return active != before;
+}
+
+// The number as a single; beyond its range it is an infinity rather than undefined.
+float ToSingle(double v) {
+    if (v > FLT_MAX) return INFINITY;
+    if (v < -FLT_MAX) return -INFINITY;
+    return static_cast<float>(v);
+}
+
+bool RefreshFill(TFillAttrb& f, TKRVComm& comm, TSVVal1& pv) {
+    if (f.fEnable != 1) return false;
+    bool changed = false;
+    for (size_t k = 0; k < f.fVal.size(); ++k) {
+        // As for the conditions: a text value must not keep the number before it.
+        pv.fdbl = 0;
+        comm.GetExpVal(pv, f.fiExp[k]);
+        const float v = ToSingle(pv.fdbl);
+        if (!(v == f.fVal[k])) changed = true;
+        f.fVal[k] = v;
+    }
+    return changed;
+}
+
+}  // namespace
+
+bool RefreshObject(TJDrawObject1& o, TKRVComm& comm, TSVVal1& pv) {
+    bool changed = RefreshTexts(o.fTextAttrb, comm, pv);
+    changed |= PickAlternate(o.fLineAttrb, o.fLineActive, comm, pv, true);
+    changed |= PickAlternate(o.fBrushAttrb, o.fBrushActive, comm, pv, false);
+    changed |= PickAlternate(o.fDispAttrb, o.fDispActive, comm, pv, false);
+    changed |= PickAlternate(o.fTextAttrb, o.fTextActive, comm, pv, false);
+    changed |= RefreshFill(o.fFillAttrb, comm, pv);
+    return changed;
+}
+
+}  // namespace krv
