@@ -1,6 +1,8 @@
 // The viewer's command line and the integer reading it shares with the region file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A value that looks like an option is still the value.
         TArgsCase{{"-PASS", "-M", "-M", "4"},
                   With([](TCommandLine& c) { c.password = "-M", c.winId = 4; })}));
+
+TEST(EnvironmentPassword, IsTakenOnceAndLeavesTheEnvironment) {
+    setenv("KRV_PASS", "secret", 1);
+    EXPECT_EQ(TakeEnvironmentPassword(), "secret");
+    EXPECT_EQ(std::getenv("KRV_PASS"), nullptr);
+    EXPECT_EQ(TakeEnvironmentPassword(), std::nullopt);
+    setenv("KRV_PASS", "", 1);
+    EXPECT_EQ(TakeEnvironmentPassword(), "") << "an empty password is still given";
+}
 
 struct TIntCase {
     std::string text;

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <thread>
 
+#include "AlarmSound.h"
 #include "FormFixture.h"
 #include "FrameBytes.h"
 #include "IniFile.h"
@@ -181,6 +182,21 @@ TEST_F(FormStart, TheWindowStaysResponsiveWhileTheProjectDownloads) {
     EXPECT_TRUE(Find<QLabel>("lbStatus")->text().isEmpty());
 }
 
+TEST_F(FormStart, ClosingDuringADownloadEndsItAtOnce) {
+    server.SetHandler(0x9000, [&](const test::TRecordedRequest&) {
+        std::this_thread::sleep_for(3s);
+        return Reply("KR00").i32(0).frame();
+    });
+    Make(LoginArgs());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.ConnectionCount() > 0; }, 5000));
+    QTest::qWait(200);
+    ASSERT_TRUE(form->LoginRunning());
+    const auto start = std::chrono::steady_clock::now();
+    form.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(ViewerMutex().Depth(), 0);
+}
+
 TEST_F(FormStart, ALoginWaitsForAnotherViewersLoginWithoutBlocking) {
     Make({});
     QTest::qWait(50);
@@ -223,6 +239,13 @@ TEST_F(FormStart, AMissingStartupFileShowsTheReadError) {
     EXPECT_EQ(TakeErrorBoxes(),
               QStringList{"Cannot open file \"sub\\Startup.krve\". No such file or directory"});
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(FormStart, TheBundledAlertSoundOrTheBeepPlays) {
+    TAlarmSound sound;
+    sound.Play();  // without an audio output this is the system beep
+    sound.Play();
+    QTest::qWait(50);
 }
 
 TEST_F(FormStart, AnExceptionInAnEventHandlerIsShownNotPropagated) {

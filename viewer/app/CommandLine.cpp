@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <cstdlib>
+
 #include "IntText.h"
 
 namespace krv {
@@ -44,6 +46,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         i += 2;
     }
     return cl;
+}
+
+std::optional<std::string> TakeEnvironmentPassword() {
+    std::optional<std::string> pass;
+    if (const char* p = std::getenv("KRV_PASS")) pass = p;
+    ::unsetenv("KRV_PASS");
+    return pass;
 }
 
 }  // namespace krv

@@ -26,4 +26,8 @@ struct TCommandLine {
 // args: the arguments after the program name.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// The password the launcher hands over in KRV_PASS, removed from the environment so that
+// programs this one starts do not inherit it. Call before any thread starts.
+std::optional<std::string> TakeEnvironmentPassword();
+
 }  // namespace krv

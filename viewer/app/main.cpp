@@ -2,20 +2,17 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <clocale>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "FormKRV.h"
 #include "Globals.h"
 #include "KRVApplication.h"
 #include "ViewerMutex.h"
 
 int main(int argc, char** argv) {
-    // The launcher's password must not reach the programs this one starts.
-    std::optional<std::string> envPassword;
-    if (const char* p = std::getenv("KRV_PASS")) envPassword = p;
-    ::unsetenv("KRV_PASS");
+    const std::optional<std::string> envPassword = krv::TakeEnvironmentPassword();
     const std::vector<std::string> args(argv + 1, argv + argc);
 
     krv::ViewerMutex();  // made once, at process start
