@@ -368,11 +368,11 @@ void TestPaintRoutes::hugeObjectIsCapped() {
     timer.start();
     const QImage img = Render(page, 200, cache);
     QVERIFY(timer.elapsed() < 5000);
-    QVERIFY(cache.BrushBytes() < 64u * 1024 * 1024);
+    QVERIFY(cache.ImageBytes() < 64u * 1024 * 1024);
     KRV_PROBE(img, (TProbes{{100, 100, qRgb(127, 0, 128)}}), 6);
     o.fAngle = 30;
     Render(page, 200, cache);
-    QVERIFY(cache.BrushBytes() < 64u * 1024 * 1024);
+    QVERIFY(cache.ImageBytes() < 64u * 1024 * 1024);
 }
 
 void TestPaintRoutes::nonFiniteObjectSkipped() {

@@ -33,6 +33,20 @@ QRectF Box(const TJDrawObject1& o) {
     return QRectF(o.fLeft, o.fTop, o.fWidth, o.fHeight).normalized();
 }
 
+// The area the shape's fill is stretched over.
+QRectF FillBounds(const TJDrawObject1& o) {
+    return o.fMode == mdCircle ? Box(o) : Polygon(o.fPoints).boundingRect();
+}
+
+// Everything a closed object of the full route may cover in page units: its box and
+// points, their shadow, and room for a mitred outline.
+QRectF Reach(const TJDrawObject1& o) {
+    QRectF r = Box(o).united(FillBounds(o));
+    if (o.fShadow.Visible) r = r.united(r.translated(o.fShadow.HOffset, o.fShadow.VOffset));
+    const double m = 2.0 * std::max(0, ActiveLine(o).fLineWidth) + 1;
+    return r.adjusted(-m, -m, m, m);
+}
+
 QTransform ToQTransform(const TMatrix& m) {
     return QTransform(m.m11, m.m12, m.m21, m.m22, m.m31, m.m32);
 }
@@ -142,15 +156,49 @@ void TScreenPainter::DrawShape(QPainter& painter, const TJDrawObject1& o) {
 
 void TScreenPainter::InternalPaint(QPainter& painter, const TJDrawObject1& o) {
     if (!FullRouteDraws(o)) return;
-    TStateGuard guard(painter);
-    const TLineAttrb& line = ActiveLine(o);
-    const float p = Opacity(o);
     if (o.fMode2 != md2Close) {
+        TStateGuard guard(painter);
         DrawOpenLine(painter, o);
         return;
     }
     // A closed object with an empty box draws nothing at all, not even its outline.
     if (!FullRouteFills(o)) return;
+    // The finished drawing is kept in device pixels, so a repaint at the same zoom copies
+    // it; drawing it into a transparent layer first gives the same pixels, as each step
+    // only draws over what is there.
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    const QTransform toDevice = painter.worldTransform() * QTransform::fromScale(dpr, dpr);
+    const QRectF visible(fVisible.topLeft() * dpr, fVisible.size() * dpr);
+    const QRectF seen = toDevice.mapRect(Reach(o)).adjusted(-2, -2, 2, 2).intersected(visible);
+    if (seen.isEmpty()) return;
+    const QRect device(
+        QPoint(static_cast<int>(std::floor(seen.left())), static_cast<int>(std::floor(seen.top()))),
+        QPoint(static_cast<int>(std::ceil(seen.right())) - 1,
+               static_cast<int>(std::ceil(seen.bottom())) - 1));
+    if (device.isEmpty()) return;
+    const QImage& layer = fCache.Layer(o, LayerKeyOf(o, toDevice, device), [&] {
+        QImage img(device.size(), QImage::Format_ARGB32_Premultiplied);
+        if (img.isNull()) return img;
+        img.fill(0);
+        {
+            QPainter lp(&img);
+            lp.setRenderHints(painter.renderHints());
+            lp.setWorldTransform(toDevice * QTransform::fromTranslate(-device.x(), -device.y()));
+            DrawClosed(lp, o, QRectF(QPointF(0, 0), device.size()));
+        }
+        img.setDevicePixelRatio(dpr);
+        return img;
+    });
+    if (layer.isNull()) return;
+    TStateGuard guard(painter);
+    painter.resetTransform();
+    painter.setOpacity(1);
+    painter.drawImage(QPointF(device.x() / dpr, device.y() / dpr), layer);
+}
+
+void TScreenPainter::DrawClosed(QPainter& painter, const TJDrawObject1& o, const QRectF& visible) {
+    const TLineAttrb& line = ActiveLine(o);
+    const float p = Opacity(o);
     if (o.fShadow.Visible) {
         // Offset inside the object's rotation; black outline even without a line style.
         const QTransform t = painter.worldTransform();
@@ -162,7 +210,7 @@ void TScreenPainter::InternalPaint(QPainter& painter, const TJDrawObject1& o) {
         DrawShape(painter, o);
         painter.setWorldTransform(t);
     }
-    DrawComposite(painter, o);
+    DrawComposite(painter, o, visible);
     if (OutlineDrawn(line)) {
         painter.setOpacity(p);
         painter.setPen(StrokePen(line, Argb(line.fLineColor)));
@@ -171,13 +219,14 @@ void TScreenPainter::InternalPaint(QPainter& painter, const TJDrawObject1& o) {
     }
 }
 
-void TScreenPainter::DrawComposite(QPainter& painter, const TJDrawObject1& o) {
+void TScreenPainter::DrawComposite(QPainter& painter, const TJDrawObject1& o,
+                                   const QRectF& visible) {
     // The brush bitmap is stretched over the shape's bounding box.
-    const QRectF bounds = o.fMode == mdCircle ? Box(o) : Polygon(o.fPoints).boundingRect();
+    const QRectF bounds = FillBounds(o);
     const int32_t gridW = BrushBitmapSide(o.fWidth);
     const int32_t gridH = BrushBitmapSide(o.fHeight);
     const std::optional<TBrushWindow> win =
-        BrushWindowOf(painter.worldTransform(), fVisible, bounds, gridW, gridH);
+        BrushWindowOf(painter.worldTransform(), visible, bounds, gridW, gridH);
     if (!win) return;
     const QImage& bitmap = fCache.BrushBitmap(o, *win);
     if (bitmap.isNull()) return;

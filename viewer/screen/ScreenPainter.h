@@ -41,7 +41,11 @@ private:
     // The object's ellipse or closed polygon, filled with the painter's brush and outlined
     // with its pen.
     void DrawShape(QPainter& painter, const TJDrawObject1& o);
-    void DrawComposite(QPainter& painter, const TJDrawObject1& o);
+    // Shadow, fill and outline of a closed object of the full route.
+    void DrawClosed(QPainter& painter, const TJDrawObject1& o, const QRectF& visible);
+    // The brush bitmap stretched over the shape (made for the part of it within visible,
+    // in the painter's base coordinates).
+    void DrawComposite(QPainter& painter, const TJDrawObject1& o, const QRectF& visible);
     void DrawOpenLine(QPainter& painter, const TJDrawObject1& o);
     void DrawArrowHead(QPainter& painter, int32_t kind, bool atStart, const TLineAttrb& line,
                        const TJDrawObject1& o);
