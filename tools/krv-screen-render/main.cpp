@@ -8,7 +8,6 @@
 #include <exception>
 #include <string>
 
-#include "ConstantEvaluation.h"
 #include "DocumentCommand.h"
 #include "GroupLinks.h"
 #include "KRVComm.h"
@@ -17,6 +16,8 @@
 #include "QtPictureDecoder.h"
 #include "ScreenPainter.h"
 #include "ScreenReader.h"
+#include "ScreenRefresh.h"
+#include "ScreenRegister.h"
 
 namespace {
 
@@ -77,9 +78,13 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         return Fail(files[0].toStdString() + ": " + e.what());
     }
+    // Registered as a load does, then one refresh; the client has no subscription, so
+    // every tag reads as nil.
     krv::LinkGroups(page.fItems);
     krv::TKRVComm comm;
-    krv::EvaluateConstants(page, comm);
+    for (const auto& o : page.fItems) krv::RegisterObject(*o, comm);
+    krv::TSVVal1 cell;
+    for (const auto& o : page.fItems) krv::RefreshObject(*o, comm, cell);
 
     if (width == 0) width = std::min(page.fPageWidth, kMaxWidth);
     krv::TPaintCache cache;
