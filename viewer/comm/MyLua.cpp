@@ -381,7 +381,7 @@ void TMyLua::StoreResult(lua_State* L, TSVVal1& pv) {
                 const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
                 pv.fstr.assign(buf, res.ptr);
             } else {
-                pv.fstr = FormatFixed(v, v == std::trunc(v) ? 0 : 2);
+                FormatFixedInto(pv.fstr, v, v == std::trunc(v) ? 0 : 2);
             }
             break;
         }
