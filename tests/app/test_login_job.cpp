@@ -79,7 +79,7 @@ TEST_F(LoginJobTest, FirstLoginUnpacksReadsTheMenuAndRegistersTheRegions) {
     EXPECT_EQ(ReadAll(r.projectDir + "/STARTUP.KRVE"), "screen");
     EXPECT_EQ(MTime(projects + "/PRJ.krvproj"), kStamp);
     EXPECT_EQ(r.menu.caption, "北工場");
-    EXPECT_EQ(r.menu.startup, "STARTUP.KRVE");
+    EXPECT_EQ(r.menu.model.Startup(), "STARTUP.KRVE");
     EXPECT_EQ(r.regions.ids, (std::vector<int32_t>{3, 7}));
     EXPECT_EQ(r.regions.text, "3,7,");
     ASSERT_NE(r.regiComm, nullptr);

@@ -14,6 +14,7 @@
 #include "FileBytes.h"
 #include "FormKRV.h"
 #include "Globals.h"
+#include "ItemSplit.h"
 #include "KRVComm.h"
 #include "LoginMessages.h"
 #include "ProjectPath.h"
@@ -165,10 +166,10 @@ void TFormKRV::LoginWorkDone() {
     fProjectDir = r.projectDir;
     Panel1->show();
     setWindowTitle(QString::fromStdString(r.menu.caption));
-    CallHook(fHooks.loadMenu, r.menu);
+    CallHook(fHooks.loadMenu, r.menu.model);
     TabControl1->setCurrentWidget(tiJPG);
     // A start-up document that fails shows its error; the login still completes.
-    if (!r.menu.startup.empty()) OpenDocument(r.menu.startup);
+    if (!r.menu.model.Startup().empty()) OpenDocument(r.menu.model.Startup());
 
     fRegions = r.regions.ids;
     fRegiComm = std::move(r.regiComm);
@@ -202,13 +203,13 @@ void TFormKRV::EndLogin(bool ok) {
 }
 
 void TFormKRV::OpenDocument(const std::string& cmd) {
-    const TDocumentCommand dc = SplitDocumentCommand(cmd);
-    fWinCurFile = dc.name;
-    if (dc.name.empty() || dc.name.starts_with(":")) return;  // server documents: the dispatcher
-    if (UpperExtension(dc.name) != ".KRVE") return;           // other screens plug in later
+    const auto items = SplitItems(cmd, ';');
+    fWinCurFile = items.empty() ? std::string() : items[0];
+    const TDocumentCommand dc = ParseDocumentCommand(cmd);
+    if (dc.kind != ckFile || dc.extension != ".KRVE") return;  // other kinds plug in later
     std::vector<uint8_t> bytes;
     {
-        const std::string path = ResolveProjectPath(fProjectDir, dc.name);
+        const std::string path = ResolveProjectPath(fProjectDir, dc.target);
         std::string text;
         int err = 0;
         if (path.empty()) {
@@ -217,17 +218,17 @@ void TFormKRV::OpenDocument(const std::string& cmd) {
             err = errno;
         }
         if (err != 0) {
-            ShowError(OpenErrorText(dc.name, err));
+            ShowError(OpenErrorText(dc.target, err));
             return;
         }
         bytes.assign(text.begin(), text.end());
     }
     try {
         if (fHooks.clearScreens) fHooks.clearScreens();
-        if (fHooks.showScreen) fHooks.showScreen(bytes, dc.name, dc.renames);
+        if (fHooks.showScreen) fHooks.showScreen(bytes, dc.target, dc.renames);
         TabControl1->setCurrentWidget(tiEdit);
     } catch (const std::exception& e) {
-        ShowError(dc.name + ": " + e.what());
+        ShowError(dc.target + ": " + e.what());
     }
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DocumentCommand.h"
-#include "MenuFile.h"
+#include "MenuModel.h"
 
 namespace krv {
 
@@ -19,7 +19,7 @@ struct TViewerHooks {
     // Clears every screen before another document or at logout.
     std::function<void()> clearScreens;
     // The side menu: loads the project's menu at login, is emptied at logout.
-    std::function<void(const TMenuFile&)> loadMenu;
+    std::function<void(const TMenuModel&)> loadMenu;
     std::function<void()> clearMenu;
     // The alarm screen: its regions and initialisation at login, its mark on a notification.
     std::function<void(const std::vector<int32_t>&)> initAlarm;
