@@ -104,4 +104,13 @@ bool PathContains(const TPathData& path, TPointF p) {
     return inside;
 }
 
+std::vector<TJDrawObject1*> HitCandidates(const TScreenPage& page, TPointF p) {
+    std::vector<TJDrawObject1*> out;
+    for (auto it = page.fItems.rbegin(); it != page.fItems.rend(); ++it) {
+        TJDrawObject1& o = **it;
+        if (o.fPathData && PathContains(*o.fPathData, p)) out.push_back(&o);
+    }
+    return out;
+}
+
 }  // namespace krv

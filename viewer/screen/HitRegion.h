@@ -1,10 +1,12 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "DrawObject.h"
 #include "Geometry.h"
 #include "PathData.h"
+#include "ScreenPage.h"
 
 namespace krv {
 
@@ -22,5 +24,9 @@ TPathData EllipseRegion(const TJDrawObject1& o, const TMatrix& m);
 
 // Whether p lies inside the path (even-odd rule; curves are flattened).
 bool PathContains(const TPathData& path, TPointF p);
+
+// The objects whose hit regions of the last paint hold p (page coordinates), topmost (later
+// in the list) first.
+std::vector<TJDrawObject1*> HitCandidates(const TScreenPage& page, TPointF p);
 
 }  // namespace krv

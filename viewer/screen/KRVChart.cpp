@@ -1,45 +1,106 @@
 #include "KRVChart.h"
 
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+#include <exception>
 
-#include "KRVComm.h"
+#include "DebugLog.h"
+#include "FormExt.h"
+#include "HitRegion.h"
 #include "QtPictureDecoder.h"
 #include "ScreenPainter.h"
-#include "ScreenReader.h"
 
 namespace krv {
 
-TKRVChart::TKRVChart(QWidget* parent) : QWidget(parent), fComm(std::make_unique<TKRVComm>()) {
-    // Every paint covers the whole control with white first.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    Clear();
+namespace {
+
+constexpr int kRefreshMs = 1000;
+// How often a new subscription is checked for its first frame.
+constexpr int kFirstFramePollMs = 20;
+
+QString Text(const std::string& s) {
+    return QString::fromStdString(s);
 }
 
-TKRVChart::~TKRVChart() = default;
+}  // namespace
+
+TKRVChart::TKRVChart(QWidget* parent)
+    : QWidget(parent),
+      fComm(std::make_unique<TKRVComm>()),
+      fModel(fPage, *fComm),
+      fClicks(fModel, this) {
+    // Every paint covers the whole control with white first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    fTimer.setInterval(kRefreshMs);
+    connect(&fTimer, &QTimer::timeout, this, &TKRVChart::DoRefresh);
+    fFirstFrame.setInterval(kFirstFramePollMs);
+    connect(&fFirstFrame, &QTimer::timeout, this, &TKRVChart::PollFirstFrame);
+    Clear();
+    if (gExtForm == nullptr) {
+        fOwnForm = std::make_unique<TFormExt>();
+        gExtForm = fOwnForm.get();
+        gExtForm->Init(this);
+    }
+}
+
+TKRVChart::~TKRVChart() {
+    fTimer.stop();
+    fFirstFrame.stop();
+}
 
 void TKRVChart::LoadFromStream(TMemStream& sr, const TRenameMap& ren) {
-    Clear();
-    fComm->Clear();
-    fComm->SetConnected(false);
+    // Stopped before the read: a failed read leaves nothing registered to evaluate.
+    fTimer.stop();
+    fFirstFrame.stop();
+    fCache.Clear();
+    if (gExtForm != nullptr) gExtForm->HideEditor();
+    bool live = false;
     try {
-        InternalLoadFromStream(sr, fPage, ren, QtPictureDecoder());
+        live = fModel.LoadFromStream(sr, ren, QtPictureDecoder());
     } catch (...) {
         Repaint();
         throw;
     }
     Repaint();
+    if (!live) return;
+    fTimer.start();
+    if (fComm->Connected()) fFirstFrame.start();
+    DoRefresh();
 }
 
 void TKRVChart::Clear() {
-    fPage.Clear();
+    fModel.Clear();
     fCache.Clear();
+    if (gExtForm != nullptr) gExtForm->HideEditor();
     Repaint();
 }
 
 void TKRVChart::Repaint() {
     update();
+}
+
+void TKRVChart::DoRefresh() {
+    try {
+        if (fModel.DoRefresh()) Repaint();
+    } catch (const std::exception& e) {
+        DebugLog("chart refresh: %s", e.what());
+    } catch (...) {
+        DebugLog("chart refresh: unknown exception");
+    }
+}
+
+void TKRVChart::PollFirstFrame() {
+    if (!fComm->Connected()) {
+        fFirstFrame.stop();
+        return;
+    }
+    // Linked: the first frame is in the buffer, so this scan applies it.
+    if (!fComm->Linked()) return;
+    fFirstFrame.stop();
+    DoRefresh();
 }
 
 QPointF TKRVChart::ToPage(QPointF local) const {
@@ -49,13 +110,86 @@ QPointF TKRVChart::ToPage(QPointF local) const {
 }
 
 void TKRVChart::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    TScreenPainter(fCache).Paint(painter, fPage, QSizeF(size()), event->rect());
+    try {
+        QPainter painter(this);
+        TScreenPainter(fCache).Paint(painter, fPage, QSizeF(size()), event->rect());
+    } catch (const std::exception& e) {
+        DebugLog("chart paint: %s", e.what());
+    }
 }
 
 void TKRVChart::mouseDoubleClickEvent(QMouseEvent* event) {
     QWidget::mouseDoubleClickEvent(event);
     if (fDblClick) fDblClick(this, event->globalPosition());
+}
+
+void TKRVChart::mouseReleaseEvent(QMouseEvent* event) {
+    // Any button counts as a click.
+    event->accept();
+    try {
+        ClickAt(event->position());
+    } catch (const std::exception& e) {
+        DebugLog("chart click: %s", e.what());
+    } catch (...) {
+        DebugLog("chart click: unknown exception");
+    }
+}
+
+void TKRVChart::ClickAt(QPointF local) {
+    if (gExtForm != nullptr && gExtForm->ShowEdit()) return;
+    const QPointF p = ToPage(local);
+    const std::vector<TJDrawObject1*> hits =
+        HitCandidates(fPage, {static_cast<float>(p.x()), static_cast<float>(p.y())});
+    if (hits.empty()) return;
+    Carry(fClicks.Click(hits));
+}
+
+void TKRVChart::Carry(const TClickAction& action) {
+    if (action.overlay != TOverlay::None) Ask(action);
+    if (!action.error.empty()) ShowMessage(TChartMessage::Error, Text(action.error));
+    if (!action.jumpMessage.empty()) ShowMessage(TChartMessage::Jump, Text(action.jumpMessage));
+}
+
+void TKRVChart::Ask(const TClickAction& action) {
+    if (gExtForm == nullptr) return;
+    QPointer<TKRVChart> self(this);
+    const TClickTicket ticket = action.ticket;
+    // Called from the overlay's button: nothing may leave it.
+    TModalProc proc = [self, ticket](int result, const TWriteValue& value) {
+        if (self == nullptr) return;
+        try {
+            self->Carry(self->fClicks.Answer(ticket, result, value));
+        } catch (const std::exception& e) {
+            DebugLog("chart answer: %s", e.what());
+        }
+    };
+    switch (action.overlay) {
+        case TOverlay::Confirm:
+            gExtForm->InputExp(Text(action.title), Text(action.message), std::move(proc));
+            break;
+        case TOverlay::Number:
+            gExtForm->InputNum(Text(action.title), action.min, action.max, action.digits,
+                               std::move(proc));
+            break;
+        case TOverlay::Text:
+            gExtForm->InputStr(Text(action.title), std::move(proc));
+            break;
+        case TOverlay::None:
+            break;
+    }
+}
+
+void TKRVChart::ShowMessage(TChartMessage kind, const QString& text) {
+    if (fShowMessage) {
+        fShowMessage(kind, text);
+        return;
+    }
+    if (kind == TChartMessage::Error) {
+        QMessageBox::warning(this, QString(), text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Ok, this);
+    box.exec();
 }
 
 }  // namespace krv
