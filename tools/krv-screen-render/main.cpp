@@ -1,15 +1,24 @@
 // krv-screen-render: a screen file rendered to a PNG, offscreen. Expressions that need no
-// server are evaluated; tags read as nil.
+// server are evaluated; tags read as nil. With --live the screen subscribes to a server
+// instead, and a click script can be replayed before the render.
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTextStream>
+#include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <thread>
 
+#include "ChartModel.h"
+#include "ClickModel.h"
 #include "DocumentCommand.h"
+#include "Globals.h"
 #include "GroupLinks.h"
+#include "HitRegion.h"
 #include "KRVComm.h"
 #include "MemStream.h"
 #include "PaintCache.h"
@@ -23,18 +32,175 @@ namespace {
 
 constexpr int kMaxWidth = 16384;
 
+constexpr int kDefaultWaitMs = 5000;
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: krv-screen-render [--width N] [--rename SOURCE=DEST]... SCREEN.KRVE "
                  "OUT.png\n"
-                 "  --width N   image width in pixels (default: the page width)\n"
-                 "  --rename    replace a whole text SOURCE by DEST while reading\n");
+                 "       krv-screen-render --live --server HOST --port N --customer C --project P\n"
+                 "           --user U --password W [--wait-ms N] [--clicks FILE] [--width N]\n"
+                 "           [--rename SOURCE=DEST]... SCREEN.KRVE OUT.png\n"
+                 "  --width N    image width in pixels (default: the page width)\n"
+                 "  --rename     replace a whole text SOURCE by DEST while reading\n"
+                 "  --live       subscribe to the server and render its first values\n"
+                 "  --wait-ms N  longest wait for the first values (default 5000)\n"
+                 "  --clicks F   replay lines \"click X Y\" (page units) and\n"
+                 "               \"answer OK|CANCEL [VALUE]\" before the render\n");
     return 2;
 }
 
 int Fail(const std::string& what) {
     std::fprintf(stderr, "krv-screen-render: %s\n", what.c_str());
     return 1;
+}
+
+struct TLiveOptions {
+    bool live = false;
+    QString server;
+    int port = 0;
+    QString customer, project, user, password;
+    int waitMs = kDefaultWaitMs;
+    QString clicks;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// Waits until cond holds or waitMs have passed.
+template <typename F>
+bool WaitFor(int waitMs, F cond) {
+    const auto end = Clock::now() + std::chrono::milliseconds(waitMs);
+    while (!cond()) {
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void Print(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+const char* OverlayName(krv::TOverlay o) {
+    switch (o) {
+        case krv::TOverlay::Confirm:
+            return "CONFIRM";
+        case krv::TOverlay::Number:
+            return "NUMBER";
+        case krv::TOverlay::Text:
+            return "TEXT";
+        case krv::TOverlay::None:
+            break;
+    }
+    return "NONE";
+}
+
+// Prints what a click or an answer did (jumps print themselves through gJumpNotify).
+void Report(const krv::TClickAction& a) {
+    if (a.overlay != krv::TOverlay::None)
+        Print(std::string("ASK ") + OverlayName(a.overlay) + " " + a.title);
+    if (a.write == krv::TWriteOutcome::Sent) Print("WRITE SENT");
+    if (a.write == krv::TWriteOutcome::Failed) Print("WRITE FAILED " + a.error);
+    if (a.write != krv::TWriteOutcome::Failed && !a.error.empty()) Print("ERROR " + a.error);
+    if (!a.jumpMessage.empty()) Print("MESSAGE " + a.jumpMessage);
+}
+
+// Replays a click script against the screen's click model; false when the script cannot be
+// read or has a line it does not know. Hit regions come from the last render, which is
+// redone after every line.
+bool ReplayClicks(const QString& file, krv::TChartModel& model, int width, krv::TPaintCache& cache,
+                  bool& wrote) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        Fail("cannot read " + file.toStdString());
+        return false;
+    }
+    krv::TClickModel clicks(model, &model);
+    krv::TClickAction asked;
+    QTextStream in(&f);
+    int lineNo = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        ++lineNo;
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#'))) continue;
+        const QStringList w = trimmed.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        krv::TClickAction a;
+        bool okX = false, okY = false;
+        if (w[0] == QLatin1String("click") && w.size() == 3 && (w[1].toFloat(&okX), okX) &&
+            (w[2].toFloat(&okY), okY)) {
+            a = clicks.Click(krv::HitCandidates(model.Page(), {w[1].toFloat(), w[2].toFloat()}));
+        } else if (w[0] == QLatin1String("answer") && w.size() >= 2 &&
+                   (w[1] == QLatin1String("OK") || w[1] == QLatin1String("CANCEL"))) {
+            const bool ok = w[1] == QLatin1String("OK");
+            // The value is the rest of the line: a text may hold blanks.
+            const QString rest = trimmed.mid(trimmed.indexOf(w[1]) + w[1].size()).trimmed();
+            krv::TWriteValue value;
+            if (ok && asked.overlay == krv::TOverlay::Number) {
+                double v = 0;
+                if (!krv::ParseDecimal(rest.toStdString(), v)) {
+                    Print("ERROR not a number: " + rest.toStdString());
+                    continue;
+                }
+                value = v;
+            } else if (ok && asked.overlay == krv::TOverlay::Text) {
+                value = rest.toStdString();
+            }
+            a = clicks.Answer(asked.ticket, ok ? 1 : 0, value);
+            asked = {};
+        } else {
+            Fail(file.toStdString() + ":" + std::to_string(lineNo) + ": unknown line");
+            return false;
+        }
+        if (a.overlay != krv::TOverlay::None) asked = a;
+        wrote |= a.write == krv::TWriteOutcome::Sent;
+        Report(a);
+        model.DoRefresh();
+        krv::RenderPage(model.Page(), width, cache);
+    }
+    return true;
+}
+
+int RunLive(const TLiveOptions& opt, krv::TMemStream& sr, const krv::TRenameMap& renames, int width,
+            const QString& in, const QString& out) {
+    krv::gServer.Set(opt.server.toStdString());
+    krv::SetServerPort(opt.port);
+    krv::gCustomer.Set(opt.customer.toStdString());
+    krv::gProject.Set(opt.project.toStdString());
+    krv::gUser.Set(opt.user.toStdString());
+    krv::gPassword.Set(opt.password.toStdString());
+    krv::gJumpNotify = [](const void*, const std::string& command) { Print("JUMP " + command); };
+
+    krv::TScreenPage page;
+    krv::TKRVComm comm;
+    krv::TChartModel model(page, comm);
+    try {
+        model.LoadFromStream(sr, renames, krv::QtPictureDecoder());
+    } catch (const std::exception& e) {
+        return Fail(in.toStdString() + ": " + e.what());
+    }
+    // Linked: the first frame is in, and the next scan applies it.
+    if (comm.Connected() && !WaitFor(opt.waitMs, [&] { return comm.Linked(); }))
+        std::fprintf(stderr, "krv-screen-render: no values within %d ms\n", opt.waitMs);
+    model.DoRefresh();
+
+    if (width == 0) width = std::min(page.fPageWidth, kMaxWidth);
+    krv::TPaintCache cache;
+    krv::RenderPage(page, width, cache);  // hit regions for the clicks
+    if (!opt.clicks.isEmpty()) {
+        bool wrote = false;
+        if (!ReplayClicks(opt.clicks, model, width, cache, wrote)) return 1;
+        // A written value comes back with a pushed frame: show it when it comes soon.
+        if (wrote && comm.Connected())
+            WaitFor(std::min(opt.waitMs, 1000), [&] { return comm.BufferedBytes() > 0; });
+        for (int i = 0; i < 64 && comm.BufferedBytes() > 0; ++i) model.DoRefresh();
+    }
+    const QImage img = krv::RenderPage(page, width, cache);
+    krv::gJumpNotify = nullptr;
+    if (img.isNull()) return Fail("the page is empty");
+    if (!img.save(out, "PNG")) return Fail("cannot write " + out.toStdString());
+    return 0;
 }
 
 }  // namespace
@@ -46,15 +212,41 @@ int main(int argc, char** argv) {
 
     int width = 0;
     krv::TRenameMap renames;
+    TLiveOptions live;
     QStringList files;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("--width") && i + 1 < args.size()) {
+        const bool hasValue = i + 1 < args.size();
+        auto text = [&](QString& to) { to = args[++i]; };
+        auto number = [&](int& to, int lo, int hi) {
+            bool ok = false;
+            to = args[++i].toInt(&ok);
+            return ok && to >= lo && to <= hi;
+        };
+        if (a == QLatin1String("--live")) {
+            live.live = true;
+        } else if (a == QLatin1String("--server") && hasValue) {
+            text(live.server);
+        } else if (a == QLatin1String("--port") && hasValue) {
+            if (!number(live.port, 1, 65535)) return Usage();
+        } else if (a == QLatin1String("--customer") && hasValue) {
+            text(live.customer);
+        } else if (a == QLatin1String("--project") && hasValue) {
+            text(live.project);
+        } else if (a == QLatin1String("--user") && hasValue) {
+            text(live.user);
+        } else if (a == QLatin1String("--password") && hasValue) {
+            text(live.password);
+        } else if (a == QLatin1String("--wait-ms") && hasValue) {
+            if (!number(live.waitMs, 0, 600000)) return Usage();
+        } else if (a == QLatin1String("--clicks") && hasValue) {
+            text(live.clicks);
+        } else if (a == QLatin1String("--width") && hasValue) {
             bool ok = false;
             width = args[++i].toInt(&ok);
             if (!ok || width <= 0 || width > kMaxWidth) return Usage();
-        } else if (a == QLatin1String("--rename") && i + 1 < args.size()) {
+        } else if (a == QLatin1String("--rename") && hasValue) {
             const QString pair = args[++i];
             const qsizetype eq = pair.indexOf(QLatin1Char('='));
             if (eq <= 0) return Usage();
@@ -66,11 +258,15 @@ int main(int argc, char** argv) {
         }
     }
     if (files.size() != 2) return Usage();
+    if (!live.live && (!live.server.isEmpty() || !live.clicks.isEmpty())) return Usage();
+    if (live.live && (live.server.isEmpty() || live.port == 0)) return Usage();
 
     QFile in(files[0]);
     if (!in.open(QIODevice::ReadOnly)) return Fail("cannot read " + files[0].toStdString());
     const QByteArray bytes = in.readAll();
     krv::TMemStream sr(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+
+    if (live.live) return RunLive(live, sr, renames, width, files[0], files[1]);
 
     krv::TScreenPage page;
     try {
