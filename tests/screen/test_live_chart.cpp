@@ -1,0 +1,346 @@
+// The screen control live on a test server: refresh from pushed values, clicks through the
+// overlays into writes and jumps, messages, and krv-screen-render's live mode.
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FormExt.h"
+#include "Globals.h"
+#include "KRVChart.h"
+#include "PixelProbe.h"
+#include "QtTestMain.h"
+#include "ScreenWriter.h"
+#include "TestServer.h"
+
+namespace krv {
+namespace {
+
+constexpr int kScale = 2;  // the 100 x 100 pages are shown 200 x 200
+
+// A 100 x 100 page with one red block over most of it, without outline.
+TScreenPage Page() {
+    TScreenPage page;
+    page.fPageWidth = 100;
+    page.fPageHeight = 100;
+    page.fPageBackColor = kWhite;
+    TJDrawObject1& o = AddObject(page, okBlock, "o");
+    o.SetBox(10, 10, 80, 80);
+    o.fLineAttrb[0].fLineStyle = 5;
+    o.fBrushAttrb[0].fBkColor = kRed;
+    o.fBrushAttrb[0].fBkStyle = 1;
+    return page;
+}
+
+// The block writes expr (type 0) or an entry (type 1, 2) to [!W] and jumps with a pair.
+TScreenPage WriterPage(int32_t type, bool dialog, std::string expr) {
+    TScreenPage page = Page();
+    page.fItems[0]->fEventAttrb = {.fJumpEnableR = "1",
+                                   .fJumpFileR = "F.KRVE",
+                                   .fReplaceTag = {{"[!A]", "[!B]"}},
+                                   .fWriteEnable = true,
+                                   .fWriteType = type,
+                                   .fWriteAssignR = "[!W]",
+                                   .fWriteExpR = std::move(expr),
+                                   .fDlgEnable = dialog};
+    return page;
+}
+
+constexpr const char* kJump = "F.KRVE;[!A]\t[!B];";
+
+QVariant AsVariant(const test::TValue& v) {
+    if (const auto* i = std::get_if<int32_t>(&v)) return *i;
+    if (const auto* d = std::get_if<double>(&v)) return *d;
+    if (const auto* s = std::get_if<std::string>(&v)) return QString::fromStdString(*s);
+    return {};
+}
+
+}  // namespace
+
+class TestLiveChart : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void liveValuesFollowTheServer();
+    void staticLoadStopsTheTimer();
+    void clicksAskWriteAndJump_data();
+    void clicksAskWriteAndJump();
+    void failedWriteShowsTheError();
+    void jumpWithoutNotifyIsAMessage();
+    void clearHidesTheOverlay();
+    void renderToolLiveMode();
+
+private:
+    void Load(const TScreenPage& src);
+    // Waits until the write target of the first object has its first value, then paints
+    // so that the hit regions exist.
+    void WaitForTarget();
+    void Release(Qt::MouseButton button = Qt::LeftButton, QPoint at = {50, 50});
+    template <typename T>
+    T* Find(const char* name) {
+        return chart->findChild<T*>(QLatin1String(name));
+    }
+    QVariantList Written() const {
+        QVariantList out;
+        for (const auto& w : server->Writes()) {
+            if (w.key == "[!W]") out << AsVariant(w.value);
+        }
+        return out;
+    }
+
+    std::unique_ptr<test::TTestServer> server;
+    std::unique_ptr<TKRVChart> chart;
+    std::vector<std::string> jumps;
+    QList<QPair<TChartMessage, QString>> messages;
+};
+
+void TestLiveChart::init() {
+    server = std::make_unique<test::TTestServer>();
+    server->Data().live = {{"[!W]", int32_t{0}}, {"[!LV]", 25.0}, {"[!T]", std::string("abc")}};
+    QVERIFY(server->Start(0));
+    SetServerPort(server->Port());
+    gServer.Set("127.0.0.1");
+    gCustomer.Set("C1");
+    gProject.Set("PRJ");
+    gUser.Set("operator");
+    gPassword.Set("pass");
+    gAuthList.clear();
+    jumps.clear();
+    messages.clear();
+    chart = std::make_unique<TKRVChart>();
+    chart->Comm().fNet.replyTimeoutMs = 3000;
+    chart->resize(100 * kScale, 100 * kScale);
+    chart->fShowMessage = [this](TChartMessage kind, const QString& text) {
+        messages.append({kind, text});
+    };
+    gJumpNotify = [this](const void* sender, const std::string& command) {
+        QCOMPARE(sender, static_cast<const void*>(chart.get()));
+        jumps.push_back(command);
+    };
+    chart->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
+}
+
+void TestLiveChart::cleanup() {
+    chart.reset();
+    server.reset();
+    gJumpNotify = nullptr;
+}
+
+void TestLiveChart::Load(const TScreenPage& src) {
+    TMemStream sr(WriteScreen(src));
+    chart->LoadFromStream(sr, {});
+}
+
+void TestLiveChart::WaitForTarget() {
+    const int idx = chart->Page().fItems[0]->fEventAttrb.fiWriteAssignExp;
+    QVERIFY(idx >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(chart->Comm().TagCell(idx)->fTy != tyNone, 3000);
+    chart->grab();
+}
+
+void TestLiveChart::Release(Qt::MouseButton button, QPoint at) {
+    const QPointF local(at * kScale);
+    QMouseEvent e(QEvent::MouseButtonRelease, local, chart->mapToGlobal(local), button,
+                  Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(chart.get(), &e);
+}
+
+void TestLiveChart::liveValuesFollowTheServer() {
+    TScreenPage src = Page();
+    src.fItems[0]->fFillAttrb = {
+        .fEnable = 1, .fExpValueR = "[!LV]", .fExpMaxR = "100", .fExpMinR = "0"};
+    TJDrawObject1& text = AddObject(src, okBlock, "t");
+    text.SetBox(0, 0, 5, 5);
+    text.fTextAttrb[0].fTextR = "=[!T]";
+    Load(src);
+    QVERIFY(chart->TimerActive());
+    const TFillAttrb& fill = chart->Page().fItems[0]->fFillAttrb;
+    const std::string& shown = chart->Page().fItems[1]->fTextAttrb[0].fTextR;
+    // The first frame shows at once, well before the first one-second tick.
+    QTRY_VERIFY_WITH_TIMEOUT(shown == "abc", 700);
+    QCOMPARE(fill.fVal[0], 25.0f);
+    KRV_PROBE(chart->grab().toImage(), (TProbes{{100, 170, kRed}, {100, 100, kWhite}}), 3);
+
+    server->SetLive("[!LV]", 75.0);
+    QTRY_COMPARE_WITH_TIMEOUT(fill.fVal[0], 75.0f, 3000);
+    KRV_PROBE(chart->grab().toImage(), (TProbes{{100, 100, kRed}, {100, 40, kWhite}}), 3);
+}
+
+void TestLiveChart::staticLoadStopsTheTimer() {
+    TScreenPage live = Page();
+    live.fItems[0]->fTextAttrb[0].fTextR = "=[!T]";
+    Load(live);
+    QVERIFY(chart->TimerActive());
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+    Load(Page());
+    QVERIFY(!chart->TimerActive());
+    QVERIFY(!chart->Comm().Connected());
+    QVERIFY(server->WaitForSubscribers(0, std::chrono::seconds(5)));
+}
+
+void TestLiveChart::clicksAskWriteAndJump_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("entryName");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QVariantList>("written");
+    // A right-button release clicks as well.
+    QTest::addColumn<int>("mouse");
+
+    const QVariantList none;
+    const int left = Qt::LeftButton;
+    QTest::newRow("confirm OK") << 0 << true << "RectangleExp"
+                                << ""
+                                << ""
+                                << "btnOKExp" << QVariantList{42} << left;
+    QTest::newRow("confirm Cancel") << 0 << true << "RectangleExp"
+                                    << ""
+                                    << ""
+                                    << "btnCancelExp" << none << int(Qt::RightButton);
+    QTest::newRow("number Enter") << 1 << false << "RectangleNum"
+                                  << "edtInputNum"
+                                  << "3"
+                                  << "btnEnterNum" << QVariantList{3} << left;
+    QTest::newRow("number Cancel") << 1 << false << "RectangleNum"
+                                   << "edtInputNum"
+                                   << "3"
+                                   << "btnCancelNum" << none << left;
+    QTest::newRow("text Enter") << 2 << false << "RectangleStr"
+                                << "edtInputStr"
+                                << "on"
+                                << "btnEnterStr" << QVariantList{QStringLiteral("on")} << left;
+    QTest::newRow("text empty is null") << 2 << false << "RectangleStr"
+                                        << "edtInputStr"
+                                        << ""
+                                        << "btnEnterStr" << QVariantList{QVariant()} << left;
+}
+
+void TestLiveChart::clicksAskWriteAndJump() {
+    QFETCH(int, type);
+    QFETCH(bool, dialog);
+    QFETCH(QString, panel);
+    QFETCH(QString, entryName);
+    QFETCH(QString, entry);
+    QFETCH(QString, button);
+    QFETCH(QVariantList, written);
+    QFETCH(int, mouse);
+
+    TScreenPage src = WriterPage(type, dialog, "42");
+    // A corner block that writes at once, without asking.
+    TJDrawObject1& direct = AddObject(src, okBlock, "direct");
+    direct.SetBox(91, 91, 8, 8);
+    direct.fBrushAttrb[0].fBkColor = kBlue;
+    direct.fEventAttrb = {.fWriteEnable = true, .fWriteAssignR = "[!W]", .fWriteExpR = "5"};
+    Load(src);
+    WaitForTarget();
+    Release(static_cast<Qt::MouseButton>(mouse));
+    QVERIFY(gExtForm != nullptr && gExtForm->ShowEdit());
+    auto* shown = Find<QFrame>(qPrintable(panel));
+    QVERIFY(shown != nullptr && shown->isVisible());
+    // Centred over the visible part of the control.
+    QVERIFY((shown->geometry().center() - chart->rect().center()).manhattanLength() <= 2);
+    QVERIFY(server->Writes().empty());
+    // Ignored while the overlay shows.
+    Release(Qt::LeftButton, {95, 95});
+    QVERIFY(server->Writes().empty());
+    if (!entryName.isEmpty()) Find<QLineEdit>(qPrintable(entryName))->setText(entry);
+    Find<QPushButton>(qPrintable(button))->click();
+
+    QVERIFY(!gExtForm->ShowEdit());
+    QCOMPARE(Written(), written);
+    const std::vector<std::string> jumped =
+        written.isEmpty() ? std::vector<std::string>{} : std::vector<std::string>{kJump};
+    QCOMPARE(jumps, jumped);
+    QVERIFY(messages.isEmpty());
+}
+
+void TestLiveChart::failedWriteShowsTheError() {
+    Load(WriterPage(0, false, "1"));
+    WaitForTarget();
+    server->Stop();
+    Release();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].first, TChartMessage::Error);
+    QVERIFY2(messages[0].second.contains(QLatin1String("[!W]")), qPrintable(messages[0].second));
+    // The jump still follows a write that failed.
+    QCOMPARE(jumps, std::vector<std::string>{kJump});
+}
+
+void TestLiveChart::jumpWithoutNotifyIsAMessage() {
+    gJumpNotify = nullptr;
+    TScreenPage src = Page();
+    src.fItems[0]->fEventAttrb = {.fJumpEnableR = "", .fJumpFileR = "Next.KRVE"};
+    Load(src);
+    chart->grab();
+    Release({}, {95, 95});  // outside the block
+    QVERIFY(messages.isEmpty());
+    Release();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].first, TChartMessage::Jump);
+    QCOMPARE(messages[0].second, QStringLiteral("Jump to Next.KRVE"));
+}
+
+void TestLiveChart::clearHidesTheOverlay() {
+    Load(WriterPage(0, true, "42"));
+    WaitForTarget();
+    Release();
+    QVERIFY(gExtForm->ShowEdit());
+    chart->Clear();
+    QVERIFY(!gExtForm->ShowEdit());
+    QVERIFY(chart->Page().fItems.empty());
+    // Clear leaves the timer running: it only scans frames now.
+    QVERIFY(chart->TimerActive());
+    QVERIFY(server->Writes().empty());
+    QVERIFY(jumps.empty());
+}
+
+void TestLiveChart::renderToolLiveMode() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TScreenPage src = WriterPage(0, true, "7");
+    src.fItems[0]->fFillAttrb = {
+        .fEnable = 1, .fExpValueR = "[!LV]", .fExpMaxR = "100", .fExpMinR = "0"};
+    server->SetLive("[!LV]", 75.0);
+    const QString screen = dir.filePath(QStringLiteral("s.KRVE"));
+    const QString png = dir.filePath(QStringLiteral("s.png"));
+    const QString script = dir.filePath(QStringLiteral("clicks.txt"));
+    SaveScreen(src, screen.toStdString());
+    {
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("click 95 95\nclick 50 50\nanswer OK\n");
+    }
+    QProcess p;
+    p.start(QStringLiteral(KRV_SCREEN_RENDER),
+            {"--live", "--server", "127.0.0.1", "--port", QString::number(server->Port()),
+             "--customer", "C1", "--project", "PRJ", "--user", "operator", "--password", "pass",
+             "--wait-ms", "5000", "--clicks", script, screen, png});
+    QVERIFY(p.waitForFinished(30000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(p.exitCode() == 0, qPrintable(QString::fromUtf8(p.readAllStandardError())));
+    QVERIFY2(out.contains(QLatin1String("ASK CONFIRM")), qPrintable(out));
+    QVERIFY2(out.contains(QLatin1String("WRITE SENT")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("JUMP ") + QLatin1String(kJump)), qPrintable(out));
+    QCOMPARE(Written(), QVariantList{7});
+    // The live level (three quarters) is in the picture.
+    const QImage img(png);
+    QCOMPARE(img.size(), QSize(100, 100));
+    KRV_PROBE(img, (TProbes{{50, 50, kRed}, {50, 15, kWhite}}), 3);
+}
+
+}  // namespace krv
+
+KRV_QTEST_MAIN(krv::TestLiveChart)
+#include "test_live_chart.moc"
