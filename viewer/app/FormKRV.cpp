@@ -23,6 +23,7 @@
 #include "Globals.h"
 #include "KRVApplication.h"
 #include "KRVComm.h"
+#include "KRVPanel.h"
 #include "ViewerMutex.h"
 #include "ViewerSettings.h"
 
@@ -60,6 +61,7 @@ TFormKRV::TFormKRV(TViewerStart start, TViewerHooks hooks, QWidget* parent)
     setWindowTitle(QStringLiteral("KRVViewer"));
     resize(859, 640);
     BuildForm();
+    ConnectScreenHooks();
     fSound = new TAlarmSound(this);
     connect(fTask.get(), &TBackgroundTask::finished, this, &TFormKRV::LoginWorkDone);
 
@@ -190,6 +192,9 @@ void TFormKRV::BuildForm() {
     page(tiGrid, "tiGrid");
     page(tiEdit, "tiEdit");
     page(tiAlarm, "tiAlarm");
+    fEdit = new TKRVPanel(tiEdit);
+    fEdit->setObjectName(QStringLiteral("fEdit"));
+    tiEdit->layout()->addWidget(fEdit);
 
     // Login tab: server, project, customer, user, password.
     auto* column = new QWidget(tiLogin);
@@ -252,6 +257,20 @@ void TFormKRV::BuildForm() {
     new QVBoxLayout(fDrawerHost);
     fDrawerHost->layout()->setContentsMargins(0, 0, 0, 0);
     drawerLay->addWidget(fDrawerHost);
+}
+
+// Hooks the caller left unset show graphic screens on the panel of tiEdit.
+void TFormKRV::ConnectScreenHooks() {
+    if (!fHooks.showScreen) {
+        fHooks.showScreen = [this](const std::vector<uint8_t>& bytes, const std::string&,
+                                   const TRenameMap& renames) {
+            const QByteArray data(reinterpret_cast<const char*>(bytes.data()),
+                                  static_cast<qsizetype>(bytes.size()));
+            fEdit->show();
+            fEdit->LoadFromStream(data, renames);
+        };
+    }
+    if (!fHooks.clearScreens) fHooks.clearScreens = [this] { fEdit->Clear(); };
 }
 
 QWidget* TFormKRV::ScreenPage() const {

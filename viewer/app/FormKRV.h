@@ -28,6 +28,7 @@ namespace krv {
 class TAlarmSound;
 class TBackgroundTask;
 class TKRVComm;
+class TKRVPanel;
 
 // What the program hands the main form at start.
 struct TViewerStart {
@@ -63,6 +64,7 @@ public:
 
     // For the screens and the side menu that plug in.
     QWidget* ScreenPage() const;  // tiEdit
+    TKRVPanel* ScreenView() const { return fEdit; }
     QWidget* DrawerHost() const;  // inside MultiView1
     const std::string& ProjectDir() const { return fProjectDir; }
     const std::string& IniPath() const { return fIniPath; }
@@ -80,6 +82,7 @@ protected:
 
 private:
     void BuildForm();
+    void ConnectScreenHooks();
     QWidget* LoginRow(const char* rowName, const QString& label, QLineEdit*& edit,
                       const char* editName);
     void btnSysInfoClick();
@@ -144,6 +147,7 @@ private:
     QToolButton* btnHelp = nullptr;
     QFrame* MultiView1 = nullptr;
     QWidget* fDrawerHost = nullptr;
+    TKRVPanel* fEdit = nullptr;     // the graphic screen view on tiEdit
     QTimer* Timer1 = nullptr;       // the one-second handler
     QTimer* fStartTimer = nullptr;  // the start-up timer, later the slot writer
     QTimer* fMutexPoll = nullptr;
