@@ -1,0 +1,162 @@
+// The demo plant as the server serves it: committed files match the generator, every tag
+// of its screens has a live value, and its valve and jump buttons work on the engine.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChartModel.h"
+#include "ClickModel.h"
+#include "DemoProject.h"
+#include "DocumentCommand.h"
+#include "Globals.h"
+#include "KRVComm.h"
+#include "LiveFrame.h"
+#include "MenuFile.h"
+#include "ScreenWriter.h"
+#include "ServerDataLoader.h"
+#include "TestServer.h"
+#include "Wire.h"
+
+namespace krv {
+namespace {
+
+using std::chrono::seconds;
+namespace fs = std::filesystem;
+
+const fs::path kDataDir = KRV_DEMO_DATA;
+const fs::path kProjectDir = kDataDir / "projects" / "DEMO";
+
+std::vector<uint8_t> ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(DemoFiles, CommittedFilesAreTheGeneratorsOutput) {
+    for (const demo::TDemoFile& f : demo::DemoProjectFiles()) {
+        EXPECT_TRUE(ReadBytes(kProjectDir / f.name) == f.bytes)
+            << f.name << " is stale: run krv-demo-project " << kProjectDir.string();
+    }
+}
+
+TEST(DemoFiles, MenuStartsOnTheOverviewAndListsEveryScreen) {
+    std::vector<uint8_t> bytes = ReadBytes(kProjectDir / "SYSTEM.KRVMENU");
+    TMenuFile menu;
+    ASSERT_TRUE(ParseMenuFile(std::string(bytes.begin(), bytes.end()), menu));
+    EXPECT_EQ(menu.caption, "Korvane Demo Plant");
+    EXPECT_EQ(menu.model.Startup(), "STARTUP.KRVE");
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("\tDETAIL.KRVE"), std::string::npos);
+}
+
+// A demo screen loaded live against the demo data, as the viewer would.
+class DemoScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Start(0));
+        SetServerPort(server.Port());
+        gServer.Set("127.0.0.1");
+        gCustomer.Set("C1");
+        gProject.Set("DEMO");
+        gUser.Set("operator");
+        gPassword.Set("pass");
+        comm.fNet.replyTimeoutMs = 3000;
+        gAuthList = {1, 2, 3};  // the demo user's authority
+        gJumpNotify = [this](const void*, const std::string& cmd) { jumps.push_back(cmd); };
+    }
+    void TearDown() override {
+        comm.SetConnected(false);
+        server.Stop();
+        gAuthList.clear();
+        gJumpNotify = nullptr;
+    }
+    void Load(const TScreenPage& src) {
+        TMemStream sr(WriteScreen(src));
+        ASSERT_TRUE(model.LoadFromStream(sr, {}, {}));
+        ASSERT_TRUE(server.WaitForSubscribers(1, seconds(5)));
+    }
+    TJDrawObject1* Object(const std::string& name) {
+        for (auto& o : page.fItems)
+            if (o->fName == name) return o.get();
+        ADD_FAILURE() << "no object " << name;
+        return nullptr;
+    }
+    std::vector<std::string> SubscribedKeys() const {
+        for (const auto& r : server.Requests()) {
+            if (r.command != cmdSubscribe) continue;
+            std::vector<std::string> keys;
+            for (const auto& t : test::DecodeSubscription(r.body)) keys.push_back(t.key);
+            return keys;
+        }
+        return {};
+    }
+    // Refreshes until cond holds: the first frame arrives on the receive thread.
+    template <typename F>
+    bool RefreshUntil(F cond) {
+        const auto end = std::chrono::steady_clock::now() + seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            model.DoRefresh();
+            if (cond()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    test::TTestServer server{test::LoadServerData(kDataDir)};
+    TScreenPage page;
+    TKRVComm comm;
+    TChartModel model{page, comm};
+    TClickModel clicks{model, this};
+    std::vector<std::string> jumps;
+};
+
+TEST_F(DemoScreen, EveryTagOfBothScreensHasALiveValue) {
+    for (const TScreenPage& src : {demo::OverviewScreen(), demo::DetailScreen()}) {
+        server.ClearRecords();
+        Load(src);
+        const std::vector<std::string> keys = SubscribedKeys();
+        EXPECT_GE(keys.size(), 5u);
+        for (const std::string& key : keys)
+            EXPECT_TRUE(server.Data().live.contains(key)) << key << " has no value in live.tsv";
+        comm.SetConnected(false);
+        ASSERT_TRUE(server.WaitForSubscribers(0, seconds(5)));
+    }
+}
+
+TEST_F(DemoScreen, ValveAsksThenWritesItsOtherState) {
+    Load(demo::OverviewScreen());
+    TJDrawObject1* valve = Object("V1");
+    ASSERT_TRUE(RefreshUntil([&] { return valve->fBrushActive == 1; }));  // open: green
+
+    const TClickAction ask = clicks.Click(valve);
+    ASSERT_EQ(ask.overlay, TOverlay::Confirm);
+    EXPECT_EQ(ask.message, "Close valve V1?");
+    EXPECT_TRUE(server.Writes().empty());
+    const TClickAction done = clicks.Answer(ask.ticket, 1, {});
+    EXPECT_EQ(done.write, TWriteOutcome::Sent);
+    ASSERT_EQ(server.Writes().size(), 1u);
+    EXPECT_EQ(server.Writes()[0].key, "[!VALVE_1]");
+    EXPECT_EQ(server.Writes()[0].value, test::TValue{std::string("CLOSED")});
+    EXPECT_TRUE(RefreshUntil([&] { return valve->fBrushActive == 0; }));  // pushed back: red
+
+    gAuthList = {1, 3};  // without authority 2 the valve does nothing
+    EXPECT_EQ(clicks.Click(valve).overlay, TOverlay::None);
+}
+
+TEST_F(DemoScreen, JumpButtonsLinkTheTwoScreens) {
+    Load(demo::OverviewScreen());
+    clicks.Click(Object("GO_DETAIL"));
+    comm.SetConnected(false);
+    Load(demo::DetailScreen());
+    clicks.Click(Object("GO_OVERVIEW"));
+    EXPECT_EQ(jumps, (std::vector<std::string>{"DETAIL.KRVE;", "STARTUP.KRVE;"}));
+}
+
+}  // namespace
+}  // namespace krv
