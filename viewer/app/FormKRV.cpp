@@ -20,12 +20,15 @@
 #include "AlarmSound.h"
 #include "BackgroundTask.h"
 #include "FileCache.h"
+#include "FrameMenu.h"
 #include "Globals.h"
+#include "ImageViewer.h"
 #include "KRVApplication.h"
 #include "KRVComm.h"
 #include "KRVPanel.h"
 #include "ViewerMutex.h"
 #include "ViewerSettings.h"
+#include "WebPane.h"
 
 namespace krv {
 
@@ -61,6 +64,7 @@ TFormKRV::TFormKRV(TViewerStart start, TViewerHooks hooks, QWidget* parent)
     setWindowTitle(QStringLiteral("KRVViewer"));
     resize(859, 640);
     BuildForm();
+    BuildDocumentViews();
     ConnectScreenHooks();
     fSound = new TAlarmSound(this);
     connect(fTask.get(), &TBackgroundTask::finished, this, &TFormKRV::LoginWorkDone);
@@ -70,10 +74,13 @@ TFormKRV::TFormKRV(TViewerStart start, TViewerHooks hooks, QWidget* parent)
     fProjects = fRoot + "/Projects";
     MakeDirs(fProjects);
     fIniPath = fRoot + "/KRVViewer.ini";
+    FrameMenu1->fIniPath = fIniPath;
     TabControl1->setCurrentWidget(tiLogin);
     AniIndicator1->hide();
 
     LoadIni();
+    FrameMenu1->fDirection = fDirection;
+    FrameMenu1->DoDirection();
     fSysInfoTag = fServer.empty() ? 1 : 0;
     btnSysInfoClick();
     Panel1->hide();
@@ -100,6 +107,11 @@ TFormKRV::TFormKRV(TViewerStart start, TViewerHooks hooks, QWidget* parent)
 }
 
 TFormKRV::~TFormKRV() {
+    qApp->removeEventFilter(this);
+    if (fFetchTask && fFetchTask->Running()) {
+        fFetchTask.reset();  // waits for the fetch
+        QApplication::restoreOverrideCursor();
+    }
     fCancel = true;
     fTask.reset();  // waits for a login's worker
     if (fMutexHeld) ViewerMutex().Unlock();
@@ -253,7 +265,7 @@ void TFormKRV::BuildForm() {
     auto* drawerLay = new QVBoxLayout(MultiView1);
     drawerLay->setContentsMargins(0, 0, 0, 0);
     fDrawerHost = new QWidget(MultiView1);
-    fDrawerHost->setObjectName(QStringLiteral("FrameMenu1"));
+    fDrawerHost->setObjectName(QStringLiteral("DrawerHost"));
     new QVBoxLayout(fDrawerHost);
     fDrawerHost->layout()->setContentsMargins(0, 0, 0, 0);
     drawerLay->addWidget(fDrawerHost);
@@ -271,6 +283,8 @@ void TFormKRV::ConnectScreenHooks() {
         };
     }
     if (!fHooks.clearScreens) fHooks.clearScreens = [this] { fEdit->Clear(); };
+    if (!fHooks.loadMenu) fHooks.loadMenu = [this](const TMenuModel& m) { FrameMenu1->Load(m); };
+    if (!fHooks.clearMenu) fHooks.clearMenu = [this] { FrameMenu1->Clear(); };
 }
 
 QWidget* TFormKRV::ScreenPage() const {

@@ -5,16 +5,20 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "DocumentHistory.h"
 #include "LoginJob.h"
 #include "SharedBlock.h"
 #include "ViewerHooks.h"
 
 class QLabel;
+class QPdfDocument;
+class QPdfView;
 class QLineEdit;
 class QFrame;
 class QProgressBar;
@@ -29,6 +33,9 @@ class TAlarmSound;
 class TBackgroundTask;
 class TKRVComm;
 class TKRVPanel;
+class TFrameMenu;
+class TImageViewer;
+class TWebPane;
 
 // What the program hands the main form at start.
 struct TViewerStart {
@@ -54,9 +61,21 @@ public:
     bool DoLogin(const QString& server, const QString& project, const QString& password,
                  const QString& user);
     bool LoginRunning() const { return fLoginActive; }
-    // Opens a document command of the project. Until the document dispatcher takes this
-    // over, graphic screens go to the showScreen hook and other kinds are left alone.
-    void OpenDocument(const std::string& cmd);
+    // Opens a document command (the login's start-up document, "-FILE").
+    void OpenDocument(const std::string& cmd) { InternalLoad(cmd, false); }
+    // The document dispatcher: decodes a command, keeps the history and shows the document;
+    // bPrior makes it a back step. Errors are shown, never thrown.
+    void InternalLoad(std::string cmd, bool bPrior);
+    // Shows an image (":JPG:"), a PDF document (":PDF:") or a web page ("::URL") from a local
+    // file or an address on tiJPG, then records entry. Throws when it cannot.
+    void ShowDocument(const std::string& kind, const std::string& path, const std::string& entry);
+    void FileLoaded(const void* sender, const std::string& path, bool bJump);
+    // The side menu's notification: a command to open (queued, so a screen that sends it
+    // from its own click is not reloaded under its feet); the drawer closes in any case.
+    void MenuNotify(const void* sender, const std::string& cmd);
+    void sbPriorClick();
+    const TDocumentHistory& History() const { return fPathList; }
+    bool FetchRunning() const;
     void SwitchToFront();
     void CloseDrawer();
     // The input panel's rectangle in the form's coordinates; empty when it is hidden.
@@ -65,6 +84,10 @@ public:
     // For the screens and the side menu that plug in.
     QWidget* ScreenPage() const;  // tiEdit
     TKRVPanel* ScreenView() const { return fEdit; }
+    TFrameMenu* Menu() const { return FrameMenu1; }
+    TImageViewer* ImageView() const { return ImageViewer1; }
+    QPdfDocument* PdfDocument() const { return fPdfDoc; }
+    TWebPane* Browser() const { return fBrowser.get(); }
     QWidget* DrawerHost() const;  // inside MultiView1
     const std::string& ProjectDir() const { return fProjectDir; }
     const std::string& IniPath() const { return fIniPath; }
@@ -77,12 +100,25 @@ signals:
     void loginFinished(bool ok);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildForm();
     void ConnectScreenHooks();
+    void BuildDocumentViews();
+    TWebPane& WebBrowser1();
+    void HideDocumentViews();
+    void ClearScreens();
+    void ShowProjectFile(const std::string& cmd, const TRenameMap& renames);
+    // Fetches a server file into the file cache on a worker; done gets the local path
+    // ("" when nothing came) on the window's thread.
+    void FetchToCache(const std::string& serverPath, std::function<void(const std::string&)> done);
+    void FetchDone();
+    void OpenSpreadsheet(const std::string& local);
+    void MultiView1StartShowing();
+    void MultiView1Hidden();
     QWidget* LoginRow(const char* rowName, const QString& label, QLineEdit*& edit,
                       const char* editName);
     void btnSysInfoClick();
@@ -147,7 +183,13 @@ private:
     QToolButton* btnHelp = nullptr;
     QFrame* MultiView1 = nullptr;
     QWidget* fDrawerHost = nullptr;
-    TKRVPanel* fEdit = nullptr;     // the graphic screen view on tiEdit
+    TKRVPanel* fEdit = nullptr;  // the graphic screen view on tiEdit
+    TImageViewer* ImageViewer1 = nullptr;
+    QPdfView* PdfView1 = nullptr;
+    QPdfDocument* fPdfDoc = nullptr;
+    std::unique_ptr<TWebPane> fBrowser;  // WebBrowser1, made when first needed
+    bool fWeb = false;                   // the browser hidden while the drawer is open
+    TFrameMenu* FrameMenu1 = nullptr;
     QTimer* Timer1 = nullptr;       // the one-second handler
     QTimer* fStartTimer = nullptr;  // the start-up timer, later the slot writer
     QTimer* fMutexPoll = nullptr;
@@ -157,7 +199,7 @@ private:
     int fDirection = 0;
     int fSysInfoTag = 0;
     std::string fRoot, fProjects, fProjectDir, fIniPath;
-    std::vector<std::string> fPathList;  // the document history (the dispatcher's)
+    TDocumentHistory fPathList;
     std::unique_ptr<TKRVComm> fRegiComm;
     std::vector<int32_t> fRegions;
     QRectF FKBBounds;
@@ -178,6 +220,9 @@ private:
     std::atomic<bool> fCancel{false};
     std::optional<TLoginResult> fLoginResult;  // written by the worker before it ends
     std::unique_ptr<TBackgroundTask> fTask;
+    std::unique_ptr<TBackgroundTask> fFetchTask;
+    std::string fFetched;  // written by the fetch worker before it ends
+    std::function<void(const std::string&)> fFetchDone;
     TAlarmSound* fSound = nullptr;
 };
 

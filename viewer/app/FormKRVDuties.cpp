@@ -76,7 +76,7 @@ void TFormKRV::btnLogoutClick() {
     CallHook(fHooks.clearScreens);
     CallHook(fHooks.clearMenu);
     MultiView1->setEnabled(false);
-    fPathList.clear();
+    fPathList.Clear();
     fDrawerWidth = 0;
     CloseDrawer();
     fBlock.reset();
@@ -99,6 +99,7 @@ void TFormKRV::sbMasterClick() {
         return;
     }
     if (fDrawerWidth <= 0) return;
+    MultiView1StartShowing();
     PlaceDrawer();
     MultiView1->show();
     MultiView1->raise();
@@ -106,6 +107,7 @@ void TFormKRV::sbMasterClick() {
 
 void TFormKRV::CloseDrawer() {
     MultiView1->hide();
+    MultiView1Hidden();
 }
 
 void TFormKRV::PlaceDrawer() {

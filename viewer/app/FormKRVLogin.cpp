@@ -25,8 +25,6 @@ namespace krv {
 
 namespace {
 
-constexpr size_t kMaxDocumentBytes = size_t{256} << 20;
-
 std::string S(const QString& q) {
     return q.toStdString();
 }
@@ -199,36 +197,6 @@ void TFormKRV::EndLogin(bool ok) {
     if (fFirstTickLogin) {
         fFirstTickLogin = false;
         AfterFirstLogin(ok);
-    }
-}
-
-void TFormKRV::OpenDocument(const std::string& cmd) {
-    const auto items = SplitItems(cmd, ';');
-    fWinCurFile = items.empty() ? std::string() : items[0];
-    const TDocumentCommand dc = ParseDocumentCommand(cmd);
-    if (dc.kind != ckFile || dc.extension != ".KRVE") return;  // other kinds plug in later
-    std::vector<uint8_t> bytes;
-    {
-        const std::string path = ResolveProjectPath(fProjectDir, dc.target);
-        std::string text;
-        int err = 0;
-        if (path.empty()) {
-            err = EACCES;  // it would leave the project folder
-        } else if (ReadFileBytes(path, text, kMaxDocumentBytes) != TReadStatus::rsOk) {
-            err = errno;
-        }
-        if (err != 0) {
-            ShowError(OpenErrorText(dc.target, err));
-            return;
-        }
-        bytes.assign(text.begin(), text.end());
-    }
-    try {
-        if (fHooks.clearScreens) fHooks.clearScreens();
-        if (fHooks.showScreen) fHooks.showScreen(bytes, dc.target, dc.renames);
-        TabControl1->setCurrentWidget(tiEdit);
-    } catch (const std::exception& e) {
-        ShowError(dc.target + ": " + e.what());
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "DocumentCommand.h"
 #include "MenuModel.h"
+#include "WebPane.h"
 
 namespace krv {
 
@@ -26,6 +27,8 @@ struct TViewerHooks {
     std::function<void()> alarmMark;
     // The list/grid panel's once-a-second refresh.
     std::function<void()> gridTick;
+    // The browser of web pages; unset makes a Qt WebEngine view.
+    TWebPaneFactory makeBrowser;
     // The alert sound; unset plays the bundled one.
     std::function<void()> beep;
 };

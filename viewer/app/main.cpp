@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     krv::ViewerMutex();  // made once, at process start
 
     // Qt sees only the program name: the viewer's options are its own.
+    // The web view of the document tab shares its GL contexts with the window.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int qtArgc = 1;
     krv::TKRVApplication app(qtArgc, argv);
     std::setlocale(LC_NUMERIC, "C");

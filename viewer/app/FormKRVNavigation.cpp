@@ -1,0 +1,331 @@
+// The main form's document dispatcher: commands, the history, the back step, server files
+// fetched into the file cache, images, PDF documents and web pages.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cerrno>
+
+#include "BackgroundTask.h"
+#include "DocumentCommand.h"
+#include "FileBytes.h"
+#include "FormExt.h"
+#include "FormKRV.h"
+#include "FrameMenu.h"
+#include "ImageViewer.h"
+#include "ItemSplit.h"
+#include "KRVComm.h"
+#include "KRVPanel.h"
+#include "ProjectPath.h"
+#include "ViewerMutex.h"
+#include "WebPane.h"
+
+namespace krv {
+
+namespace {
+
+constexpr size_t kMaxDocumentBytes = size_t{256} << 20;
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+// Kinds whose screens are not part of this viewer yet: they get a message, not a blank tab.
+bool NotAvailable(const std::string& ext) {
+    return ext == ".KRVALARM" || ext == ".KRVT" || ext == ".KRVG" || ext == ".XLS" ||
+           ext == ".XLSX";
+}
+
+bool IsSpreadsheet(const std::string& local) {
+    const std::string ext = ParseDocumentCommand(local).extension;
+    return ext == ".XLS" || ext == ".XLSX" || ext == ".XLSM" || ext == ".CSV";
+}
+
+}  // namespace
+
+void TFormKRV::BuildDocumentViews() {
+    ImageViewer1 = new TImageViewer(tiJPG);
+    ImageViewer1->setObjectName(QStringLiteral("ImageViewer1"));
+    fPdfDoc = new QPdfDocument(this);
+    PdfView1 = new QPdfView(tiJPG);
+    PdfView1->setObjectName(QStringLiteral("PdfView1"));
+    PdfView1->setDocument(fPdfDoc);
+    PdfView1->setPageMode(QPdfView::PageMode::MultiPage);
+    PdfView1->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    for (QWidget* w : {static_cast<QWidget*>(ImageViewer1), static_cast<QWidget*>(PdfView1)}) {
+        tiJPG->layout()->addWidget(w);
+        w->hide();
+    }
+
+    FrameMenu1 = new TFrameMenu(fDrawerHost);
+    FrameMenu1->setObjectName(QStringLiteral("FrameMenu1"));
+    fDrawerHost->layout()->addWidget(FrameMenu1);
+    FrameMenu1->fNotify = [this](const void* sender, const std::string& cmd) {
+        MenuNotify(sender, cmd);
+    };
+    connect(FrameMenu1, &TFrameMenu::logoutClicked, this, &TFormKRV::btnLogoutClick);
+
+    fFetchTask = std::make_unique<TBackgroundTask>();
+    connect(fFetchTask.get(), &TBackgroundTask::finished, this, &TFormKRV::FetchDone);
+
+    connect(sbPrior, &QToolButton::clicked, this, &TFormKRV::sbPriorClick);
+    connect(sbAlarm, &QToolButton::clicked, this, [this] { InternalLoad("LIST.KRVALARM", false); });
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
+        auto* back = new QShortcut(keys, this);
+        connect(back, &QShortcut::activated, this, [this] {
+            if (!Panel1->isHidden()) sbPriorClick();
+        });
+    }
+    qApp->installEventFilter(this);
+}
+
+// The mouse's back button anywhere in the window is a back step.
+bool TFormKRV::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::BackButton && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this && !Panel1->isHidden()) {
+        sbPriorClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+TWebPane& TFormKRV::WebBrowser1() {
+    if (!fBrowser) {
+        fBrowser = fHooks.makeBrowser ? fHooks.makeBrowser(tiJPG) : MakeWebEnginePane(tiJPG);
+        QWidget* w = fBrowser->Widget();
+        w->setObjectName(QStringLiteral("WebBrowser1"));
+        tiJPG->layout()->addWidget(w);
+        w->hide();
+    }
+    return *fBrowser;
+}
+
+void TFormKRV::HideDocumentViews() {
+    if (fBrowser) {
+        fBrowser->Widget()->hide();
+        fBrowser->Blank();
+    }
+    ImageViewer1->hide();
+    PdfView1->hide();
+}
+
+void TFormKRV::ClearScreens() {
+    CallHook(fHooks.clearScreens);
+    ImageViewer1->Clear();
+    fPdfDoc->close();
+}
+
+void TFormKRV::sbPriorClick() {
+    InternalLoad(std::string(), true);
+    update();
+}
+
+void TFormKRV::FileLoaded(const void*, const std::string& path, bool bJump) {
+    if (bJump) {
+        InternalLoad(path, false);
+        return;
+    }
+    fPathList.Add(path);
+}
+
+void TFormKRV::MenuNotify(const void*, const std::string& cmd) {
+    if (!cmd.empty()) {
+        QMetaObject::invokeMethod(
+            this, [this, cmd] { InternalLoad(cmd, false); }, Qt::QueuedConnection);
+    }
+    CloseDrawer();
+}
+
+void TFormKRV::InternalLoad(std::string cmd, bool bPrior) {
+    if (gExtForm != nullptr) gExtForm->HideEditor();
+    if (StartsWith(cmd, ":EXCEL:")) {
+        // Handed to the desktop: no history, no screen change.
+        FetchToCache(cmd.substr(7), [this](const std::string& local) { OpenSpreadsheet(local); });
+        return;
+    }
+    std::string kind, entry, address;
+    if (StartsWith(cmd, "::BACK;")) {
+        cmd.clear();
+        bPrior = true;
+    }
+    auto takeUrl = [&](const std::string& text) {
+        entry = text;
+        address = text.substr(6);
+        cmd.clear();
+        kind = "::URL";
+    };
+    if (StartsWith(cmd, "::URL ")) takeUrl(cmd);
+
+    TRenameMap renames;
+    try {
+        {
+            // Other viewers of the user step their histories one at a time.
+            TViewerMutexLock lock(ViewerMutex());
+            const auto items = SplitItems(cmd, ';');
+            if (!items.empty()) {
+                cmd = items[0];
+                renames = BuildRenameMap(items, 1);
+            }
+            fWinCurFile = cmd;
+            if (kind != "::URL") entry = cmd;
+            fWeb = false;
+            HideDocumentViews();
+            if (bPrior) {
+                // The trend screen steps back within itself first, once it exists.
+                const auto prior = fPathList.Back();
+                if (!prior) {
+                    FrameMenu1->DoDir(kind);
+                    return;
+                }
+                cmd = *prior;
+                if (StartsWith(cmd, "::URL ")) takeUrl(cmd);
+            }
+            if (kind == "::URL") {
+                ShowDocument(kind, address, "::URL " + address);
+                FrameMenu1->DoDir(kind);
+                return;
+            }
+        }
+        kind = cmd.substr(0, 5);
+        if (kind == ":JPG:" || kind == ":PDF:") {
+            FetchToCache(cmd.substr(5), [this, kind, entry](const std::string& local) {
+                if (!local.empty()) ShowDocument(kind, local, entry);
+            });
+        } else {
+            kind = ParseDocumentCommand(cmd).extension;
+            ShowProjectFile(cmd, renames);
+        }
+        FrameMenu1->DoDir(kind);
+    } catch (const std::exception& e) {
+        FrameMenu1->DoDir(kind);
+        ShowError(e.what());
+    }
+}
+
+void TFormKRV::ShowProjectFile(const std::string& cmd, const TRenameMap& renames) {
+    FileLoaded(this, cmd, false);
+    ClearScreens();
+    HideDocumentViews();
+    const std::string ext = ParseDocumentCommand(cmd).extension;
+    if (NotAvailable(ext)) {
+        fPathList.DropNewest();
+        ShowError(cmd + ": this kind of document is not available in this viewer");
+        return;
+    }
+    std::string text;
+    {
+        const std::string path = ResolveProjectPath(fProjectDir, cmd);
+        int err = 0;
+        if (path.empty()) {
+            err = EACCES;  // it would leave the project folder
+        } else if (ReadFileBytes(path, text, kMaxDocumentBytes) != TReadStatus::rsOk) {
+            err = errno;
+        }
+        // The name stays in the history: the file may come with the next project update.
+        if (err != 0) throw std::runtime_error(OpenErrorText(cmd, err));
+    }
+    if (ext != ".KRVE") return;  // no screen for it: the tab stays
+    try {
+        const std::vector<uint8_t> bytes(text.begin(), text.end());
+        if (fHooks.showScreen) fHooks.showScreen(bytes, cmd, renames);
+        TabControl1->setCurrentWidget(tiEdit);
+    } catch (const std::exception& e) {
+        fPathList.DropNewest();
+        ShowError(cmd + ": " + e.what());
+    }
+}
+
+void TFormKRV::ShowDocument(const std::string& kind, const std::string& path,
+                            const std::string& entry) {
+    ClearScreens();
+    HideDocumentViews();
+    TabControl1->setCurrentWidget(tiJPG);
+    if (kind == ":PDF:" || kind == "::URL") {
+        const std::string p = path.substr(0, path.find(';'));
+        const std::string notFound = "PDF not Found >>file://" + p + "<<";
+        if (kind == ":PDF:") {
+            if (fPdfDoc->load(QString::fromStdString(p)) != QPdfDocument::Error::None)
+                throw std::runtime_error(notFound);
+            PdfView1->show();
+        } else {
+            const QUrl url = QUrl::fromUserInput(QString::fromStdString(p));
+            if (!url.isValid()) throw std::runtime_error(notFound);
+            TWebPane& web = WebBrowser1();
+            web.Navigate(url);
+            web.Widget()->show();
+        }
+    } else {
+        if (!ImageViewer1->LoadFile(QString::fromStdString(path)))
+            throw std::runtime_error(path + ": the image cannot be read");
+        ImageViewer1->show();
+    }
+    FileLoaded(this, entry, false);
+}
+
+bool TFormKRV::FetchRunning() const {
+    return fFetchTask->Running();
+}
+
+void TFormKRV::FetchToCache(const std::string& serverPath,
+                            std::function<void(const std::string&)> done) {
+    if (fFetchTask->Running()) return;  // one fetch at a time; the click is dropped
+    fFetchDone = std::move(done);
+    fFetched.clear();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    fFetchTask->Start([this, serverPath] {
+        try {
+            TKRVComm comm;
+            fFetched = comm.SaveToCache(serverPath, std::string());
+        } catch (const std::exception&) {
+            fFetched.clear();  // nothing came
+        }
+    });
+}
+
+void TFormKRV::FetchDone() {
+    QApplication::restoreOverrideCursor();
+    auto done = std::move(fFetchDone);
+    fFetchDone = nullptr;
+    const std::string local = std::move(fFetched);
+    if (!done) return;
+    try {
+        done(local);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+}
+
+void TFormKRV::OpenSpreadsheet(const std::string& local) {
+    if (local.empty()) return;
+    if (!IsSpreadsheet(local)) {
+        ShowError(local + ": not a spreadsheet");
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(local)));
+}
+
+// The web view draws over the drawer, so it steps aside while the drawer is open.
+void TFormKRV::MultiView1StartShowing() {
+    if (fBrowser && fBrowser->Widget()->isVisible()) {
+        fBrowser->Widget()->hide();
+        fWeb = true;
+    }
+}
+
+void TFormKRV::MultiView1Hidden() {
+    if (!fWeb) return;
+    fWeb = false;
+    fBrowser->Widget()->show();
+    fBrowser->Navigate(fBrowser->Address());
+}
+
+}  // namespace krv

@@ -1,0 +1,285 @@
+#include "FrameMenu.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <map>
+
+#include "KRVApplication.h"
+#include "KRVComm.h"
+#include "ViewerMutex.h"
+#include "ViewerSettings.h"
+
+namespace krv {
+
+namespace {
+
+constexpr int kTagRole = Qt::UserRole;
+constexpr int kCaptionRole = Qt::UserRole + 1;
+
+// The menu that published gJumpNotify last; its destruction withdraws it.
+const TFrameMenu* gJumpOwner = nullptr;
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QToolButton* Button(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    return b;
+}
+
+// Row icons drawn black on transparent, as the menu shows them.
+QIcon RowIcon(int icon) {
+    QStyle::StandardPixmap sp = QStyle::SP_FileIcon;
+    switch (icon) {
+        case miFolder:
+            sp = QStyle::SP_DirIcon;
+            break;
+        case miPdfFile:
+            sp = QStyle::SP_FileDialogDetailedView;
+            break;
+        case miImageFile:
+            sp = QStyle::SP_DesktopIcon;
+            break;
+        case miExcelFile:
+            sp = QStyle::SP_FileDialogListView;
+            break;
+        default:
+            break;
+    }
+    QImage img = QApplication::style()->standardIcon(sp).pixmap(32, 32).toImage().convertToFormat(
+        QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x]) == 255) line[x] = qRgba(0, 0, 0, 255);
+    }
+    return QIcon(QPixmap::fromImage(img));
+}
+
+// The orientation modes' pictures: 0 automatic, 1 portrait, 2 any.
+QIcon DirectionIcon(int mode) {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 2));
+    switch (mode) {
+        case 0:
+            p.drawRoundedRect(3, 9, 26, 14, 2, 2);
+            break;
+        case 1:
+            p.drawRoundedRect(9, 3, 14, 26, 2, 2);
+            break;
+        case 2:
+            p.drawRoundedRect(3, 9, 26, 14, 2, 2);
+            p.drawRoundedRect(9, 3, 14, 26, 2, 2);
+            break;
+        default:
+            return {};
+    }
+    return QIcon(pm);
+}
+
+// The prefix of a server folder command ahead of its server path (":JPG:", ...).
+std::string ServerPathOf(const std::string& listing) {
+    const size_t second = listing.find(':', 1);
+    return second == std::string::npos ? listing : listing.substr(second + 1);
+}
+
+}  // namespace
+
+TFrameMenu::TFrameMenu(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FrameMenu"));
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* top = new QHBoxLayout(Panel1);
+    top->setContentsMargins(4, 2, 4, 2);
+    sbBack = Button(Panel1, "sbBack", {});
+    Label1 = new QLabel(QStringLiteral("MENU"), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(false);
+    sbEnd = Button(Panel1, "sbEnd", QStringLiteral("完了"));
+    top->addWidget(sbBack);
+    top->addWidget(Label1, 1);
+    top->addWidget(sbEnd);
+    lay->addWidget(Panel1);
+
+    ksTableView1 = new QListWidget(this);
+    ksTableView1->setObjectName(QStringLiteral("ksTableView1"));
+    QFont f = ksTableView1->font();
+    f.setPixelSize(13);
+    ksTableView1->setFont(f);
+    ksTableView1->setIconSize(QSize(32, 32));
+    lay->addWidget(ksTableView1, 1);
+
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* bottom = new QHBoxLayout(Panel2);
+    bottom->setContentsMargins(4, 2, 4, 2);
+    spDir = Button(Panel2, "spDir", {});
+    spDir->setIconSize(QSize(32, 32));
+    SpeedButton1 = Button(Panel2, "SpeedButton1", QStringLiteral("ログアウト"));
+    bottom->addWidget(spDir);
+    bottom->addStretch(1);
+    bottom->addWidget(SpeedButton1);
+    lay->addWidget(Panel2);
+
+    connect(sbBack, &QToolButton::clicked, this, &TFrameMenu::sbBackClick);
+    connect(sbEnd, &QToolButton::clicked, this, &TFrameMenu::sbEndClick);
+    connect(spDir, &QToolButton::clicked, this, &TFrameMenu::spDirClick);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFrameMenu::logoutClicked);
+    connect(ksTableView1, &QListWidget::itemClicked, this, &TFrameMenu::ksTableView1ItemClick);
+    sbBack->hide();
+    DoDirection();
+}
+
+TFrameMenu::~TFrameMenu() {
+    if (gJumpOwner == this) {
+        gJumpNotify = nullptr;
+        gJumpOwner = nullptr;
+    }
+}
+
+void TFrameMenu::Load(const TMenuModel& model) {
+    gJumpNotify = fNotify;
+    gJumpOwner = this;
+    fModel = model;
+    fPath.clear();
+    SetTree();
+    DoDirection();
+}
+
+void TFrameMenu::SetTree() {
+    fServerDir.clear();
+    const bool root = fPath.empty();
+    sbBack->setVisible(!root);
+    sbBack->setText(root ? QString() : Q(TMenuModel::BackCaption(fPath)));
+    Label1->setText(Q(TMenuModel::Title(fPath)));
+    ksTableView1->clear();
+    fRows.clear();
+
+    if (const auto view = fModel.ServerFolderAt(fPath)) {
+        fServerDir = view->serverPath;
+        std::vector<std::string> dirs;
+        std::vector<TServerFile> files;
+        const std::string path = ServerPathOf(fServerDir);
+        if (fLister) {
+            fLister(path, dirs, files);
+        } else {
+            TKRVComm comm;
+            comm.GetServerDir(path, dirs, files);
+        }
+        std::map<std::string, const TMemStream*> thumbs;
+        std::vector<std::string> names;
+        for (const TServerFile& f : files) {
+            names.push_back(f.name);
+            thumbs[f.name] = f.content.get();
+        }
+        for (const TMenuRow& row : TMenuModel::ServerRows(*view, std::move(dirs), names)) {
+            const auto t = thumbs.find(row.text);
+            AddMenuItem(row, row.tag >= 0 && t != thumbs.end() ? t->second : nullptr);
+        }
+        return;
+    }
+    for (const TMenuRow& row : fModel.RowsAt(fPath)) AddMenuItem(row, nullptr);
+}
+
+void TFrameMenu::AddMenuItem(const TMenuRow& row, const TMemStream* thumbnail) {
+    auto* item = new QListWidgetItem;
+    const QString text = Q(row.text);
+    item->setData(kTagRole, row.tag);
+    item->setData(kCaptionRole, text);
+    item->setToolTip(text);
+    if (row.icon == miImageFile) {
+        // Caption at the top, the thumbnail below it within the 100-pixel row.
+        constexpr int kHeight = 100;
+        QPixmap pm(ksTableView1->viewport()->width() > 0 ? ksTableView1->viewport()->width() : 280,
+                   kHeight);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.drawPixmap(0, 0, RowIcon(row.icon).pixmap(32, 32));
+        p.setFont(ksTableView1->font());
+        p.drawText(QRect(40, 0, pm.width() - 40, 20), Qt::AlignLeft | Qt::AlignTop, text);
+        QImage thumb;
+        if (thumbnail && thumbnail->Size() > 0) {
+            thumb.loadFromData(thumbnail->Data(), static_cast<int>(thumbnail->Size()));
+        }
+        if (!thumb.isNull()) {
+            const int limit = kHeight - 20;
+            QSize s = thumb.size();
+            if (s.height() > limit) s = QSize(s.width() * limit / s.height(), limit);
+            p.drawImage(QRect(50, 20, s.width(), s.height()), thumb);
+        }
+        p.end();
+        item->setData(Qt::DecorationRole, pm);
+        item->setSizeHint(QSize(pm.width(), kHeight));
+    } else {
+        item->setText(row.icon == miFolder ? text + QStringLiteral("  ›") : text);
+        item->setIcon(RowIcon(row.icon));
+        item->setSizeHint(QSize(0, 30));
+    }
+    ksTableView1->addItem(item);
+    fRows.push_back(row);
+}
+
+void TFrameMenu::ClickRow(int i) {
+    if (i < 0 || i >= static_cast<int>(fRows.size())) return;
+    const TMenuRow row = fRows[static_cast<size_t>(i)];
+    if (row.tag < 0) {
+        fPath = TMenuModel::ChildOf(fPath, row.text);
+        SetTree();
+        return;
+    }
+    if (fNotify) fNotify(this, fModel.ClickCommand(fPath, row));
+}
+
+void TFrameMenu::ksTableView1ItemClick(QListWidgetItem* item) {
+    ClickRow(ksTableView1->row(item));
+}
+
+void TFrameMenu::sbBackClick() {
+    fPath = TMenuModel::ParentOf(fPath);
+    SetTree();
+}
+
+void TFrameMenu::sbEndClick() {
+    if (fNotify) fNotify(this, std::string());
+}
+
+void TFrameMenu::Clear() {
+    ksTableView1->clear();
+    fRows.clear();
+}
+
+void TFrameMenu::spDirClick() {
+    if (fDirection >= 0 && fDirection <= 2) fDirection = (fDirection + 1) % 3;
+    const bool saved = fIniPath.empty() || SaveDirection(fIniPath, fDirection, ViewerMutex());
+    DoDirection();
+    if (!saved) ShowErrorBox(this, Q("Cannot write " + fIniPath));
+}
+
+void TFrameMenu::DoDir(const std::string& kind) {
+    if (!kind.empty()) fLastExt = kind;
+}
+
+void TFrameMenu::DoDirection() {
+    spDir->setIcon(DirectionIcon(fDirection));
+    DoDir(fLastExt);
+}
+
+}  // namespace krv
