@@ -1,11 +1,25 @@
 // Navigation through the main form: screens on the real panel, the dispatcher's history,
-// the back step, images, PDF documents and the side menu.
+// the back step, images, PDF documents, web pages and the side menu.
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
 #include <QTabWidget>
+#include <QToolButton>
 
+#include "DocumentCommand.h"
 #include "FormFixture.h"
+#include "FrameMenu.h"
+#include "ImageViewer.h"
+#include "IniFile.h"
 #include "KRVChart.h"
 #include "KRVPanel.h"
 #include "ScreenWriter.h"
+#include "ViewerMutex.h"
+#include "WebPane.h"
 
 namespace krv {
 namespace {
@@ -20,28 +34,369 @@ std::string ScreenFile(int32_t width, const std::string& objectName) {
     return {bytes.begin(), bytes.end()};
 }
 
+std::string PngFile(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes.toStdString();
+}
+
+std::string PdfFile() {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buf);
+        QPainter p(&writer);
+        p.drawText(100, 100, QStringLiteral("report"));
+    }
+    return bytes.toStdString();
+}
+
+// A browser that only records what it is asked, so no web engine starts in the tests.
+class TFakeWeb : public TWebPane {
+public:
+    TFakeWeb(QWidget* parent, std::vector<QUrl>* log) : fWidget(new QWidget(parent)), fLog(log) {}
+    QWidget* Widget() override { return fWidget; }
+    void Navigate(const QUrl& url) override {
+        fUrl = url;
+        fLog->push_back(url);
+    }
+    QUrl Address() const override { return fUrl; }
+    void Blank() override { fUrl = QUrl(); }
+
+private:
+    QWidget* fWidget;
+    std::vector<QUrl>* fLog;
+    QUrl fUrl;
+};
+
+}  // namespace
+
+// Receives the files handed to the desktop.
+class TDesktopSpy : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened.push_back(url); }
+};
+
+namespace {
+
 class FormNavigation : public FormFixture {
 protected:
     void SetUp() override {
         FormFixture::SetUp();
-        hooks = {};  // the form's own panel
+        hooks = {};  // the form's own panel and menu
+        hooks.makeBrowser = [this](QWidget* parent) {
+            return std::make_unique<TFakeWeb>(parent, &browsed);
+        };
+        WriteServerFile("SYSTEM.KRVMENU",
+                        "KRVMENU\t北工場\n"
+                        "Start\tSTARTUP.KRVE\n"
+                        "Plant/Boiler\tsub\\Sub.krve;PUMP\tPUMP_2;VALVE\tVALVE_9\n"
+                        "Photos\t:JPG:pics\n"
+                        "Manuals\t:PDF:docs\n");
         WriteServerFile("STARTUP.KRVE", ScreenFile(800, "Start"));
-        WriteServerFile("SUB.KRVE", ScreenFile(900, "Sub"));
+        WriteServerFile("SUB/SUB.KRVE", ScreenFile(900, "Sub"));
+        WriteServerFile("BROKEN.KRVE", "no screen");
+        WriteServerFile("NOTES.TXT", "text");
+        WriteServerFile("T.KRVT", "trend");
+        server.Data().filesRoot = dir.Path() / "files";
+        WriteFile("pics/b.png", PngFile(200, 100));
+        WriteFile("pics/a.png", PngFile(20, 20));
+        WriteFile("pics/Zeta/c.png", PngFile(10, 10));
+        WriteFile("pics/alpha/d.png", PngFile(10, 10));
+        WriteFile("docs/m.pdf", PdfFile());
+    }
+    void WriteFile(const std::string& name, const std::string& content) {
+        const auto path = dir.Path() / "files" / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    void Login() {
+        Make(LoginArgs());
+        ASSERT_EQ(WaitLogin(), true) << TakeErrorBoxes().join("|").toStdString();
+        ASSERT_TRUE(TakeErrorBoxes().isEmpty());
     }
     int PageWidth() const { return form->ScreenView()->Chart()->Page().fPageWidth; }
     QWidget* CurrentTab() const { return Find<QTabWidget>("TabControl1")->currentWidget(); }
+    std::vector<std::string> History() const {
+        const auto& e = form->History().Entries();
+        return {e.begin(), e.end()};
+    }
+    bool WaitPage(int width) {
+        return QTest::qWaitFor([&] { return PageWidth() == width; }, 5000);
+    }
+    bool WaitFetch() {
+        return QTest::qWaitFor([&] { return !form->FetchRunning(); }, 10000);
+    }
+    std::vector<std::string> RowTexts() const {
+        std::vector<std::string> texts;
+        for (const TMenuRow& r : form->Menu()->Rows()) texts.push_back(r.text);
+        return texts;
+    }
+    int RowOf(const std::string& text) const {
+        const auto& rows = form->Menu()->Rows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].text == text) return static_cast<int>(i);
+        return -1;
+    }
+    std::vector<QUrl> browsed;
 };
 
 TEST_F(FormNavigation, TheStartupScreenIsShownOnThePanel) {
-    Make(LoginArgs());
-    ASSERT_EQ(WaitLogin(), true) << TakeErrorBoxes().join("|").toStdString();
-    EXPECT_TRUE(TakeErrorBoxes().isEmpty());
+    Login();
     EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
     EXPECT_EQ(PageWidth(), 800);
     ASSERT_EQ(form->ScreenView()->Chart()->Page().fItems.size(), 1u);
     EXPECT_EQ(form->ScreenView()->Chart()->Page().fItems[0]->fName, "Start");
     EXPECT_EQ(form->ScreenView()->parentWidget(), form->ScreenPage());
+    EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
+}
+
+TEST_F(FormNavigation, MenuToScreenJumpAndBackAgain) {
+    Login();
+    TFrameMenu* menu = form->Menu();
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"Start", "Plant", "Photos", "Manuals"}));
+    menu->ClickRow(RowOf("Plant"));
+    EXPECT_EQ(menu->Path(), "Plant");
+    EXPECT_EQ(Find<QToolButton>("sbBack")->text(), "<MENU");
+    EXPECT_EQ(RowTexts(), std::vector<std::string>{"Boiler"});
+
+    Find<QToolButton>("sbMaster")->click();
+    ASSERT_TRUE(Find<QWidget>("MultiView1")->isVisible());
+    menu->ClickRow(0);
+    EXPECT_FALSE(Find<QWidget>("MultiView1")->isVisible()) << "a menu command closes the drawer";
+    ASSERT_TRUE(WaitPage(900));
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
+    EXPECT_EQ(form->CurrentFile(), "sub\\Sub.krve");
+    EXPECT_EQ(History(), (std::vector<std::string>{"STARTUP.KRVE", "sub\\Sub.krve"}));
+
+    // A graphic screen's jump goes through the menu's published notification.
+    ASSERT_TRUE(gJumpNotify);
+    gJumpNotify(nullptr, MakeFileCommand("STARTUP.KRVE", {{"A", "B"}}));
+    ASSERT_TRUE(WaitPage(800));
+    EXPECT_EQ(History(),
+              (std::vector<std::string>{"STARTUP.KRVE", "sub\\Sub.krve", "STARTUP.KRVE"}));
+
+    Find<QToolButton>("sbPrior")->click();
+    EXPECT_EQ(PageWidth(), 900);
+    EXPECT_EQ(form->CurrentFile(), "") << "a back step empties the current file";
+    QTest::keyClick(form.get(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(PageWidth(), 800);
+    EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
+
+    // With one entry a back step shows nothing new.
+    form->InternalLoad("::BACK;ignored", false);
+    EXPECT_EQ(PageWidth(), 800);
+    EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
+    EXPECT_TRUE(TakeErrorBoxes().isEmpty());
+    EXPECT_EQ(ViewerMutex().Depth(), 0);
+}
+
+struct TRouteCase {
+    std::string label;
+    std::string cmd;
+    std::vector<std::string> history;  // after STARTUP.KRVE
+    const char* tab;                   // object name of the tab that ends up active
+    QString error;                     // the message shown, or empty
+};
+
+class FormRouting : public FormNavigation, public ::testing::WithParamInterface<TRouteCase> {};
+
+TEST_P(FormRouting, ByExtension) {
+    Login();
+    const TRouteCase& c = GetParam();
+    form->InternalLoad(c.cmd, false);
+    std::vector<std::string> expected{"STARTUP.KRVE"};
+    expected.insert(expected.end(), c.history.begin(), c.history.end());
+    EXPECT_EQ(History(), expected);
+    EXPECT_EQ(CurrentTab(), Find<QWidget>(c.tab));
+    const QStringList boxes = TakeErrorBoxes();
+    EXPECT_EQ(boxes, c.error.isEmpty() ? QStringList{} : QStringList{c.error})
+        << boxes.join("|").toStdString();
+    EXPECT_EQ(ViewerMutex().Depth(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FormRouting,
+    ::testing::Values(
+        TRouteCase{
+            "UnknownExtensionOnlyEntersTheHistory", "NOTES.TXT", {"NOTES.TXT"}, "tiEdit", {}},
+        TRouteCase{"ALaterKindIsNotAvailable",
+                   "T.KRVT",
+                   {},
+                   "tiEdit",
+                   "T.KRVT: this kind of document is not available in this viewer"},
+        TRouteCase{"TheAlarmListIsNotAvailable",
+                   "LIST.KRVALARM",
+                   {},
+                   "tiEdit",
+                   "LIST.KRVALARM: this kind of document is not available in this viewer"},
+        TRouteCase{"AMissingFileKeepsItsEntry",
+                   "GONE.KRVE",
+                   {"GONE.KRVE"},
+                   "tiEdit",
+                   "Cannot open file \"GONE.KRVE\". No such file or directory"},
+        TRouteCase{
+            "AFailingScreenDropsItsEntry", "BROKEN.KRVE", {}, "tiEdit", "BROKEN.KRVE: ERROR"},
+        TRouteCase{"ALowerCasePrefixIsAFileName",
+                   ":jpg:pics/a.png",
+                   {":jpg:pics/a.png"},
+                   "tiEdit",
+                   "Cannot open file \":jpg:pics/a.png\". Permission denied"}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(FormNavigation, AnImageAndAPdfAreFetchedFromTheServerAndSteppedBackTo) {
+    Login();
+    form->resize(900, 700);
+    form->InternalLoad(":JPG:pics/b.png", false);
+    ASSERT_TRUE(WaitFetch());
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiJPG"));
+    TImageViewer* image = form->ImageView();
+    ASSERT_TRUE(image->isVisible()) << TakeErrorBoxes().join("|").toStdString();
+    EXPECT_EQ(image->Image().size(), QSize(200, 100));
+    EXPECT_DOUBLE_EQ(image->Scale(), FitScale(image->width(), image->height(), 200, 100));
+    EXPECT_EQ(form->CurrentFile(), ":JPG:pics/b.png");
+
+    form->InternalLoad(":PDF:docs/m.pdf", false);
+    ASSERT_TRUE(WaitFetch());
+    EXPECT_FALSE(image->isVisible());
+    EXPECT_EQ(form->PdfDocument()->status(), QPdfDocument::Status::Ready);
+    EXPECT_EQ(form->PdfDocument()->pageCount(), 1);
+    EXPECT_TRUE(Find<QWidget>("PdfView1")->isVisible());
+    EXPECT_EQ(History(),
+              (std::vector<std::string>{"STARTUP.KRVE", ":JPG:pics/b.png", ":PDF:docs/m.pdf"}));
+
+    form->sbPriorClick();
+    ASSERT_TRUE(WaitFetch());
+    EXPECT_TRUE(image->isVisible());
+    EXPECT_EQ(History(), (std::vector<std::string>{"STARTUP.KRVE", ":JPG:pics/b.png"}));
+
+    // A file the server does not have leaves everything as it was.
+    form->InternalLoad(":PDF:docs/none.pdf", false);
+    ASSERT_TRUE(WaitFetch());
+    EXPECT_EQ(History(), (std::vector<std::string>{"STARTUP.KRVE", ":JPG:pics/b.png"}));
+    EXPECT_TRUE(TakeErrorBoxes().isEmpty());
+}
+
+TEST_F(FormNavigation, APdfThatIsNoPdfShowsTheNotFoundMessage) {
+    WriteFile("docs/bad.pdf", "not a pdf");
+    Login();
+    form->InternalLoad(":PDF:docs/bad.pdf", false);
+    ASSERT_TRUE(WaitFetch());
+    const QStringList boxes = TakeErrorBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("PDF not Found >>file:///")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].endsWith("<<"));
+    EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
+}
+
+TEST_F(FormNavigation, AWebPageStopsAtItsSemicolonAndComesBackWithoutANewEntry) {
+    Login();
+    form->InternalLoad("::URL http://plant.example/a?x=1;tail", false);
+    ASSERT_EQ(browsed.size(), 1u);
+    EXPECT_EQ(browsed[0], QUrl("http://plant.example/a?x=1"));
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiJPG"));
+    EXPECT_EQ(form->CurrentFile(), "");
+    EXPECT_EQ(History(),
+              (std::vector<std::string>{"STARTUP.KRVE", "::URL http://plant.example/a?x=1;tail"}));
+    QWidget* web = Find<QWidget>("WebBrowser1");
+    ASSERT_NE(web, nullptr);
+    EXPECT_TRUE(web->isVisible());
+
+    // The drawer takes the page away while it is open and reloads it when it closes.
+    Find<QToolButton>("sbMaster")->click();
+    EXPECT_FALSE(web->isVisible());
+    form->CloseDrawer();
+    EXPECT_TRUE(web->isVisible());
+    EXPECT_EQ(browsed.size(), 2u);
+
+    form->InternalLoad("STARTUP.KRVE", false);
+    EXPECT_FALSE(web->isVisible());
+    form->sbPriorClick();
+    EXPECT_TRUE(web->isVisible());
+    EXPECT_EQ(browsed.back(), QUrl("http://plant.example/a?x=1"));
+    EXPECT_EQ(History(),
+              (std::vector<std::string>{"STARTUP.KRVE", "::URL http://plant.example/a?x=1;tail"}));
+}
+
+TEST_F(FormNavigation, ServerFolderRowsAreListedLiveAndClickedFilesOpen) {
+    Login();
+    TFrameMenu* menu = form->Menu();
+    menu->ClickRow(RowOf("Photos"));
+    EXPECT_EQ(menu->Path(), "Photos");
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"alpha", "Zeta", "b.png", "a.png"}));
+    const auto& rows = menu->Rows();
+    EXPECT_EQ(rows[0].tag, -1);
+    EXPECT_EQ(rows[2].icon, miImageFile);
+    auto* list = Find<QListWidget>("ksTableView1");
+    EXPECT_EQ(list->item(2)->sizeHint().height(), 100);
+    EXPECT_EQ(list->item(0)->sizeHint().height(), 30);
+
+    menu->ClickRow(RowOf("Zeta"));
+    EXPECT_EQ(RowTexts(), std::vector<std::string>{"c.png"});
+    EXPECT_EQ(Find<QToolButton>("sbBack")->text(), "<Photos");
+    menu->ClickRow(0);
+    QTest::qWait(1);
+    ASSERT_TRUE(WaitFetch());
+    EXPECT_EQ(form->CurrentFile(), ":JPG:pics/Zeta/c.png");
+    EXPECT_EQ(form->ImageView()->Image().size(), QSize(10, 10));
+
+    Find<QToolButton>("sbBack")->click();
+    Find<QToolButton>("sbBack")->click();
+    EXPECT_EQ(menu->Path(), "");
+    EXPECT_EQ(Find<QLabel>("Label1")->text(), "MENU");
+    EXPECT_TRUE(Find<QToolButton>("sbBack")->isHidden());
+}
+
+TEST_F(FormNavigation, SpreadsheetsGoToTheDesktopWithoutHistory) {
+    WriteFile("xls/plan.xlsx", "sheet");
+    WriteFile("xls/run.sh", "#!/bin/sh");
+    TDesktopSpy desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "Open");
+    Login();
+    form->InternalLoad(":EXCEL:xls/plan.xlsx", false);
+    ASSERT_TRUE(WaitFetch());
+    form->InternalLoad(":EXCEL:xls/run.sh", false);
+    ASSERT_TRUE(WaitFetch());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_TRUE(desktop.opened[0].isLocalFile());
+    EXPECT_TRUE(desktop.opened[0].toLocalFile().endsWith(".xlsx"));
+    EXPECT_EQ(TakeErrorBoxes().size(), 1) << "the script is refused";
+    EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
+}
+
+TEST_F(FormNavigation, DoneClosesTheDrawerLogoutLogsOutAndTheOrientationIsStored) {
+    Login();
+    Find<QToolButton>("sbMaster")->click();
+    ASSERT_TRUE(Find<QWidget>("MultiView1")->isVisible());
+    Find<QToolButton>("sbEnd")->click();
+    EXPECT_FALSE(Find<QWidget>("MultiView1")->isVisible());
+    EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
+
+    for (const char* dir : {"1", "2", "0"}) {
+        Find<QToolButton>("spDir")->click();
+        EXPECT_EQ(TIniFile::Parse(IniText()).ReadString("SECTION", "DIR"), dir);
+    }
+    EXPECT_EQ(TIniFile::Parse(IniText()).ReadString("SECTION", "CUSTOMER"), "C1")
+        << "the other keys stay";
+
+    Find<QToolButton>("SpeedButton1")->click();
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiLogin"));
+    EXPECT_EQ(form->History().Size(), 0u);
+    EXPECT_EQ(Find<QListWidget>("ksTableView1")->count(), 0);
+    EXPECT_EQ(form->ScreenView()->Chart()->Page().fItems.size(), 0u);
 }
 
 }  // namespace
 }  // namespace krv
+
+#include "test_form_navigation.moc"
