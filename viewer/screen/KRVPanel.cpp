@@ -5,6 +5,7 @@
 #include <QPinchGesture>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QScroller>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -38,6 +39,8 @@ TKRVPanel::TKRVPanel(QWidget* parent) : QScrollArea(parent) {
     fChart->fDblClick = [this](QObject*, QPointF po) { DoDblClick(nullptr, po); };
     setWidget(fPanel);
     viewport()->grabGesture(Qt::PinchGesture);
+    // Fingers pan a page larger than the view; the mouse keeps its clicks.
+    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
     for (QObject* o : {static_cast<QObject*>(fChart), static_cast<QObject*>(fPanel)})
         o->installEventFilter(this);
 }
