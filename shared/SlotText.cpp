@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Utf8.h"
+
 namespace krv {
 
 namespace {
@@ -11,47 +13,14 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 // Decodes one code point at text[i], moving i on; malformed bytes give U+FFFD one by one.
 char32_t NextCodePoint(std::string_view text, size_t& i) {
-    const auto b0 = static_cast<uint8_t>(text[i++]);
-    if (b0 < 0x80) return b0;
-    int extra = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        extra = 1, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3, cp = b0 & 0x07, min = 0x10000;
-    } else {
+    char32_t cp;
+    const size_t n = Utf8Sequence(text, i, cp);
+    if (n == 0) {
+        ++i;
         return kReplacement;
     }
-    if (i + extra > text.size()) return kReplacement;
-    for (int k = 0; k < extra; ++k) {
-        const auto b = static_cast<uint8_t>(text[i + k]);
-        if ((b & 0xC0) != 0x80) return kReplacement;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
-    i += extra;
+    i += n;
     return cp;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 }  // namespace

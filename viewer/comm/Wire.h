@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "MemStream.h"
+#include "Utf8.h"
 
 namespace krv {
 
@@ -40,7 +41,6 @@ int WriteStr(TMemStream& s, std::string_view text, bool withCount);
 // Zero bytes up to the next multiple of four of the stream size.
 void WritePadToAlign(TMemStream& s);
 
-bool IsValidUtf8(std::string_view bytes);
 // Unpaired surrogates become U+FFFD.
 std::string Utf16LeToUtf8(std::string_view bytes);
 
