@@ -12,6 +12,7 @@
 #include "LoginJob.h"
 #include "TempDir.h"
 #include "TestFiles.h"
+#include "TestLogin.h"
 #include "TestServer.h"
 #include "ZipBuilder.h"
 
@@ -36,13 +37,7 @@ protected:
         server.Data().users = {{"C1", "operator", "pass", "3,10,7"}};
         server.Data().projects["PRJ"] = {serverProject, kStamp};
         ASSERT_TRUE(server.Start());
-        SetServerPort(server.Port());
-        gServer.Set("127.0.0.1");
-        gCustomer.Set("C1");
-        gProject.Set("PRJ");
-        gUser.Set("operator");
-        gPassword.Set("pass");
-        gLastError.Clear();
+        SetTestLogin(server.Port());
     }
     void TearDown() override { server.Stop(); }
 

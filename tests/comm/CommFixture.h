@@ -15,6 +15,7 @@
 #include "FrameBytes.h"
 #include "Globals.h"
 #include "KRVComm.h"
+#include "TestLogin.h"
 #include "TestServer.h"
 
 namespace krv {
@@ -41,13 +42,7 @@ protected:
         setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
         SetDocumentsDir(dir + "/Documents");
         ASSERT_TRUE(server.Start(0));
-        SetServerPort(server.Port());
-        gServer.Set("127.0.0.1");
-        gCustomer.Set("C1");
-        gProject.Set("PRJ");
-        gUser.Set("operator");
-        gPassword.Set("pass");
-        gLastError.Clear();
+        SetTestLogin(server.Port());
         comm.fNet.replyTimeoutMs = 3000;
     }
     void TearDown() override {

@@ -21,6 +21,7 @@
 #include "MenuFile.h"
 #include "ScreenWriter.h"
 #include "ServerDataLoader.h"
+#include "TestLogin.h"
 #include "TestServer.h"
 #include "Wire.h"
 
@@ -60,12 +61,7 @@ class DemoScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.Start(0));
-        SetServerPort(server.Port());
-        gServer.Set("127.0.0.1");
-        gCustomer.Set("C1");
-        gProject.Set("DEMO");
-        gUser.Set("operator");
-        gPassword.Set("pass");
+        SetTestLogin(server.Port(), "DEMO");
         comm.fNet.replyTimeoutMs = 3000;
         gAuthList = {1, 2, 3};  // the demo user's authority
         gJumpNotify = [this](const void*, const std::string& cmd) { jumps.push_back(cmd); };

@@ -11,6 +11,7 @@
 #include "Globals.h"
 #include "KRVComm.h"
 #include "ScreenWriter.h"
+#include "TestLogin.h"
 #include "TestServer.h"
 
 namespace krv {
@@ -20,12 +21,7 @@ class LiveFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.Start(0));
-        SetServerPort(server.Port());
-        gServer.Set("127.0.0.1");
-        gCustomer.Set("C1");
-        gProject.Set("PRJ");
-        gUser.Set("operator");
-        gPassword.Set("pass");
+        SetTestLogin(server.Port());
         comm.fNet.replyTimeoutMs = 3000;
         gAuthList.clear();
         gJumpNotify = nullptr;
