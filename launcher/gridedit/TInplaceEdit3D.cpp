@@ -452,6 +452,13 @@ void TInplaceEdit3D::focusOutEvent(QFocusEvent* e) {
     HideCalendar();
 }
 
+void TInplaceEdit3D::hideEvent(QHideEvent* e) {
+    // The drop-downs are windows of their own: they must not stay behind a hidden editor.
+    QLineEdit::hideEvent(e);
+    CloseUp();
+    HideCalendar();
+}
+
 // --- Drop-down list -----------------------------------------------------------------------
 
 void TInplaceEdit3D::SelectItemOfText() {
@@ -520,8 +527,12 @@ void TInplaceEdit3D::CloseUp() {
 
 // --- Calendar drop-down -------------------------------------------------------------------
 
-TMOInplaceCalender* TInplaceEdit3D::Calendar() const { return FCalendar; }
-TMOPopupPanel* TInplaceEdit3D::PopCalPanel() const { return FPopCalPanel; }
+TMOInplaceCalender* TInplaceEdit3D::Calendar() const {
+    return FCalendar;
+}
+TMOPopupPanel* TInplaceEdit3D::PopCalPanel() const {
+    return FPopCalPanel;
+}
 
 void TInplaceEdit3D::ShowCalendar() {
     const TMOMonthCalColors& colors = FConfig.CalColors;

@@ -136,6 +136,16 @@ TEST_F(InplaceEdit, FocusLossClosesTheListWithTheSelectedText) {
     EXPECT_EQ(listClicks, QStringList{"b"});
 }
 
+TEST_F(InplaceEdit, HidingTheEditorClosesTheList) {
+    Open();
+    FEdit->LoadCell(ListColumn(TMOColumnButtonStyle::cbsList, {"a", "b"}), "a");
+    FEdit->DropDown();
+    ASSERT_TRUE(FEdit->PopList()->isVisible());
+    FEdit->hide();
+    EXPECT_FALSE(FEdit->ListVisible());
+    EXPECT_FALSE(FEdit->PopList()->isVisible());
+}
+
 TEST_F(InplaceEdit, DropDownEventsFillAndAdjustTheList) {
     Open();
     FEdit->LoadCell(ListColumn(TMOColumnButtonStyle::cbsList, {"col"}), "");
