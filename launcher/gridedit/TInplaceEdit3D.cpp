@@ -540,6 +540,7 @@ void TInplaceEdit3D::ShowCalendar() {
         QPoint p = mapToGlobal(QPoint(0, 0));
         auto* popup = new TMOPopupPanel(this);
         popup->setObjectName("FPopCalPanel");
+        popup->setFont(font());  // a window of its own: the editor's font does not reach it
         FPopCalPanel = popup;
         int f = popup->frameWidth();
         auto fill = [](QWidget* w, uint32_t argb) {

@@ -2,6 +2,7 @@
 // offscreen.
 #include <QLabel>
 #include <QLocale>
+#include <functional>
 
 #include "DateText.h"
 #include "EditorFixture.h"
@@ -50,6 +51,45 @@ TEST(InplaceCalender, OnlyTodayIsRinged) {
     EXPECT_TRUE(cal.IsTodayCell(c.Col, c.Row));
     cal.SetDate(today.addYears(1));  // the same day a year later is not today
     EXPECT_FALSE(cal.IsTodayCell(cal.CurrentCell().Col, cal.CurrentCell().Row));
+}
+
+// Pixels of a colour within a cell.
+int CountPixels(const QImage& img, const QRect& r, const std::function<bool(QRgb)>& match) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += match(img.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+TEST(InplaceCalender, PaintsTodaysRingAndTheWeekendColumns) {
+    TMOInplaceCalender cal;
+    cal.resize(160, 100);
+    cal.SetColor(Qt::white);
+    cal.SetFixedColor(Qt::white);
+    cal.SetDayTextColor(Qt::black);
+    cal.SetWeekEndColor(QColor(0, 170, 0));  // red is left to the ring
+    cal.SetSaturDayColor(Qt::blue);
+    QDate today = QDate::currentDate();
+    cal.SetDate(today);
+    QImage img = cal.grab().toImage();
+    auto red = [](QRgb c) { return qRed(c) > 180 && qGreen(c) < 100 && qBlue(c) < 100; };
+    auto green = [](QRgb c) { return qGreen(c) > 120 && qRed(c) < 80 && qBlue(c) < 80; };
+    auto blue = [](QRgb c) { return qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80; };
+    TCalCell t = cal.CurrentCell();
+    for (int row = 0; row < 7; ++row)
+        for (int col = 0; col < 7; ++col) {
+            int reds = CountPixels(img, cal.CellRect(col, row), red);
+            if (col == t.Col && row == t.Row)
+                EXPECT_GT(reds, 10);
+            else
+                EXPECT_EQ(reds, 0) << col << "," << row;
+        }
+    // Monday start: Saturday (column 5) blue and Sunday (column 6) in the weekend colour,
+    // the heading included.
+    EXPECT_GT(CountPixels(img, cal.CellRect(6, 0), green), 0);
+    EXPECT_GT(CountPixels(img, cal.CellRect(5, 0), blue), 0);
+    EXPECT_EQ(CountPixels(img, cal.CellRect(1, 0), green), 0);
+    EXPECT_EQ(CountPixels(img, cal.CellRect(1, 0), blue), 0);
 }
 
 TEST(InplaceCalender, StepsClampAndRaiseOnChange) {

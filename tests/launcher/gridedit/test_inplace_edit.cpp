@@ -215,6 +215,28 @@ TEST_F(InplaceEdit, EllipsisRaisesItsEventOnlyWhenReleasedOverTheButton) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(InplaceEdit, EveryStylePaintsItsButton) {
+    Open();
+    auto black = [](QRgb c) { return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) < 40; };
+    for (int s = 0; s <= static_cast<int>(TMOColumnButtonStyle::cbsButton); ++s) {
+        TInplaceEditConfig cfg;
+        cfg.ButtonStyle = static_cast<TMOColumnButtonStyle>(s);
+        cfg.Color = Qt::white;
+        FEdit->LoadCell(cfg, "");
+        QImage img = FEdit->grab().toImage();
+        ASSERT_FALSE(img.isNull());
+        if (cfg.ButtonStyle == TMOColumnButtonStyle::cbsEllipsis) {
+            // Three black dots in the button area.
+            QRect b = FEdit->ButtonRect();
+            int dots = 0;
+            for (int x = b.left(); x <= b.right(); ++x)
+                for (int y = b.top(); y <= b.bottom(); ++y) dots += black(img.pixel(x, y));
+            int side = std::max(1, FEdit->ButtonWidth() / 8);
+            EXPECT_EQ(dots, 3 * side * side);
+        }
+    }
+}
+
 TEST_F(InplaceEdit, CheckBoxTogglesThroughTheGrid) {
     Open();
     TInplaceEditConfig cfg;
