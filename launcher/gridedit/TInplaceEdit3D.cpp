@@ -130,15 +130,14 @@ void TInplaceEdit3D::SetEditStyle(TMOEditStyle v) {
 }
 
 void TInplaceEdit3D::LoadCell(const TInplaceEditConfig& cfg, const QString& storedText) {
+    HideCalendar();  // it belongs to the cell before
     FConfig = cfg;
     SetEditStyle(EditStyleOf(cfg.ButtonStyle));
     setEchoMode(cfg.Password ? QLineEdit::Password : QLineEdit::Normal);
     setFont(cfg.Font);
-    if (cfg.Color.isValid()) {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Base, cfg.Color);
-        setPalette(pal);
-    }
+    QPalette pal;
+    if (cfg.Color.isValid()) pal.setColor(QPalette::Base, cfg.Color);
+    setPalette(pal);
     if (FEditStyle == TMOEditStyle::mesCalendar) {
         setInputMask(QString::fromStdString(DateInputMask(cfg.DateFormat)));
         std::string stored = storedText.toStdString();
