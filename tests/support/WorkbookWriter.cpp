@@ -19,6 +19,7 @@
 #include <workbook.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "GnmSession.h"
 
@@ -46,6 +47,11 @@ struct TWorkbookWriter::TImpl {
 TWorkbookWriter::TWorkbookWriter(int sheets) : fImpl(std::make_unique<TImpl>()) {
     GnmSession();
     fImpl->wb = workbook_new_with_sheets(sheets);
+    // Named as in every locale, so that formulas may refer to them.
+    for (int i = 0; i < sheets; ++i) {
+        const std::string name = "Sheet" + std::to_string(i + 1);
+        g_object_set(workbook_sheet_by_index(fImpl->wb, i), "name", name.c_str(), nullptr);
+    }
     fImpl->view = workbook_view_new(fImpl->wb);
 }
 

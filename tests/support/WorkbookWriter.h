@@ -15,6 +15,7 @@ class TWorkbookWriter {
 public:
     enum TFormat { wfXlsx, wfXls };
 
+    // Sheets named Sheet1, Sheet2, ...
     explicit TWorkbookWriter(int sheets = 1);
     ~TWorkbookWriter();
     TWorkbookWriter(const TWorkbookWriter&) = delete;
