@@ -1,10 +1,13 @@
 // The spreadsheet screen live on the test server: pushed values appear in the picture.
+#include <QBuffer>
 #include <QImage>
+#include <QPdfDocument>
 #include <QtTest>
 #include <memory>
 #include <stdexcept>
 
 #include "../screen/QtTestMain.h"
+#include "GnmWorkbookEngine.h"
 #include "KRVExcel.h"
 #include "SheetFixtures.h"
 #include "TestLogin.h"
@@ -21,6 +24,7 @@ private slots:
     void pushedValuesAppearInThePicture();
     void unreadableBytesFailTheLoad();
     void paintingIsBlueBeyondThePicture();
+    void thePictureMatchesThePrintedFirstPage();
 
 private:
     static QByteArray Bytes(const TWorkbookWriter& w, TWorkbookWriter::TFormat f) {
@@ -114,6 +118,67 @@ void TestExcelScreen::paintingIsBlueBeyondThePicture() {
     QCOMPARE(painted.size(), control);
     QCOMPARE(painted.pixel(control.width() - 1, 5), qRgb(0, 0, 255));
     QCOMPARE(painted.pixel(5, 5), qRgb(255, 255, 255));  // paper
+}
+
+// Where a colour covers an image: its bounding rectangle.
+static QRect Extent(const QImage& img, QRgb colour) {
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+// The direct picture against page 1 of the library's printout (PDF rasterised by Qt PDF):
+// filled cells, hidden columns and the page's edge fall on the same pixels (the printout
+// sets its cells in by about 1.5 pt and antialiases their edges).
+void TestExcelScreen::thePictureMatchesThePrintedFirstPage() {
+    TWorkbookWriter w;
+    w.SetInput(1, 1, 1, "top left");
+    w.SetBackground(1, {2, 2, 3, 3}, 0xFF0000);
+    w.SetBackground(1, {10, 5, 10, 5}, 0x00FF00);
+    w.HideCol(1, 4);
+    w.SetBackground(1, {60, 26, 61, 26}, 0x0000FF);  // beyond the page's width
+    w.SetText(1, 80, 26, "[!T1]");
+    w.SetPrintArea(1, {1, 1, 80, 26});
+    TKRVExcel screen;
+    screen.LoadFromStream(Bytes(w, TWorkbookWriter::wfXlsx));
+    const QImage direct = screen.Image().copy();
+    QVERIFY(!direct.isNull());
+
+    const std::vector<uint8_t> pdf = PrintActiveSheetPdf(screen.Model().Engine());
+    QVERIFY(!pdf.empty());
+    QByteArray data(reinterpret_cast<const char*>(pdf.data()), static_cast<qsizetype>(pdf.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buffer);
+    QCOMPARE(doc.status(), QPdfDocument::Status::Ready);
+    QVERIFY(doc.pageCount() >= 2);  // the area is wider than a page
+    const QSizeF pts = doc.pagePointSize(0);
+    QCOMPARE(qRound(pts.width() * 4 / 3), 1587);
+    QCOMPARE(qRound(pts.height() * 4 / 3), 2245);
+    const QImage printed = doc.render(0, QSize(1587, 2245));
+    for (QRgb colour : {qRgb(255, 0, 0), qRgb(0, 255, 0)}) {
+        const QRect a = Extent(direct, colour), b = Extent(printed, colour);
+        QVERIFY(!a.isEmpty());
+        QVERIFY2(qAbs(a.left() - b.left()) <= 3 && qAbs(a.top() - b.top()) <= 2 &&
+                     qAbs(a.right() - b.right()) <= 3 && qAbs(a.bottom() - b.bottom()) <= 2,
+                 qPrintable(QString("%1,%2 %3x%4 against %5,%6 %7x%8")
+                                .arg(a.x())
+                                .arg(a.y())
+                                .arg(a.width())
+                                .arg(a.height())
+                                .arg(b.x())
+                                .arg(b.y())
+                                .arg(b.width())
+                                .arg(b.height())));
+    }
+    // What the first page does not hold is not in the picture either.
+    QVERIFY(Extent(direct, qRgb(0, 0, 255)).isEmpty());
+    QVERIFY(Extent(printed, qRgb(0, 0, 255)).isEmpty());
+    // 24 whole columns fit, the 25th would cross the page's edge.
+    QVERIFY(direct.width() > 23 * 64 && direct.width() <= 1587);
 }
 
 }  // namespace krv

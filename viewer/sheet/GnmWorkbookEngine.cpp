@@ -277,6 +277,16 @@ public:
                                      cairo_status_to_string(status));
     }
 
+    std::vector<uint8_t> PrintPdf() {
+        Sheet* s = Active();
+        TRef<GsfOutput> out(gsf_output_memory_new());
+        gnm_print_sheet(nullptr, s, FALSE, GNM_PRINT_ACTIVE_SHEET, out.p);
+        if (!gsf_output_is_closed(out.p)) gsf_output_close(out.p);
+        const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(out.p));
+        if (bytes == nullptr) return {};
+        return {bytes, bytes + gsf_output_size(out.p)};
+    }
+
 private:
     Sheet* At(int sheet) const {
         if (fBook == nullptr) throw std::runtime_error("no workbook is open");
@@ -324,6 +334,11 @@ private:
 
 std::unique_ptr<WorkbookEngine> MakeGnmWorkbookEngine() {
     return std::make_unique<TGnmWorkbookEngine>();
+}
+
+std::vector<uint8_t> PrintActiveSheetPdf(WorkbookEngine& engine) {
+    auto* gnm = dynamic_cast<TGnmWorkbookEngine*>(&engine);
+    return gnm ? gnm->PrintPdf() : std::vector<uint8_t>();
 }
 
 }  // namespace krv
