@@ -62,6 +62,7 @@ QWidget* TKRVExcel::Control() const {
 
 void TKRVExcel::LoadFromStream(const QByteArray& data) {
     const std::vector<uint8_t> bytes(data.begin(), data.end());
+    fImage = QImage();  // it shows the model's pixels, which the load frees
     try {
         fModel.LoadFromStream(bytes);
     } catch (...) {

@@ -46,7 +46,7 @@ private:
     TControl* fControl = nullptr;
     std::unique_ptr<WorkbookEngine> fEngine;
     TExcelModel fModel;
-    QImage fImage;
+    QImage fImage;  // over the model's pixels, without a copy
 };
 
 }  // namespace krv
