@@ -2,6 +2,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPdfDocument>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <stdexcept>
@@ -23,6 +24,7 @@ private slots:
     void cleanup();
     void pushedValuesAppearInThePicture();
     void unreadableBytesFailTheLoad();
+    void loadFromFileAndClear();
     void paintingIsBlueBeyondThePicture();
     void thePictureMatchesThePrintedFirstPage();
 
@@ -104,6 +106,35 @@ void TestExcelScreen::unreadableBytesFailTheLoad() {
     QVERIFY(screen.Image().isNull());
     QVERIFY(screen.Model().Tags().empty());
     QVERIFY(!screen.Model().Engine().IsOpen());
+}
+
+void TestExcelScreen::loadFromFileAndClear() {
+    TWorkbookWriter w;
+    w.SetText(1, 1, 1, "[!T1]");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.xls");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(Bytes(w, TWorkbookWriter::wfXls));
+    }
+    TKRVExcel screen;
+    screen.LoadFromFile(path);
+    QCOMPARE(screen.Model().Tags().size(), size_t{1});
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+    const QImage before = screen.Image().copy();
+
+    // The workbook and the client go, the picture stays painted; the tick does nothing.
+    screen.Clear();
+    QVERIFY(!screen.Model().Engine().IsOpen());
+    QCOMPARE(screen.Model().Comm(), nullptr);
+    QVERIFY(screen.Model().Tags().empty());
+    QVERIFY(server->WaitForSubscribers(0, std::chrono::seconds(5)));
+    QTest::qWait(250);
+    QCOMPARE(screen.Image(), before);
+    QCOMPARE(screen.Control()->grab().toImage().pixel(3, 3), before.pixel(3, 3));
+
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, screen.LoadFromFile(dir.filePath("none.xls")));
 }
 
 void TestExcelScreen::paintingIsBlueBeyondThePicture() {
