@@ -16,10 +16,12 @@
 #include "ImageViewer.h"
 #include "IniFile.h"
 #include "KRVChart.h"
+#include "KRVExcel.h"
 #include "KRVPanel.h"
 #include "ScreenWriter.h"
 #include "ViewerMutex.h"
 #include "WebPane.h"
+#include "WorkbookWriter.h"
 
 namespace krv {
 namespace {
@@ -394,6 +396,43 @@ TEST_F(FormNavigation, DoneClosesTheDrawerLogoutLogsOutAndTheOrientationIsStored
     EXPECT_EQ(form->History().Size(), 0u);
     EXPECT_EQ(Find<QListWidget>("ksTableView1")->count(), 0);
     EXPECT_EQ(form->ScreenView()->Chart()->Page().fItems.size(), 0u);
+}
+
+TEST_F(FormNavigation, WorkbooksShowOnTheSpreadsheetScreenAndUnreadableOnesFailCleanly) {
+    TWorkbookWriter w;
+    w.SetText(1, 1, 1, "[!T1]");
+    w.SetInput(1, 1, 2, "=LEN(A1)+1");
+    for (const auto& [name, format] : {std::pair{"PLANT.XLSX", TWorkbookWriter::wfXlsx},
+                                       std::pair{"OLD.XLS", TWorkbookWriter::wfXls}}) {
+        const std::vector<uint8_t> bytes = w.Save(format);
+        WriteServerFile(name, std::string(bytes.begin(), bytes.end()));
+    }
+    WriteServerFile("BAD.XLSX", "PK\x03\x04 no workbook");
+    Login();
+    for (const char* name : {"plant.xlsx", "OLD.XLS"}) {
+        form->InternalLoad(name, false);
+        EXPECT_TRUE(TakeErrorBoxes().isEmpty()) << name;
+        EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
+        TKRVExcel* excel = Find<TKRVExcel>("fExcel");
+        ASSERT_NE(excel, nullptr);
+        EXPECT_EQ(excel->parentWidget(), form->ScreenPage());
+        EXPECT_TRUE(excel->isVisible());
+        EXPECT_FALSE(form->ScreenView()->isVisible());
+        // The tag has no value yet: its cell is blank and the formula sees that.
+        EXPECT_EQ(excel->Model().Engine().CellValue(1, 1, 2).number, 1.0) << name;
+        EXPECT_FALSE(excel->Image().isNull());
+    }
+    form->InternalLoad("BAD.XLSX", false);
+    EXPECT_EQ(TakeErrorBoxes(),
+              QStringList{"BAD.XLSX: the workbook cannot be read"});
+    EXPECT_EQ(History(), (std::vector<std::string>{"STARTUP.KRVE", "plant.xlsx", "OLD.XLS"}));
+
+    // A graphic screen takes the tab back; the workbook was let go.
+    form->InternalLoad("STARTUP.KRVE", false);
+    ASSERT_TRUE(WaitPage(800));
+    EXPECT_TRUE(form->ScreenView()->isVisible());
+    EXPECT_FALSE(Find<TKRVExcel>("fExcel")->isVisible());
+    EXPECT_FALSE(Find<TKRVExcel>("fExcel")->Model().Engine().IsOpen());
 }
 
 }  // namespace

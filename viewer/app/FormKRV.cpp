@@ -25,6 +25,7 @@
 #include "ImageViewer.h"
 #include "KRVApplication.h"
 #include "KRVComm.h"
+#include "KRVExcel.h"
 #include "KRVPanel.h"
 #include "ViewerMutex.h"
 #include "ViewerSettings.h"
@@ -278,13 +279,41 @@ void TFormKRV::ConnectScreenHooks() {
                                    const TRenameMap& renames) {
             const QByteArray data(reinterpret_cast<const char*>(bytes.data()),
                                   static_cast<qsizetype>(bytes.size()));
+            if (fExcel) fExcel->hide();
             fEdit->show();
             fEdit->LoadFromStream(data, renames);
         };
     }
-    if (!fHooks.clearScreens) fHooks.clearScreens = [this] { fEdit->Clear(); };
+    if (!fHooks.showSheet) {
+        fHooks.showSheet = [this](const std::vector<uint8_t>& bytes, const std::string&) {
+            const QByteArray data(reinterpret_cast<const char*>(bytes.data()),
+                                  static_cast<qsizetype>(bytes.size()));
+            TKRVExcel* excel = SheetView();
+            fEdit->hide();
+            excel->show();
+            excel->LoadFromStream(data);
+        };
+    }
+    if (!fHooks.clearScreens) {
+        fHooks.clearScreens = [this] {
+            fEdit->Clear();
+            if (fExcel) fExcel->Clear();
+        };
+    }
     if (!fHooks.loadMenu) fHooks.loadMenu = [this](const TMenuModel& m) { FrameMenu1->Load(m); };
     if (!fHooks.clearMenu) fHooks.clearMenu = [this] { FrameMenu1->Clear(); };
+}
+
+// The spreadsheet screen shares tiEdit; made at the first workbook, so that the spreadsheet
+// library starts only when one is shown.
+TKRVExcel* TFormKRV::SheetView() {
+    if (!fExcel) {
+        fExcel = new TKRVExcel(tiEdit);
+        fExcel->setObjectName(QStringLiteral("fExcel"));
+        tiEdit->layout()->addWidget(fExcel);
+        fExcel->hide();
+    }
+    return fExcel;
 }
 
 QWidget* TFormKRV::ScreenPage() const {

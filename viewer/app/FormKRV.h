@@ -33,6 +33,7 @@ class TAlarmSound;
 class TBackgroundTask;
 class TKRVComm;
 class TKRVPanel;
+class TKRVExcel;
 class TFrameMenu;
 class TImageViewer;
 class TWebPane;
@@ -84,6 +85,8 @@ public:
     // For the screens and the side menu that plug in.
     QWidget* ScreenPage() const;  // tiEdit
     TKRVPanel* ScreenView() const { return fEdit; }
+    // The spreadsheet screen on tiEdit, made when first needed.
+    TKRVExcel* SheetView();
     TFrameMenu* Menu() const { return FrameMenu1; }
     TImageViewer* ImageView() const { return ImageViewer1; }
     QPdfDocument* PdfDocument() const { return fPdfDoc; }
@@ -184,6 +187,7 @@ private:
     QFrame* MultiView1 = nullptr;
     QWidget* fDrawerHost = nullptr;
     TKRVPanel* fEdit = nullptr;  // the graphic screen view on tiEdit
+    TKRVExcel* fExcel = nullptr;  // the spreadsheet screen on tiEdit, once needed
     TImageViewer* ImageViewer1 = nullptr;
     QPdfView* PdfView1 = nullptr;
     QPdfDocument* fPdfDoc = nullptr;

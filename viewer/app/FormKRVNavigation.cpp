@@ -39,8 +39,7 @@ bool StartsWith(const std::string& s, const char* prefix) {
 
 // Kinds whose screens are not part of this viewer yet: they get a message, not a blank tab.
 bool NotAvailable(const std::string& ext) {
-    return ext == ".KRVALARM" || ext == ".KRVT" || ext == ".KRVG" || ext == ".XLS" ||
-           ext == ".XLSX";
+    return ext == ".KRVALARM" || ext == ".KRVT" || ext == ".KRVG";
 }
 
 bool IsSpreadsheet(const std::string& local) {
@@ -233,10 +232,15 @@ void TFormKRV::ShowProjectFile(const std::string& cmd, const TRenameMap& renames
         // The name stays in the history: the file may come with the next project update.
         if (err != 0) throw std::runtime_error(OpenErrorText(cmd, err));
     }
-    if (ext != ".KRVE") return;  // no screen for it: the tab stays
+    const bool sheet = ext == ".XLS" || ext == ".XLSX";
+    if (ext != ".KRVE" && !sheet) return;  // no screen for it: the tab stays
     try {
         const std::vector<uint8_t> bytes(text.begin(), text.end());
-        if (fHooks.showScreen) fHooks.showScreen(bytes, cmd, renames);
+        if (sheet) {
+            if (fHooks.showSheet) fHooks.showSheet(bytes, cmd);
+        } else if (fHooks.showScreen) {
+            fHooks.showScreen(bytes, cmd, renames);
+        }
         TabControl1->setCurrentWidget(tiEdit);
     } catch (const std::exception& e) {
         fPathList.DropNewest();

@@ -17,6 +17,8 @@ struct TViewerHooks {
     // The graphic screen view: a ".KRVE" document's bytes, its file name, the rename map.
     std::function<void(const std::vector<uint8_t>&, const std::string&, const TRenameMap&)>
         showScreen;
+    // The spreadsheet screen: an ".XLS" or ".XLSX" document's bytes and its file name.
+    std::function<void(const std::vector<uint8_t>&, const std::string&)> showSheet;
     // Clears every screen before another document or at logout.
     std::function<void()> clearScreens;
     // The side menu: loads the project's menu at login, is emptied at logout.

@@ -1,0 +1,66 @@
+#include "DemoWorkbook.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "WorkbookWriter.h"
+
+namespace krv::demo {
+
+std::vector<uint8_t> DemoWorkbookBytes() {
+    TWorkbookWriter w(2);
+    w.SetText(1, 1, 1, "Korvane Demo Plant - shift report");
+    w.SetBackground(1, {1, 1, 1, 3}, 0xC5CDD5);
+    struct TRow {
+        const char* caption;
+        const char* input;  // a tag or a formula
+        const char* format;
+    };
+    const TRow rows[] = {
+        {"Tank 1 level (m)", "[!TANK_1.LEVEL]", "0.00"},
+        {"Tank 2 level (m)", "[!TANK_2.LEVEL]", "0.00"},
+        {"Water stored (m)", "=B3+B4", "0.00"},
+        {"Pump 1 flow (m3/h)", "[!PUMP_1.FLOW]", "0.0"},
+        {"Pump 2 flow (m3/h)", "[!PUMP_2.FLOW]", "0.0"},
+        {"Total flow (m3/h)", "=B6+B7", "0.0"},
+        {"Valve", "[!VALVE_1]", "General"},
+        {"Batches", "[!BATCH_COUNT]", "0"},
+        {"Mode", "=Sheet2!B1", "General"},
+    };
+    int r = 3;
+    for (const TRow& row : rows) {
+        w.SetText(1, r, 1, row.caption);
+        if (row.input[0] == '=') {
+            w.SetInput(1, r, 2, row.input);
+            w.SetBackground(1, {r, 2, r, 2}, 0xFFF2CC);
+        } else {
+            w.SetText(1, r, 2, row.input);
+        }
+        w.SetFormat(1, {r, 2, r, 2}, row.format);
+        ++r;
+    }
+    w.SetColWidth(1, 1, 150);
+    w.SetColWidth(1, 2, 90);
+    w.SetColWidth(1, 3, 40);
+    w.SetPrintArea(1, {1, 1, r, 3});
+    // The mode lives on the second sheet; the report shows it through a formula.
+    w.SetText(2, 1, 1, "Mode");
+    w.SetText(2, 1, 2, "[!MODE]");
+    return w.Save(TWorkbookWriter::wfXlsx);
+}
+
+void WriteDemoWorkbook(const std::filesystem::path& dir) {
+    const std::vector<uint8_t> bytes = DemoWorkbookBytes();
+    const std::filesystem::path target = dir / kDemoWorkbookName;
+    const std::filesystem::path temp = dir / (std::string(kDemoWorkbookName) + ".tmp");
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) throw std::runtime_error("cannot write " + temp.string());
+    }
+    std::filesystem::rename(temp, target);
+}
+
+}  // namespace krv::demo

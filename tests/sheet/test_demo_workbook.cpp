@@ -1,0 +1,77 @@
+// The demo plant's shift report as the demo server serves it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "DemoWorkbook.h"
+#include "ExcelModel.h"
+#include "GnmWorkbookEngine.h"
+
+namespace krv {
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kDataDir = KRV_DEMO_DATA;
+const fs::path kProjectDir = kDataDir / "projects" / "DEMO";
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& file) {
+    const std::string s = ReadText(file);
+    return {s.begin(), s.end()};
+}
+
+// What a workbook holds, as comparable text (its saver stamps times into the bytes).
+std::string Content(WorkbookEngine& e) {
+    std::ostringstream out;
+    for (int s = 1; s <= e.SheetCount(); ++s) {
+        if (auto a = e.PrintArea(s)) out << "area " << a->r1 << a->c1 << a->r2 << a->c2 << "\n";
+        for (const TStoredCell& c : e.StoredCells(s))
+            out << s << ":" << c.row << ":" << c.col << " " << static_cast<int>(c.value.kind)
+                << c.value.formula << " " << c.value.text << "\n";
+    }
+    return out.str();
+}
+
+TEST(DemoWorkbook, CommittedWorkbookHoldsTheGeneratorsContent) {
+    auto committed = MakeGnmWorkbookEngine();
+    ASSERT_NO_THROW(committed->Open(ReadBytes(kProjectDir / demo::kDemoWorkbookName)))
+        << "run krv-demo-workbook " << kProjectDir.string();
+    auto generated = MakeGnmWorkbookEngine();
+    generated->Open(demo::DemoWorkbookBytes());
+    EXPECT_EQ(Content(*committed), Content(*generated))
+        << demo::kDemoWorkbookName << " is stale: run krv-demo-workbook " << kProjectDir.string();
+    EXPECT_NE(ReadText(kProjectDir / "SYSTEM.KRVMENU").find("\tREPORT.XLSX"), std::string::npos);
+}
+
+TEST(DemoWorkbook, EveryTagHasALiveValueAndTheFormulasFollowThem) {
+    std::set<std::string> live;
+    std::istringstream lines(ReadText(kDataDir / "live.tsv"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#') live.insert(line.substr(0, line.find('\t')));
+
+    auto engine = MakeGnmWorkbookEngine();
+    TExcelModel model(*engine);
+    model.LoadFromStream(ReadBytes(kProjectDir / demo::kDemoWorkbookName));
+    ASSERT_GE(model.Tags().size(), 6u);
+    for (const auto& t : model.Tags()) EXPECT_TRUE(live.count(t->fTag)) << t->fTag;
+    EXPECT_GT(model.Image().width, 0);
+
+    engine->SetCellNumber(1, 3, 2, 5.25);
+    engine->SetCellNumber(1, 4, 2, 3);
+    engine->SetCellText(2, 1, 2, "AUTO");
+    engine->Recalc();
+    EXPECT_EQ(engine->ShownText(1, 5, 2), "8.25");
+    EXPECT_EQ(engine->ShownText(1, 11, 2), "AUTO");
+}
+
+}  // namespace
+}  // namespace krv

@@ -1,0 +1,218 @@
+// The spreadsheet screen live on the test server: pushed values appear in the picture.
+#include <QBuffer>
+#include <QImage>
+#include <QPdfDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <stdexcept>
+
+#include "../screen/QtTestMain.h"
+#include "GnmWorkbookEngine.h"
+#include "KRVExcel.h"
+#include "SheetFixtures.h"
+#include "TestLogin.h"
+#include "TestServer.h"
+
+namespace krv {
+
+class TestExcelScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void pushedValuesAppearInThePicture();
+    void unreadableBytesFailTheLoad();
+    void loadFromFileAndClear();
+    void paintingIsBlueBeyondThePicture();
+    void thePictureMatchesThePrintedFirstPage();
+
+private:
+    static QByteArray Bytes(const TWorkbookWriter& w, TWorkbookWriter::TFormat f) {
+        const std::vector<uint8_t> b = w.Save(f);
+        return QByteArray(reinterpret_cast<const char*>(b.data()),
+                          static_cast<qsizetype>(b.size()));
+    }
+    // Ink in the cell's rectangle of the last picture.
+    int Ink(TKRVExcel& screen, int row, int col) {
+        const TSheetLayout& l = screen.Model().Layout();
+        const TSheetImage& img = screen.Model().Image();
+        const int x0 = col > 1 ? l.colEdges[col - 2] : 0, y0 = row > 1 ? l.rowEdges[row - 2] : 0;
+        return DarkPixels(img.pixels, img.width, x0 + 2, y0 + 2, l.colEdges[col - 1] - 2,
+                          l.rowEdges[row - 1] - 2);
+    }
+
+    std::unique_ptr<test::TTestServer> server;
+};
+
+void TestExcelScreen::init() {
+    server = std::make_unique<test::TTestServer>();
+    QVERIFY(server->Start(0));
+    SetTestLogin(server->Port());
+}
+
+void TestExcelScreen::cleanup() {
+    server->Stop();
+    server.reset();
+}
+
+void TestExcelScreen::pushedValuesAppearInThePicture() {
+    TWorkbookWriter w(2);
+    w.SetText(1, 1, 1, "[!T1]");
+    w.SetInput(1, 1, 2, "=A1*2");
+    w.SetInput(1, 1, 3, "=Sheet2!A1");
+    w.SetText(1, 2, 1, "[!t1]");  // the same tag
+    w.SetText(2, 1, 1, "[!T2]");
+    for (int c = 1; c <= 3; ++c) w.SetColWidth(1, c, 80);
+    TKRVExcel screen;
+    screen.resize(400, 300);
+    screen.show();
+    screen.LoadFromStream(Bytes(w, TWorkbookWriter::wfXls));
+    TExcelModel& m = screen.Model();
+    QCOMPARE(m.Tags().size(), size_t{2});
+    QVERIFY(!screen.Image().isNull());
+    QCOMPARE(screen.Control()->size(), QSize(m.Width(), m.Height()));
+    // Before any value: blank cells, not their tag texts.
+    QCOMPARE(Ink(screen, 1, 1), 0);
+    QCOMPARE(Ink(screen, 2, 1), 0);
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+
+    server->SetLive({{"[!T1]", test::TValue{12345.0}}, {"[!T2]", test::TValue{std::string("on")}}});
+    QTRY_VERIFY_WITH_TIMEOUT(m.Engine().CellValue(1, 1, 2).number == 24690.0, 5000);
+    QCOMPARE(m.Engine().ShownText(1, 1, 1), std::string("12345"));
+    QCOMPARE(m.Engine().ShownText(1, 2, 1), std::string("12345"));
+    QCOMPARE(m.Engine().ShownText(1, 1, 3), std::string("on"));
+    for (int c = 1; c <= 3; ++c) QVERIFY2(Ink(screen, 1, c) > 0, qPrintable(QString::number(c)));
+    QVERIFY(Ink(screen, 2, 1) > 0);
+
+    // The painted surface shows the picture.
+    const QImage painted = screen.Control()->grab().toImage();
+    QCOMPARE(painted.pixel(3, 3), screen.Image().pixel(3, 3));
+
+    // A number that becomes a text of the same digits is written again.
+    server->SetLive("[!T1]", test::TValue{std::string("12345")});
+    QTRY_COMPARE_WITH_TIMEOUT(m.Engine().CellValue(1, 1, 1).kind, TCellKind::ckText, 5000);
+}
+
+void TestExcelScreen::unreadableBytesFailTheLoad() {
+    TWorkbookWriter w;
+    w.SetText(1, 1, 1, "[!T1]");
+    TKRVExcel screen;
+    screen.LoadFromStream(Bytes(w, TWorkbookWriter::wfXlsx));
+    QVERIFY(!screen.Image().isNull());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             screen.LoadFromStream(QByteArray("PK\x03\x04 not a workbook", 22)));
+    QVERIFY(screen.Image().isNull());
+    QVERIFY(screen.Model().Tags().empty());
+    QVERIFY(!screen.Model().Engine().IsOpen());
+}
+
+void TestExcelScreen::loadFromFileAndClear() {
+    TWorkbookWriter w;
+    w.SetText(1, 1, 1, "[!T1]");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.xls");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(Bytes(w, TWorkbookWriter::wfXls));
+    }
+    TKRVExcel screen;
+    screen.LoadFromFile(path);
+    QCOMPARE(screen.Model().Tags().size(), size_t{1});
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+    const QImage before = screen.Image().copy();
+
+    // The workbook and the client go, the picture stays painted; the tick does nothing.
+    screen.Clear();
+    QVERIFY(!screen.Model().Engine().IsOpen());
+    QCOMPARE(screen.Model().Comm(), nullptr);
+    QVERIFY(screen.Model().Tags().empty());
+    QVERIFY(server->WaitForSubscribers(0, std::chrono::seconds(5)));
+    QTest::qWait(250);
+    QCOMPARE(screen.Image(), before);
+    QCOMPARE(screen.Control()->grab().toImage().pixel(3, 3), before.pixel(3, 3));
+
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, screen.LoadFromFile(dir.filePath("none.xls")));
+}
+
+void TestExcelScreen::paintingIsBlueBeyondThePicture() {
+    TWorkbookWriter w;
+    w.SetInput(1, 1, 1, "x");
+    w.SetPrintArea(1, {1, 1, 150, 40});  // wider than an A2 page
+    TKRVExcel screen;
+    screen.LoadFromStream(Bytes(w, TWorkbookWriter::wfXlsx));
+    const QSize control = screen.Control()->size();
+    QVERIFY(control.width() > screen.Image().width());
+    const QImage painted = screen.Control()->grab().toImage();
+    QCOMPARE(painted.size(), control);
+    QCOMPARE(painted.pixel(control.width() - 1, 5), qRgb(0, 0, 255));
+    QCOMPARE(painted.pixel(5, 5), qRgb(255, 255, 255));  // paper
+}
+
+// Where a colour covers an image: its bounding rectangle.
+static QRect Extent(const QImage& img, QRgb colour) {
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+// The direct picture against page 1 of the library's printout (PDF rasterised by Qt PDF):
+// filled cells, hidden columns and the page's edge fall on the same pixels (the printout
+// sets its cells in by about 1.5 pt and antialiases their edges).
+void TestExcelScreen::thePictureMatchesThePrintedFirstPage() {
+    TWorkbookWriter w;
+    w.SetInput(1, 1, 1, "top left");
+    w.SetBackground(1, {2, 2, 3, 3}, 0xFF0000);
+    w.SetBackground(1, {10, 5, 10, 5}, 0x00FF00);
+    w.HideCol(1, 4);
+    w.SetBackground(1, {60, 26, 61, 26}, 0x0000FF);  // beyond the page's width
+    w.SetText(1, 80, 26, "[!T1]");
+    w.SetPrintArea(1, {1, 1, 80, 26});
+    TKRVExcel screen;
+    screen.LoadFromStream(Bytes(w, TWorkbookWriter::wfXlsx));
+    const QImage direct = screen.Image().copy();
+    QVERIFY(!direct.isNull());
+
+    const std::vector<uint8_t> pdf = PrintActiveSheetPdf(screen.Model().Engine());
+    QVERIFY(!pdf.empty());
+    QByteArray data(reinterpret_cast<const char*>(pdf.data()), static_cast<qsizetype>(pdf.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buffer);
+    QCOMPARE(doc.status(), QPdfDocument::Status::Ready);
+    QVERIFY(doc.pageCount() >= 2);  // the area is wider than a page
+    const QSizeF pts = doc.pagePointSize(0);
+    QCOMPARE(qRound(pts.width() * 4 / 3), 1587);
+    QCOMPARE(qRound(pts.height() * 4 / 3), 2245);
+    const QImage printed = doc.render(0, QSize(1587, 2245));
+    for (QRgb colour : {qRgb(255, 0, 0), qRgb(0, 255, 0)}) {
+        const QRect a = Extent(direct, colour), b = Extent(printed, colour);
+        QVERIFY(!a.isEmpty());
+        QVERIFY2(qAbs(a.left() - b.left()) <= 3 && qAbs(a.top() - b.top()) <= 2 &&
+                     qAbs(a.right() - b.right()) <= 3 && qAbs(a.bottom() - b.bottom()) <= 2,
+                 qPrintable(QString("%1,%2 %3x%4 against %5,%6 %7x%8")
+                                .arg(a.x())
+                                .arg(a.y())
+                                .arg(a.width())
+                                .arg(a.height())
+                                .arg(b.x())
+                                .arg(b.y())
+                                .arg(b.width())
+                                .arg(b.height())));
+    }
+    // What the first page does not hold is not in the picture either.
+    QVERIFY(Extent(direct, qRgb(0, 0, 255)).isEmpty());
+    QVERIFY(Extent(printed, qRgb(0, 0, 255)).isEmpty());
+    // 24 whole columns fit, the 25th would cross the page's edge.
+    QVERIFY(direct.width() > 23 * 64 && direct.width() <= 1587);
+}
+
+}  // namespace krv
+
+KRV_QTEST_MAIN(krv::TestExcelScreen)
+#include "test_excel_screen.moc"

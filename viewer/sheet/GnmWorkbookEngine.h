@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "WorkbookEngine.h"
+
+namespace krv {
+
+// The engine on the Gnumeric spreadsheet library, in-process and headless. The library
+// starts on the first call (about 30 ms) and keeps the process's locale as it was.
+std::unique_ptr<WorkbookEngine> MakeGnmWorkbookEngine();
+
+// The active sheet printed by the library's own page route into a PDF document, to hold
+// the direct picture against. Empty when the engine is no Gnumeric one or printing failed.
+std::vector<uint8_t> PrintActiveSheetPdf(WorkbookEngine& engine);
+
+}  // namespace krv
