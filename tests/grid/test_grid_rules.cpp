@@ -128,6 +128,7 @@ TEST_P(PlusMinus, AddHalfAndDropTheFraction) {
     double out = 0;
     ASSERT_TRUE(StepCount(GetParam().count, GetParam().dir, out));
     EXPECT_EQ(out, GetParam().want);
+    EXPECT_EQ(std::signbit(out), std::signbit(GetParam().want));  // never "-0"
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StepCase{"PlusFraction", 2.6, 1, 4}, StepCase{"MinusFraction", 2.6, -1, 2},
                       StepCase{"MinusNegative", -2.7, -1, -3},
                       StepCase{"PlusNegative", -2.7, 1, -1}, StepCase{"PlusWhole", 0, 1, 1},
-                      StepCase{"MinusToNegative", 0.2, -1, 0}, StepCase{"Huge", 1e300, 1, 1e300}),
+                      StepCase{"MinusToZero", 0.2, -1, 0}, StepCase{"Huge", 1e300, 1, 1e300}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PlusMinus, NoNumberIsNoStep) {

@@ -39,7 +39,8 @@ double TTrackRange::AtStep(int step) const {
 
 bool StepCount(double count, int dir, double& out) {
     if (!std::isfinite(count)) return false;
-    out = std::trunc(count + dir + 0.5);
+    // + 0.0: a step that ends at -0 shows as 0.
+    out = std::trunc(count + dir + 0.5) + 0.0;
     return std::isfinite(out);
 }
 
