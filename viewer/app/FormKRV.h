@@ -34,6 +34,7 @@ class TBackgroundTask;
 class TKRVComm;
 class TKRVPanel;
 class TFrameMenu;
+class TFrameGrid;
 class TImageViewer;
 class TWebPane;
 
@@ -84,6 +85,7 @@ public:
     // For the screens and the side menu that plug in.
     QWidget* ScreenPage() const;  // tiEdit
     TKRVPanel* ScreenView() const { return fEdit; }
+    TFrameGrid* GridView() const { return FrameGrid1; }  // the list/grid panel on tiGrid
     TFrameMenu* Menu() const { return FrameMenu1; }
     TImageViewer* ImageView() const { return ImageViewer1; }
     QPdfDocument* PdfDocument() const { return fPdfDoc; }
@@ -184,6 +186,7 @@ private:
     QFrame* MultiView1 = nullptr;
     QWidget* fDrawerHost = nullptr;
     TKRVPanel* fEdit = nullptr;  // the graphic screen view on tiEdit
+    TFrameGrid* FrameGrid1 = nullptr;
     TImageViewer* ImageViewer1 = nullptr;
     QPdfView* PdfView1 = nullptr;
     QPdfDocument* fPdfDoc = nullptr;
