@@ -95,6 +95,9 @@ TFrameGrid::TFrameGrid(QWidget* parent) : QWidget(parent) {
 TFrameGrid::~TFrameGrid() {
     Timer1->stop();
     fFirstFrame->stop();
+    // The list and its item model read fGrid: they go before it does.
+    delete lbGrid;
+    delete fItems;
     fGrid.Clear();
 }
 
