@@ -200,6 +200,94 @@ TEST_F(FrameGridTest, WriteWithoutReplyIsReported) {
     EXPECT_TRUE(messages[0].contains("[!PUMP.CMD]"));
 }
 
+// The ink of a picture: its bounding box and the colour of its darkest pixel.
+struct TInk {
+    QRect box;
+    QColor color;
+};
+
+TInk InkOf(const QImage& img) {
+    TInk ink;
+    int best = 256 * 4;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.alpha() < 128) continue;
+            ink.box |= QRect(x, y, 1, 1);
+            const int dark = c.red() + c.green() + c.blue();
+            if (dark < best) {
+                best = dark;
+                ink.color = c;
+            }
+        }
+    }
+    return ink;
+}
+
+struct TextPictureCase {
+    std::string name;
+    int field;
+    std::string attrs;
+    TTextAlign align;
+    bool big;
+};
+
+class TextPictures : public ::testing::TestWithParam<TextPictureCase> {};
+
+TEST_P(TextPictures, SitAtTheBottomWithTheirAlignmentAndSize) {
+    const TextPictureCase& c = GetParam();
+    const TTextStyle style = FieldTextStyle(c.field, c.attrs);
+    const QImage img = RenderFieldText(QStringLiteral("Ag"), style);
+    ASSERT_EQ(img.size(), QSize(100, 35));
+    const TInk ink = InkOf(img);
+    ASSERT_FALSE(ink.box.isEmpty());
+    EXPECT_GE(ink.box.bottom(), 28);  // bottom-aligned
+    switch (c.align) {
+        case TTextAlign::Left:
+            EXPECT_LE(ink.box.left(), 4);
+            break;
+        case TTextAlign::Right:
+            EXPECT_GE(ink.box.right(), 95);
+            break;
+        case TTextAlign::Center:
+            EXPECT_NEAR(ink.box.center().x(), 50, 4);
+            break;
+    }
+    if (c.big)
+        EXPECT_GE(ink.box.height(), 18);
+    else
+        EXPECT_LE(ink.box.height(), 16);
+    if (c.field == 2)
+        EXPECT_GT(ink.color.red(), ink.color.blue() + 40);  // brown
+    else
+        EXPECT_LT(ink.color.red() + ink.color.green() + ink.color.blue(), 120);  // black
+    // A text wider than the picture stays on one line.
+    const TInk longer = InkOf(RenderFieldText(QString(40, QChar('W')), style));
+    EXPECT_LE(longer.box.height(), ink.box.height() + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextPictures,
+    ::testing::Values(TextPictureCase{"Text1Default", 1, "", TTextAlign::Left, false},
+                      TextPictureCase{"Text2Default", 2, "", TTextAlign::Right, true},
+                      TextPictureCase{"Text3CentredBig", 3, "CB", TTextAlign::Center, true},
+                      TextPictureCase{"Text2LeftSmall", 2, "LS", TTextAlign::Left, false},
+                      TextPictureCase{"Text1Right", 1, "R", TTextAlign::Right, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BarPictureImage, TrackFillAndThumb) {
+    const QImage img = RenderBar(*BarGeometry(3, 50, 100, 0));
+    ASSERT_EQ(img.size(), QSize(80, 20));
+    EXPECT_EQ(img.pixelColor(20, 10), QColor(0x1E, 0x90, 0xFF));  // blue up to 40
+    EXPECT_EQ(img.pixelColor(60, 10), QColor(0xC0, 0xC0, 0xC0));  // silver beyond
+    EXPECT_EQ(img.pixelColor(40, 10), QColor(Qt::white));         // thumb 36..44
+    EXPECT_EQ(img.pixelColor(40, 2), QColor(Qt::black));          // its outline
+    EXPECT_EQ(img.pixelColor(2, 10).alpha(), 0);                  // transparent outside
+    EXPECT_EQ(img.pixelColor(20, 1).alpha(), 0);
+    const QImage progress = RenderBar(*BarGeometry(4, 150, 100, 0));
+    EXPECT_EQ(progress.pixelColor(76, 10), QColor(0x1E, 0x90, 0xFF));  // past the track
+}
+
 }  // namespace
 }  // namespace krv
 
