@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <stdexcept>
 #include <utility>
 
@@ -170,12 +171,30 @@ void ValuePanel(TScreenPage& p, const std::string& name, float x, float y, float
     Text(p, name + "_VALUE", x + 12, y + 28, w - 24, 30, value, 20, kInk, TTextAlign::Leading);
 }
 
+// One line of a panel file: its fields joined by TABs.
+std::string PanelLine(std::initializer_list<std::string> fields) {
+    std::string line;
+    for (const std::string& f : fields) {
+        if (&f != fields.begin()) line += '\t';
+        line += f;
+    }
+    return line + "\r\n";
+}
+
+std::vector<uint8_t> PanelBytes() {
+    const std::string text = PanelFile();
+    return {text.begin(), text.end()};
+}
+
 std::vector<uint8_t> MenuBytes() {
     const std::string text =
         "Korvane\tKorvane Demo Plant\n"
         "Plant/Overview\tSTARTUP.KRVE\n"
         "Plant/Pumps and counters\tDETAIL.KRVE\n"
-        "Plant/Shift report\tREPORT.XLSX\n";
+        "Plant/Shift report	REPORT.XLSX
+"
+        "Plant/Panel	PANEL.KRVG
+";
     return {text.begin(), text.end()};
 }
 
@@ -252,9 +271,31 @@ TScreenPage DetailScreen() {
     return p;
 }
 
+std::string PanelFile() {
+    // Fields: icon, section, type, text 1 to 3, value, target, spare, maximum, minimum,
+    // authority.
+    const std::string level1 = "=KRV_FORMAT('%.2f', [!TANK_1.LEVEL], '---')";
+    const std::string level2 = "=KRV_FORMAT('%.2f', [!TANK_2.LEVEL], '---')";
+    const std::string mixer = "=([!MIXER_1.CMD] or 0) ~= 0 and 'ON' or 'OFF'";
+    return PanelLine({"1", "Tanks", "1", "Tank T1", level1, "m"}) +
+           PanelLine({"", "", "4", "T1 fill", "", "", "[!TANK_1.LEVEL]", "", "", "10", "0"}) +
+           PanelLine({"", "", "1", "Tank T2", level2, "m"}) +
+           PanelLine({"", "", "4", "T2 fill", "", "", "[!TANK_2.LEVEL]", "", "", "10", "0"}) +
+           PanelLine({"2", "Pumps", "10", "Pump P1", "=KRV_FORMAT('%.1f', [!PUMP_1.FLOW], '---')",
+                      "m3/h", kPump1Runs}) +
+           PanelLine({"", "", "10", "Pump P2", "=KRV_FORMAT('%.1f', [!PUMP_2.FLOW], '---')", "m3/h",
+                      kPump2Runs}) +
+           PanelLine({"", "", "1", "Batches", "=KRV_FORMAT('%.0f', [!BATCH_COUNT], '---')"}) +
+           PanelLine({"3", "Controls", "2", "Mixer M1", mixer, "", "[!MIXER_1.CMD]",
+                      "[!MIXER_1.CMD]", "", "", "", "2"}) +
+           PanelLine({"", "", "3", "Set point", "=KRV_FORMAT('%.1f', [!SETPOINT.CMD], '---')", "%",
+                      "[!SETPOINT.CMD]", "[!SETPOINT.CMD]", "", "100", "0", "2"});
+}
+
 std::vector<TDemoFile> DemoProjectFiles() {
     return {{"STARTUP.KRVE", WriteScreen(OverviewScreen())},
             {"DETAIL.KRVE", WriteScreen(DetailScreen())},
+            {"PANEL.KRVG", PanelBytes()},
             {"SYSTEM.KRVMENU", MenuBytes()}};
 }
 

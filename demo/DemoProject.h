@@ -19,7 +19,11 @@ struct TDemoFile {
     std::vector<uint8_t> bytes;
 };
 
-// Every file the generator owns: the two screens and the side menu.
+// The demo plant's list panel: tank levels with bars, pump states, a mixer switch and a
+// set point that write.
+std::string PanelFile();
+
+// Every file the generator owns: the two screens, the list panel and the side menu.
 std::vector<TDemoFile> DemoProjectFiles();
 
 // Writes DemoProjectFiles() into dir; std::runtime_error when a file cannot be written.

@@ -1,17 +1,21 @@
 // Navigation through the main form: screens on the real panel, the dispatcher's history,
 // the back step, images, PDF documents, web pages and the side menu.
 #include <QBuffer>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 
 #include "DocumentCommand.h"
 #include "FormFixture.h"
+#include "FrameGrid.h"
 #include "FrameMenu.h"
 #include "ImageViewer.h"
 #include "IniFile.h"
@@ -433,6 +437,44 @@ TEST_F(FormNavigation, WorkbooksShowOnTheSpreadsheetScreenAndUnreadableOnesFailC
     EXPECT_TRUE(form->ScreenView()->isVisible());
     EXPECT_FALSE(Find<TKRVExcel>("fExcel")->isVisible());
     EXPECT_FALSE(Find<TKRVExcel>("fExcel")->Model().Engine().IsOpen());
+}
+
+TEST_F(FormNavigation, APanelShowsLiveRowsOnTheGridTabAndItsSwitchWrites) {
+    WriteServerFile("PANEL.KRVG",
+                    "1\tPumps\t1\tFlow\t=[!FLOW]\n"
+                    "\t\t2\tPump\t\t\t[!RUN]\t[!RUN.CMD]\n");
+    server.Data().live = {{"[!FLOW]", 12.25}, {"[!RUN]", int32_t{0}}};
+    Login();
+    form->resize(900, 700);
+    form->InternalLoad("PANEL.KRVG", false);
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiGrid"));
+    EXPECT_EQ(History(), (std::vector<std::string>{"STARTUP.KRVE", "PANEL.KRVG"}));
+    TFrameGrid* grid = form->GridView();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return grid->Model().Items().size() == 3 && grid->Model().Items()[1].detail == "12.25";
+        },
+        5000));
+    EXPECT_EQ(grid->Model().Items()[2].detail2, "0");
+
+    // The switch picture at the right end of the row opens the editor; OK writes 1.0.
+    QListView* list = Find<QListView>("lbGrid");
+    const QRect r = list->visualRect(list->model()->index(2, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(r.right() - 20 - 28, r.center().y()));
+    ASSERT_TRUE(Find<QWidget>("Rectangle1")->isVisible());
+    Find<QCheckBox>("sbTest")->setChecked(true);
+    Find<QPushButton>("btnOK1")->click();
+    const auto w = server.Writes();
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].key, "[!RUN.CMD]");
+    EXPECT_EQ(w[0].value, test::TValue(1.0));
+
+    // Another document clears the panel and its subscription.
+    form->InternalLoad("STARTUP.KRVE", false);
+    EXPECT_EQ(grid->Model().Comm(), nullptr);
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
+    EXPECT_TRUE(TakeErrorBoxes().isEmpty());
 }
 
 }  // namespace

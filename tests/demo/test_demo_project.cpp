@@ -16,6 +16,7 @@
 #include "DemoProject.h"
 #include "DocumentCommand.h"
 #include "Globals.h"
+#include "GridModel.h"
 #include "KRVComm.h"
 #include "LiveFrame.h"
 #include "MenuFile.h"
@@ -54,6 +55,7 @@ TEST(DemoFiles, MenuStartsOnTheOverviewAndListsEveryScreen) {
     EXPECT_EQ(menu.model.Startup(), "STARTUP.KRVE");
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_NE(text.find("\tDETAIL.KRVE"), std::string::npos);
+    EXPECT_NE(text.find("\tPANEL.KRVG"), std::string::npos);
 }
 
 // A demo screen loaded live against the demo data, as the viewer would.
@@ -152,6 +154,68 @@ TEST_F(DemoScreen, JumpButtonsLinkTheTwoScreens) {
     Load(demo::DetailScreen());
     clicks.Click(Object("GO_OVERVIEW"));
     EXPECT_EQ(jumps, (std::vector<std::string>{"DETAIL.KRVE;", "STARTUP.KRVE;"}));
+}
+
+// The list panel live against the demo data: every row shows a value, the bars are drawn
+// and the mixer switch writes.
+class DemoPanel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Start(0));
+        SetTestLogin(server.Port(), "DEMO");
+        grid.fNet.replyTimeoutMs = 3000;
+        gAuthList = {1, 2, 3};
+    }
+    void TearDown() override {
+        grid.Clear();
+        server.Stop();
+        gAuthList.clear();
+    }
+    template <typename F>
+    bool RefreshUntil(F cond) {
+        const auto end = std::chrono::steady_clock::now() + seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            grid.RefreshItems();
+            if (cond()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    int Row(const std::string& caption) const {
+        const auto& items = grid.Items();
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].kind != TGridKind::Header && items[i].caption == caption)
+                return static_cast<int>(i);
+        ADD_FAILURE() << "no row " << caption;
+        return -1;
+    }
+
+    test::TTestServer server{test::LoadServerData(kDataDir)};
+    TGridModel grid;
+};
+
+TEST_F(DemoPanel, RowsShowLiveValuesAndTheMixerWrites) {
+    grid.Load(demo::PanelFile());
+    ASSERT_TRUE(RefreshUntil([&] { return grid.Items().at(1).detail == "5.00"; }));
+    for (const TGridItem& it : grid.Items()) {
+        if (it.kind == TGridKind::Header) continue;
+        EXPECT_EQ(it.detail.find("---"), std::string::npos) << it.caption;
+        if (it.kind == TGridKind::Item3 || it.kind == TGridKind::Item4)
+            EXPECT_TRUE(it.picture.has_value()) << it.caption;
+    }
+    EXPECT_EQ(grid.Items()[static_cast<size_t>(Row("Pump P1"))].icon, 1);  // duty pump runs
+    EXPECT_EQ(grid.Items()[static_cast<size_t>(Row("Pump P2"))].icon, 0);
+
+    const auto sw = grid.OpenSwitch(Row("Mixer M1"));
+    ASSERT_TRUE(sw.has_value());
+    EXPECT_FALSE(sw->on);
+    EXPECT_EQ(grid.WriteSwitch(sw->ticket, true).outcome, TGridWriteOutcome::Sent);
+    ASSERT_EQ(server.Writes().size(), 1u);
+    EXPECT_EQ(server.Writes()[0].key, "[!MIXER_1.CMD]");
+    EXPECT_EQ(server.Writes()[0].value, test::TValue(1.0));
+    const auto mixer = static_cast<size_t>(Row("Mixer M1"));
+    EXPECT_TRUE(RefreshUntil([&] { return grid.Items()[mixer].detail == "ON"; }));
+    EXPECT_EQ(grid.Items()[mixer].detail2, "1");
 }
 
 }  // namespace

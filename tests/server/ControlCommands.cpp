@@ -86,6 +86,8 @@ std::map<std::string, TValue> SimulationStep(const std::map<std::string, TValue>
 
     std::map<std::string, TValue> next;
     for (const auto& [key, value] : live) {
+        // Commands and set points (".CMD]") stay where they were put.
+        if (key.ends_with(".CMD]")) continue;
         if (const double* d = std::get_if<double>(&value)) {
             next[key] = *d + waveStep;
         } else if (const int32_t* i = std::get_if<int32_t>(&value)) {

@@ -296,5 +296,10 @@ TEST(SimulationTest, MovesNumbersAroundWhereTheyAreAndLeavesTheRest) {
     EXPECT_EQ(live["s"], TValue{std::string("AUTO")});
 }
 
+TEST(SimulationTest, LeavesCommandsWhereTheyWerePut) {
+    const std::map<std::string, TValue> live = {{"[!M.CMD]", 1.0}, {"[!N.CMD]", int32_t{3}}};
+    EXPECT_TRUE(SimulationStep(live, 0).empty());
+}
+
 }  // namespace
 }  // namespace krv::test

@@ -20,6 +20,7 @@
 #include "AlarmSound.h"
 #include "BackgroundTask.h"
 #include "FileCache.h"
+#include "FrameGrid.h"
 #include "FrameMenu.h"
 #include "Globals.h"
 #include "ImageViewer.h"
@@ -208,6 +209,8 @@ void TFormKRV::BuildForm() {
     fEdit = new TKRVPanel(tiEdit);
     fEdit->setObjectName(QStringLiteral("fEdit"));
     tiEdit->layout()->addWidget(fEdit);
+    FrameGrid1 = new TFrameGrid(tiGrid);
+    tiGrid->layout()->addWidget(FrameGrid1);
 
     // Login tab: server, project, customer, user, password.
     auto* column = new QWidget(tiLogin);
@@ -302,6 +305,14 @@ void TFormKRV::ConnectScreenHooks() {
     }
     if (!fHooks.loadMenu) fHooks.loadMenu = [this](const TMenuModel& m) { FrameMenu1->Load(m); };
     if (!fHooks.clearMenu) fHooks.clearMenu = [this] { FrameMenu1->Clear(); };
+    if (!fHooks.showGrid) {
+        fHooks.showGrid = [this](const std::vector<uint8_t>& bytes, const std::string&) {
+            FrameGrid1->Load(QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                        static_cast<qsizetype>(bytes.size())));
+        };
+    }
+    if (!fHooks.clearGrid) fHooks.clearGrid = [this] { FrameGrid1->Clear(); };
+    if (!fHooks.gridTick) fHooks.gridTick = [this] { FrameGrid1->Timer1Timer(); };
 }
 
 // The spreadsheet screen shares tiEdit; made at the first workbook, so that the spreadsheet

@@ -35,6 +35,7 @@ class TKRVComm;
 class TKRVPanel;
 class TKRVExcel;
 class TFrameMenu;
+class TFrameGrid;
 class TImageViewer;
 class TWebPane;
 
@@ -87,6 +88,7 @@ public:
     TKRVPanel* ScreenView() const { return fEdit; }
     // The spreadsheet screen on tiEdit, made when first needed.
     TKRVExcel* SheetView();
+    TFrameGrid* GridView() const { return FrameGrid1; }  // the list/grid panel on tiGrid
     TFrameMenu* Menu() const { return FrameMenu1; }
     TImageViewer* ImageView() const { return ImageViewer1; }
     QPdfDocument* PdfDocument() const { return fPdfDoc; }
@@ -188,6 +190,7 @@ private:
     QWidget* fDrawerHost = nullptr;
     TKRVPanel* fEdit = nullptr;  // the graphic screen view on tiEdit
     TKRVExcel* fExcel = nullptr;  // the spreadsheet screen on tiEdit, once needed
+    TFrameGrid* FrameGrid1 = nullptr;
     TImageViewer* ImageViewer1 = nullptr;
     QPdfView* PdfView1 = nullptr;
     QPdfDocument* fPdfDoc = nullptr;

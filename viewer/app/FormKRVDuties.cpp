@@ -74,6 +74,7 @@ void TFormKRV::btnLogoutClick() {
     edSystem->setText(QString::fromStdString(fProjectID));
     edUser->setText(QString::fromStdString(fUser));
     CallHook(fHooks.clearScreens);
+    CallHook(fHooks.clearGrid);
     CallHook(fHooks.clearMenu);
     MultiView1->setEnabled(false);
     fPathList.Clear();

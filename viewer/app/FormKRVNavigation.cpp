@@ -39,7 +39,7 @@ bool StartsWith(const std::string& s, const char* prefix) {
 
 // Kinds whose screens are not part of this viewer yet: they get a message, not a blank tab.
 bool NotAvailable(const std::string& ext) {
-    return ext == ".KRVALARM" || ext == ".KRVT" || ext == ".KRVG";
+    return ext == ".KRVALARM" || ext == ".KRVT";
 }
 
 bool IsSpreadsheet(const std::string& local) {
@@ -119,6 +119,7 @@ void TFormKRV::HideDocumentViews() {
 
 void TFormKRV::ClearScreens() {
     CallHook(fHooks.clearScreens);
+    CallHook(fHooks.clearGrid);
     ImageViewer1->Clear();
     fPdfDoc->close();
 }
@@ -231,6 +232,16 @@ void TFormKRV::ShowProjectFile(const std::string& cmd, const TRenameMap& renames
         }
         // The name stays in the history: the file may come with the next project update.
         if (err != 0) throw std::runtime_error(OpenErrorText(cmd, err));
+    }
+    if (ext == ".KRVG") {
+        try {
+            if (fHooks.showGrid) fHooks.showGrid({text.begin(), text.end()}, cmd);
+            TabControl1->setCurrentWidget(tiGrid);
+        } catch (const std::exception& e) {
+            fPathList.DropNewest();
+            ShowError(cmd + ": " + e.what());
+        }
+        return;
     }
     const bool sheet = ext == ".XLS" || ext == ".XLSX";
     if (ext != ".KRVE" && !sheet) return;  // no screen for it: the tab stays

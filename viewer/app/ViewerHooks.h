@@ -29,6 +29,10 @@ struct TViewerHooks {
     std::function<void()> alarmMark;
     // The list/grid panel's once-a-second refresh.
     std::function<void()> gridTick;
+    // The list/grid panel: a ".KRVG" document's bytes and its file name; cleared before
+    // every document change and at logout.
+    std::function<void(const std::vector<uint8_t>&, const std::string&)> showGrid;
+    std::function<void()> clearGrid;
     // The browser of web pages; unset makes a Qt WebEngine view.
     TWebPaneFactory makeBrowser;
     // The alert sound; unset plays the bundled one.

@@ -1,0 +1,301 @@
+// The panel screen offscreen against the test server: rows show live values, the switch and
+// track-bar editors open by clicks on their pictures and write to the row's tag.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <chrono>
+#include <clocale>
+#include <thread>
+
+#include "FrameGrid.h"
+#include "GridDelegate.h"
+#include "GridFixture.h"
+#include "GridPictures.h"
+
+namespace krv {
+namespace {
+
+using test::TValue;
+
+// Items: 0 header, 1 text, 2 switch, 3 track, 4 progress, 5 guarded switch.
+const QByteArray kPanel =
+    "0\tTanks\t1\tLevel\t=KRV_FORMAT('%.1f', [!LEVEL], '---')\tm\n"
+    "\t\t2\tPump\t\t\t[!PUMP]\t[!PUMP.CMD]\n"
+    "\t\t3\tSetpoint\t\t\t[!SP]\t=[!SP.SET]\t\t100\t0\n"
+    "\t\t4\tFill\t\t\t[!LEVEL]\n"
+    "\t\t2\tValve\t\t\t[!VALVE]\t[!VALVE.CMD]\t\t\t\t7\n";
+
+class FrameGridTest : public GridFixture {
+protected:
+    void SetUp() override {
+        GridFixture::SetUp();
+        server.Data().live = {
+            {"[!LEVEL]", 42.5}, {"[!PUMP]", int32_t{1}}, {"[!SP]", 50.0}, {"[!VALVE]", int32_t{0}}};
+        frame.resize(760, 400);
+        frame.Model().fNet.replyTimeoutMs = 3000;
+        frame.fShowMessage = [this](const QString& text) { messages.push_back(text); };
+        frame.show();
+    }
+    void TearDown() override {
+        frame.Clear();
+        GridFixture::TearDown();
+    }
+    template <typename F>
+    bool Until(F cond) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            QApplication::processEvents();
+            if (cond()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    void LoadLive() {
+        frame.Load(kPanel);
+        // Only the panel's own timers refresh it here.
+        ASSERT_TRUE(Until([&] { return Row(1).detail == "42.5"; }));
+    }
+    const TGridItem& Row(size_t i) { return frame.Model().Items().at(i); }
+    QPoint Centre(int row, QRect TGridRowLayout::*part) {
+        const QRect r = frame.List()->visualRect(frame.List()->model()->index(row, 0));
+        return r.topLeft() + (GridRowLayout(r.width()).*part).center();
+    }
+    void Click(int row, QRect TGridRowLayout::*part) {
+        QTest::mouseClick(frame.List()->viewport(), Qt::LeftButton, {}, Centre(row, part));
+    }
+    template <typename T>
+    T* Child(const char* name) {
+        return frame.findChild<T*>(QLatin1String(name));
+    }
+    bool Shown(const char* name) { return Child<QFrame>(name)->isVisible(); }
+
+    TFrameGrid frame;
+    QStringList messages;
+};
+
+TEST_F(FrameGridTest, RowsShowLiveValuesAndPaint) {
+    LoadLive();
+    EXPECT_EQ(frame.List()->model()->rowCount(), 6);
+    EXPECT_EQ(frame.List()->sizeHintForRow(1), TGridDelegate::kItemHeight);
+    EXPECT_EQ(Row(2).detail2, "1");
+    EXPECT_EQ(Row(3).detail2, "50");
+    server.SetLive("[!LEVEL]", 61.0);
+    ASSERT_TRUE(Until([&] { return Row(1).detail == "61.0"; }));
+    EXPECT_EQ(Row(4).detail2, "61");
+    // The bar of the progress row: blue up to 8 + 61% of 64 pixels.
+    const QImage bar = RenderBar(*Row(4).picture);
+    EXPECT_EQ(bar.pixelColor(40, 10), QColor(0x1E, 0x90, 0xFF));
+    EXPECT_EQ(bar.pixelColor(60, 10), QColor(0xC0, 0xC0, 0xC0));
+    const QImage shot = frame.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+}
+
+TEST_F(FrameGridTest, SwitchWritesOneAndZeroToTheRowsTag) {
+    LoadLive();
+    Click(2, &TGridRowLayout::toggle);
+    ASSERT_TRUE(Shown("Rectangle1"));
+    EXPECT_EQ(Child<QLabel>("lblLink")->text(), "Pump");
+    EXPECT_TRUE(Child<QCheckBox>("sbTest")->isChecked());
+    Child<QCheckBox>("sbTest")->setChecked(false);
+    QTest::mouseClick(Child<QPushButton>("btnOK1"), Qt::LeftButton);
+    EXPECT_FALSE(Shown("Rectangle1"));
+    Click(2, &TGridRowLayout::toggle);
+    ASSERT_TRUE(Shown("Rectangle1"));
+    Child<QCheckBox>("sbTest")->setChecked(true);
+    // Another row made current meanwhile: the write still goes to the row of the editor.
+    frame.List()->setCurrentIndex(frame.List()->model()->index(5, 0));
+    QTest::mouseClick(Child<QPushButton>("btnOK1"), Qt::LeftButton);
+    const auto w = server.Writes();
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0].key, "[!PUMP.CMD]");
+    EXPECT_EQ(w[0].value, TValue(0.0));
+    EXPECT_EQ(w[1].key, "[!PUMP.CMD]");
+    EXPECT_EQ(w[1].value, TValue(1.0));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(FrameGridTest, ClicksElsewhereHideTheEditorAndCancelWritesNothing) {
+    LoadLive();
+    Click(2, &TGridRowLayout::toggle);
+    ASSERT_TRUE(Shown("Rectangle1"));
+    Click(1, &TGridRowLayout::text1);
+    EXPECT_FALSE(Shown("Rectangle1"));
+    Click(2, &TGridRowLayout::toggle);
+    QTest::mouseClick(Child<QPushButton>("SkinFMXButton1"), Qt::LeftButton);
+    EXPECT_FALSE(Shown("Rectangle1"));
+    Click(4, &TGridRowLayout::bar);  // a progress row has no editor
+    EXPECT_FALSE(Shown("Rectangle2"));
+    EXPECT_TRUE(server.Writes().empty());
+}
+
+TEST_F(FrameGridTest, TrackEditorStepsAndWritesTheNumber) {
+    LoadLive();
+    Click(3, &TGridRowLayout::bar);
+    ASSERT_TRUE(Shown("Rectangle2"));
+    EXPECT_EQ(Child<QLabel>("lblWriteTrack")->text(), "Setpoint");
+    auto* count = Child<QLineEdit>("edtCount");
+    auto* slider = Child<QSlider>("tbTrackBar1");
+    EXPECT_EQ(count->text(), "50");
+    EXPECT_EQ(slider->value(), 500);
+    count->setText("2.6");
+    QTest::mouseClick(Child<QPushButton>("btnAddCount"), Qt::LeftButton);
+    EXPECT_EQ(count->text(), "4");
+    EXPECT_EQ(slider->value(), 40);
+    count->setText("x");
+    QTest::mouseClick(Child<QPushButton>("btnDecCount"), Qt::LeftButton);
+    EXPECT_EQ(count->text(), "x");
+    count->setText("0.2");
+    QTest::mouseClick(Child<QPushButton>("btnDecCount"), Qt::LeftButton);
+    EXPECT_EQ(count->text(), "0");
+    QTest::mouseClick(Child<QPushButton>("btnDecCount"), Qt::LeftButton);
+    EXPECT_EQ(count->text(), "0");  // not below the minimum
+    slider->setValue(725);
+    EXPECT_EQ(count->text(), "72.5");
+    count->setText("150");
+    QTest::mouseClick(Child<QPushButton>("SkinFMXButton2"), Qt::LeftButton);
+    EXPECT_TRUE(Shown("Rectangle2"));  // out of range: stays open
+    count->setText("72.5");
+    QTest::mouseClick(Child<QPushButton>("SkinFMXButton2"), Qt::LeftButton);
+    EXPECT_FALSE(Shown("Rectangle2"));
+    const auto w = server.Writes();
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].key, "[!SP.SET]");
+    EXPECT_EQ(w[0].value, TValue(72.5));
+}
+
+TEST_F(FrameGridTest, AuthorityGuardsTheEditor) {
+    LoadLive();
+    gAuthList = {1, 2};
+    Click(5, &TGridRowLayout::toggle);
+    EXPECT_FALSE(Shown("Rectangle1"));
+    gAuthList = {7};
+    Click(5, &TGridRowLayout::toggle);
+    EXPECT_TRUE(Shown("Rectangle1"));
+    EXPECT_FALSE(Child<QCheckBox>("sbTest")->isChecked());
+}
+
+TEST_F(FrameGridTest, ClearedPanelIgnoresClicks) {
+    LoadLive();
+    frame.Clear();
+    EXPECT_EQ(frame.List()->model()->rowCount(), 6);  // still shown
+    Click(2, &TGridRowLayout::toggle);
+    EXPECT_FALSE(Shown("Rectangle1"));
+}
+
+TEST_F(FrameGridTest, WriteWithoutReplyIsReported) {
+    LoadLive();
+    Click(2, &TGridRowLayout::toggle);
+    ASSERT_TRUE(Shown("Rectangle1"));
+    server.Stop();
+    QTest::mouseClick(Child<QPushButton>("btnOK1"), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("[!PUMP.CMD]"));
+}
+
+// The ink of a picture: its bounding box and the colour of its darkest pixel.
+struct TInk {
+    QRect box;
+    QColor color;
+};
+
+TInk InkOf(const QImage& img) {
+    TInk ink;
+    int best = 256 * 4;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.alpha() < 128) continue;
+            ink.box |= QRect(x, y, 1, 1);
+            const int dark = c.red() + c.green() + c.blue();
+            if (dark < best) {
+                best = dark;
+                ink.color = c;
+            }
+        }
+    }
+    return ink;
+}
+
+struct TextPictureCase {
+    std::string name;
+    int field;
+    std::string attrs;
+    TTextAlign align;
+    bool big;
+};
+
+class TextPictures : public ::testing::TestWithParam<TextPictureCase> {};
+
+TEST_P(TextPictures, SitAtTheBottomWithTheirAlignmentAndSize) {
+    const TextPictureCase& c = GetParam();
+    const TTextStyle style = FieldTextStyle(c.field, c.attrs);
+    const QImage img = RenderFieldText(QStringLiteral("Ag"), style);
+    ASSERT_EQ(img.size(), QSize(100, 35));
+    const TInk ink = InkOf(img);
+    ASSERT_FALSE(ink.box.isEmpty());
+    EXPECT_GE(ink.box.bottom(), 28);  // bottom-aligned
+    switch (c.align) {
+        case TTextAlign::Left:
+            EXPECT_LE(ink.box.left(), 4);
+            break;
+        case TTextAlign::Right:
+            EXPECT_GE(ink.box.right(), 95);
+            break;
+        case TTextAlign::Center:
+            EXPECT_NEAR(ink.box.center().x(), 50, 4);
+            break;
+    }
+    if (c.big)
+        EXPECT_GE(ink.box.height(), 18);
+    else
+        EXPECT_LE(ink.box.height(), 16);
+    if (c.field == 2)
+        EXPECT_GT(ink.color.red(), ink.color.blue() + 40);  // brown
+    else
+        EXPECT_LT(ink.color.red() + ink.color.green() + ink.color.blue(), 120);  // black
+    // A text wider than the picture stays on one line.
+    const TInk longer = InkOf(RenderFieldText(QString(40, QChar('W')), style));
+    EXPECT_LE(longer.box.height(), ink.box.height() + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextPictures,
+    ::testing::Values(TextPictureCase{"Text1Default", 1, "", TTextAlign::Left, false},
+                      TextPictureCase{"Text2Default", 2, "", TTextAlign::Right, true},
+                      TextPictureCase{"Text3CentredBig", 3, "CB", TTextAlign::Center, true},
+                      TextPictureCase{"Text2LeftSmall", 2, "LS", TTextAlign::Left, false},
+                      TextPictureCase{"Text1Right", 1, "R", TTextAlign::Right, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BarPictureImage, TrackFillAndThumb) {
+    const QImage img = RenderBar(*BarGeometry(3, 50, 100, 0));
+    ASSERT_EQ(img.size(), QSize(80, 20));
+    EXPECT_EQ(img.pixelColor(20, 10), QColor(0x1E, 0x90, 0xFF));  // blue up to 40
+    EXPECT_EQ(img.pixelColor(60, 10), QColor(0xC0, 0xC0, 0xC0));  // silver beyond
+    EXPECT_EQ(img.pixelColor(40, 10), QColor(Qt::white));         // thumb 36..44
+    EXPECT_EQ(img.pixelColor(40, 2), QColor(Qt::black));          // its outline
+    EXPECT_EQ(img.pixelColor(2, 10).alpha(), 0);                  // transparent outside
+    EXPECT_EQ(img.pixelColor(20, 1).alpha(), 0);
+    const QImage progress = RenderBar(*BarGeometry(4, 150, 100, 0));
+    EXPECT_EQ(progress.pixelColor(76, 10), QColor(0x1E, 0x90, 0xFF));  // past the track
+}
+
+}  // namespace
+}  // namespace krv
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
