@@ -191,10 +191,8 @@ std::vector<uint8_t> MenuBytes() {
         "Korvane\tKorvane Demo Plant\n"
         "Plant/Overview\tSTARTUP.KRVE\n"
         "Plant/Pumps and counters\tDETAIL.KRVE\n"
-        "Plant/Shift report	REPORT.XLSX
-"
-        "Plant/Panel	PANEL.KRVG
-";
+        "Plant/Shift report\tREPORT.XLSX\n"
+        "Plant/Panel\tPANEL.KRVG\n";
     return {text.begin(), text.end()};
 }
 
