@@ -9,6 +9,7 @@
 namespace krv {
 
 std::string TAlarmDB::MarkFile(const std::string& folder) {
+    if (folder.empty()) return {};  // never a file at the root
     return ReadMarkPath(folder, gServer.Get(), gProject.Get());
 }
 
@@ -45,7 +46,8 @@ bool TAlarmDB::SaveMR(const std::string& folder) const {
     records.reserve(fList.size());
     for (const auto& r : fList) records.push_back(r.get());
     const std::string text = FormatReadMarks(records);
-    return WriteFileAtomic(MarkFile(folder), text.data(), text.size());
+    const std::string path = MarkFile(folder);
+    return !path.empty() && WriteFileAtomic(path, text.data(), text.size());
 }
 
 int TAlarmDB::UnreadCount() const {

@@ -30,7 +30,7 @@ public:
     // (false, file untouched) while the store is not valid, so a failed Sync never wipes
     // the marks; false also when the file cannot be written.
     bool SaveMR(const std::string& folder) const;
-    // The read-mark file for the current login values.
+    // The read-mark file for the current login values ("" for an empty folder).
     static std::string MarkFile(const std::string& folder);
     // Records whose fiReaded is not 1.
     int UnreadCount() const;

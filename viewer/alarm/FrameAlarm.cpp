@@ -79,7 +79,7 @@ TFrameAlarm::~TFrameAlarm() {
     // The workers write into this screen: they end before anything else goes.
     fSyncTask.reset();
     fFetchTask.reset();
-    if (fBadge) delete fBadge;
+    delete fBadge.data();
 }
 
 void TFrameAlarm::BuildList() {
@@ -270,7 +270,7 @@ void TFrameAlarm::SyncDone(std::unique_ptr<TAlarmDB> db) {
 void TFrameAlarm::Init(QAbstractButton* button, TFileListCallback callback) {
     fCallback = std::move(callback);
     if (fAlarmButton != button) {
-        delete fBadge;
+        delete fBadge.data();
         fBadge = nullptr;
         fAlarmButton = button;
     }
@@ -301,6 +301,10 @@ void TFrameAlarm::Init(QAbstractButton* button, TFileListCallback callback) {
 
 void TFrameAlarm::Load(const std::string& cmd) {
     if (cmd.compare(0, 4, "LIST") != 0) return;
+    if (fDirAlarmRoot.empty()) {  // before the first Init
+        fDirAlarmRoot = DocumentsDir() + "/KRVViewer/Alarm";
+        MakeDirs(fDirAlarmRoot);
+    }
     fbAlarmDirty = false;  // a notification from here on marks the badge again
     StopPlayer();
     TabControl1->setCurrentWidget(TabItem1);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -12,7 +14,6 @@
 #include "AlarmDB.h"
 #include "DocumentCommand.h"
 
-class QAbstractButton;
 class QAudioOutput;
 class QCheckBox;
 class QFileDialog;
@@ -166,8 +167,9 @@ private:
     std::vector<TAlarmComment1> flsComment;
     std::string fDirAlarmRoot;
     std::string fDirFileCache;
-    QAbstractButton* fAlarmButton = nullptr;
-    TAlarmBadge* fBadge = nullptr;
+    QPointer<QAbstractButton> fAlarmButton;  // not owned
+    // A child of the button, which may go first; removed with this screen.
+    QPointer<TAlarmBadge> fBadge;
     TFileListCallback fCallback;
     bool fbAlarmDirty = false;
     bool fbRight = false;

@@ -20,6 +20,7 @@
 #include "AlarmSound.h"
 #include "BackgroundTask.h"
 #include "FileCache.h"
+#include "FrameAlarm.h"
 #include "FrameMenu.h"
 #include "Globals.h"
 #include "ImageViewer.h"
@@ -285,6 +286,16 @@ void TFormKRV::ConnectScreenHooks() {
     if (!fHooks.clearScreens) fHooks.clearScreens = [this] { fEdit->Clear(); };
     if (!fHooks.loadMenu) fHooks.loadMenu = [this](const TMenuModel& m) { FrameMenu1->Load(m); };
     if (!fHooks.clearMenu) fHooks.clearMenu = [this] { FrameMenu1->Clear(); };
+    TFrameAlarm1 = new TFrameAlarm(tiAlarm);
+    tiAlarm->layout()->addWidget(TFrameAlarm1);
+    if (!fHooks.initAlarm) {
+        fHooks.initAlarm = [this](const std::vector<int32_t>& regions) {
+            TFrameAlarm1->fRegs = regions;
+            TFrameAlarm1->Init(sbAlarm, [this](const void* sender, const std::string& path,
+                                               bool bJump) { FileLoaded(sender, path, bJump); });
+        };
+    }
+    if (!fHooks.alarmMark) fHooks.alarmMark = [this] { TFrameAlarm1->SetAlarmDirty(); };
 }
 
 QWidget* TFormKRV::ScreenPage() const {
