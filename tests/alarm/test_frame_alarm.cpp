@@ -208,8 +208,14 @@ TEST_F(FrameAlarmTest, OpeningAnAlarmMarksItReadAndShowsItsDetail) {
     Click("SbJump");
     EXPECT_EQ(jumps, std::vector<std::string>{"DETAIL.KRVE|jump"});
 
+    auto commentRequests = [&] {
+        const auto r = server.Requests();
+        return std::count_if(r.begin(), r.end(), [](const auto& q) { return q.command == 0x4200; });
+    };
+    EXPECT_EQ(commentRequests(), 1);
     Click("SbNext");
     EXPECT_EQ(frame->Shown()->fID, 2);
+    EXPECT_EQ(commentRequests(), 1);                         // no comments: not asked for
     EXPECT_FALSE(Find<QToolButton>("SbJump")->isEnabled());  // no related screen
     EXPECT_TRUE(Find<QToolButton>("SbPrev")->isEnabled());
     EXPECT_TRUE(frame->Comments().empty());
@@ -231,6 +237,22 @@ TEST_F(FrameAlarmTest, OpeningAnAlarmMarksItReadAndShowsItsDetail) {
     frame->Load("LIST.KRVALARM");
     ASSERT_TRUE(WaitList());
     EXPECT_EQ(frame->BadgeCount(), 0);  // the marks survived the reload
+}
+
+TEST_F(FrameAlarmTest, ALoadDuringASyncRunsAfterItAndTheButtonComesBack) {
+    auto lists = [&] {
+        const auto r = server.Requests();
+        return std::count_if(r.begin(), r.end(), [](const auto& q) { return q.command == 0x4100; });
+    };
+    const auto before = lists();
+    frame->Init(button.get(), {});
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(List()->count(), 0);
+    frame->Load("LIST.KRVALARM");
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->Syncing(), 10000);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(lists(), before + 2);
+    EXPECT_EQ(List()->count(), 3);
 }
 
 TEST_F(FrameAlarmTest, MarkAllReadsHiddenAlarmsToo) {
@@ -400,6 +422,47 @@ TEST_F(FrameAlarmTest, DocumentsOpenInThePdfViewOrThePlayer) {
     ASSERT_TRUE(shown.wait(10000));
     EXPECT_TRUE(pdf->isVisible());  // shown again after the player
     EXPECT_FALSE(player->isVisible());
+}
+
+// Rows of the comment table: photos scaled to at most 200, a bad picture an empty photo.
+TEST(CommentRows, Table) {
+    const struct {
+        QSize photo;
+        bool bad;
+        QSize shown;
+        int height;
+    } cases[] = {
+        {{400, 300}, false, {200, 150}, 192},
+        {{100, 50}, false, {100, 50}, 92},
+        {{300, 600}, false, {100, 200}, 242},
+        {{0, 0}, true, {0, 0}, 42},
+    };
+    for (const auto& c : cases) {
+        TCommentEntry e;
+        e.faid2 = 3;
+        e.fbPhoto = true;
+        e.fuser = "ann";
+        if (c.bad) {
+            e.fPicture = {1, 2, 3, 4};
+        } else {
+            QImage img(c.photo, QImage::Format_RGB32);
+            img.fill(Qt::gray);
+            QByteArray bytes;
+            QBuffer buf(&bytes);
+            buf.open(QIODevice::WriteOnly);
+            img.save(&buf, "PNG");
+            e.fPicture.assign(bytes.begin(), bytes.end());
+        }
+        const TAlarmComment1 comment = TAlarmComment1::FromEntry(e);
+        EXPECT_EQ(comment.fjpg.isNull(), c.bad);
+        TCommentRow row(comment);
+        EXPECT_EQ(row.PhotoSize(), c.shown);
+        EXPECT_EQ(row.RowHeight(), c.height);
+    }
+    TCommentEntry text;
+    text.fComment = "a text";
+    TCommentRow row(TAlarmComment1::FromEntry(text));
+    EXPECT_EQ(row.RowHeight(), row.findChild<QLabel*>(QStringLiteral("text"))->height() + 32);
 }
 
 }  // namespace

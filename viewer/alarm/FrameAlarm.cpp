@@ -216,13 +216,13 @@ bool TFrameAlarm::Syncing() const {
 }
 
 void TFrameAlarm::StartSync(std::function<void()> after) {
+    fAfterSync.push_back(std::move(after));
     if (fSyncTask->Running()) {
-        // The list asked for now may differ (a new login): it runs once this one ends.
+        // The list asked for now may differ (a new login): it runs once this one ends,
+        // and every caller's follow-up runs after it.
         fSyncAgain = true;
-        fAfterSync = std::move(after);
         return;
     }
-    fAfterSync = std::move(after);
     lbAlarm->setEnabled(false);
     SpeedButton1->setEnabled(false);
     btnRefresh->setEnabled(false);
@@ -244,7 +244,7 @@ void TFrameAlarm::StartSync(std::function<void()> after) {
 void TFrameAlarm::SyncDone(std::unique_ptr<TAlarmDB> db) {
     if (fSyncAgain) {
         fSyncAgain = false;
-        StartSync(std::move(fAfterSync));
+        StartSync([] {});
         return;
     }
     // The detail and document pages showed records of the old store.
@@ -260,8 +260,11 @@ void TFrameAlarm::SyncDone(std::unique_ptr<TAlarmDB> db) {
     btnRefresh->setEnabled(true);
     ShowList();
     RepaintBadge();
-    if (auto after = std::move(fAfterSync)) after();
-    fAfterSync = nullptr;
+    const auto afters = std::move(fAfterSync);
+    fAfterSync.clear();
+    for (const auto& after : afters) {
+        if (after) after();
+    }
     emit listLoaded();
 }
 

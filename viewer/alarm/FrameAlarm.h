@@ -182,7 +182,7 @@ private:
     std::unique_ptr<TAlarmTask> fSyncTask;
     std::unique_ptr<TAlarmTask> fFetchTask;
     bool fSyncAgain = false;
-    std::function<void()> fAfterSync;
+    std::vector<std::function<void()>> fAfterSync;
     std::unique_ptr<TAlarmDB> fSynced;  // written by the worker before it ends
     std::string fFetched;               // written by the fetch worker before it ends
 };
