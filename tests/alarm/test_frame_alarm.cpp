@@ -73,6 +73,7 @@ protected:
         a.comments.push_back({1, kT, "ann", "checked", {}});
         a.comments.push_back({2, kT + 5, "bob", "", Jpeg(400, 300)});
         auto b = MakeAlarm(2, kT + 100, 1, "Pump stopped");
+        b.infos[0] = "<b>Info 2</b>";  // shown as text, not markup
         b.document = "/docs/clip.mp4";
         auto c = MakeAlarm(3, 0, 3, "Valve fault");
         d.alarms = {a, b, c};
@@ -149,6 +150,9 @@ TEST_F(FrameAlarmTest, InitListsTheAlarmsAndCountsUnread) {
     EXPECT_EQ(ItemText(0, 5), "");
     EXPECT_EQ(ItemText(0, 6), "2");                  // comments
     EXPECT_EQ(ItemText(1, 5), "24/03/05 06:08:48");  // recovered
+    EXPECT_EQ(ItemText(1, 4), "<b>Info 2</b>");
+    EXPECT_EQ(List()->itemWidget(List()->item(1))->findChild<QLabel*>("detail3")->textFormat(),
+              Qt::PlainText);
     EXPECT_EQ(frame->BadgeCount(), 3);
     EXPECT_TRUE(button->isEnabled());
     auto* badge = button->findChild<TAlarmBadge*>(QStringLiteral("AlarmBadge"));
@@ -169,7 +173,7 @@ TEST_F(FrameAlarmTest, FiltersTable) {
         {false, false, "Hidden caption", {}},  // caption 3 is not searched
         {false, false, "I2", {}},              // nor information text 2
         {false, false, "pump", {}},            // case-sensitive
-        {false, false, "Info 2", {"Pump stopped"}},
+        {false, false, "<b>Info 2", {"Pump stopped"}},
     };
     for (const auto& c : cases) {
         Find<QCheckBox>("ckActive")->setChecked(c.active);

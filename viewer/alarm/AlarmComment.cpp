@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <algorithm>
 
 #include "AlarmTexts.h"
 #include "CommentPayload.h"
@@ -22,8 +23,10 @@ TAlarmComment1 TAlarmComment1::FromEntry(const TCommentEntry& e) {
 }
 
 TCommentRow::TCommentRow(const TAlarmComment1& c, QWidget* parent) : QWidget(parent) {
+    // Texts from the server are shown as they are, never as markup.
     auto* head = new QLabel(QStringLiteral("%1.%2").arg(c.faid2).arg(c.fuser), this);
     head->setObjectName(QStringLiteral("header"));
+    head->setTextFormat(Qt::PlainText);
     QFont small = head->font();
     small.setPointSize(10);
     head->setFont(small);
@@ -47,6 +50,7 @@ TCommentRow::TCommentRow(const TAlarmComment1& c, QWidget* parent) : QWidget(par
     } else {
         auto* text = new QLabel(c.fComment, this);
         text->setObjectName(QStringLiteral("text"));
+        text->setTextFormat(Qt::PlainText);
         text->setWordWrap(false);
         text->adjustSize();
         text->move(4, 22);
@@ -57,7 +61,9 @@ TCommentRow::TCommentRow(const TAlarmComment1& c, QWidget* parent) : QWidget(par
 
 void TCommentRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    fTime->setGeometry(width() - 10 - 120, 2, 120, 18);
+    // 120 wide, or wider where this font needs it.
+    const int w = std::max(120, fTime->fontMetrics().horizontalAdvance(fTime->text()) + 2);
+    fTime->setGeometry(width() - 10 - w, 2, w, 18);
 }
 
 }  // namespace krv

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 
 #include "AlarmTexts.h"
 
@@ -39,6 +40,7 @@ TAlarmItemWidget::TAlarmItemWidget(const TAlarmRec1& rec, QWidget* parent) : QWi
     for (size_t i = 0; i < fLabels.size(); ++i) {
         fLabels[i] = new QLabel(this);
         fLabels[i]->setObjectName(QLatin1String(kNames[i]));
+        fLabels[i]->setTextFormat(Qt::PlainText);  // server texts are never markup
     }
     // caption, detail (caption 2), detail 1 (level), detail 2 (time), detail 3 (info 1),
     // detail 4 (recovery)
@@ -85,10 +87,15 @@ QString TAlarmItemWidget::Text(int i) const {
 
 void TAlarmItemWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int x = width() - 120;
-    fLabels[3]->setGeometry(x, 8, 120, 18);
-    fLabels[4]->setGeometry(x, 24, 120, 18);
-    fLabels[5]->setGeometry(x, 40, 120, 18);
+    // The right column is 120 wide, or wider where this font needs it for a time.
+    int w = 120;
+    for (int i : {3, 5}) {
+        w = std::max(w, fLabels[i]->fontMetrics().horizontalAdvance(fLabels[i]->text()) + 2);
+    }
+    const int x = width() - w;
+    fLabels[3]->setGeometry(x, 8, w, 18);
+    fLabels[4]->setGeometry(x, 24, w, 18);
+    fLabels[5]->setGeometry(x, 40, w, 18);
     // The left texts stop short of the right column.
     for (int i : {0, 1, 2}) fLabels[i]->resize(std::min(609, std::max(0, x - 52)), 18);
 }

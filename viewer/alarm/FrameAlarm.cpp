@@ -115,7 +115,7 @@ void TFrameAlarm::BuildList() {
     lbAlarm->setSelectionMode(QAbstractItemView::SingleSelection);
     lbAlarm->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     lbAlarm->viewport()->installEventFilter(this);
-    TabItem1->layout()->addWidget(lbAlarm);
+    static_cast<QVBoxLayout*>(TabItem1->layout())->addWidget(lbAlarm, 1);
 
     Panel4 = new QFrame(TabItem1);
     Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -155,22 +155,24 @@ void TFrameAlarm::BuildDetail() {
 
     ksTabControl1 = new QTabWidget(TabItem2);
     ksTabControl1->setObjectName(QStringLiteral("ksTabControl1"));
-    ksTabControl1->setStyleSheet(QStringLiteral("QTabBar { background: #202020; }"));
+    ksTabControl1->setStyleSheet(
+        QStringLiteral("QTabBar::tab { background: #202020; color: white; padding: 6px 18px; }"
+                       "QTabBar::tab:selected { background: white; color: black; }"));
     ksTabItem1 = Page(ksTabControl1, "ksTabItem1", QStringLiteral("アラーム"));
     ksTabItem0 = Page(ksTabControl1, "ksTabItem0", QStringLiteral("コメント"));
-    TabItem2->layout()->addWidget(ksTabControl1);
+    static_cast<QVBoxLayout*>(TabItem2->layout())->addWidget(ksTabControl1, 1);
 
     ksTableView2 = new QListWidget(ksTabItem1);
     ksTableView2->setObjectName(QStringLiteral("ksTableView2"));
     ksTableView2->setSelectionMode(QAbstractItemView::NoSelection);
-    ksTabItem1->layout()->addWidget(ksTableView2);
+    static_cast<QVBoxLayout*>(ksTabItem1->layout())->addWidget(ksTableView2, 1);
 
     ksTableView3 = new QListWidget(ksTabItem0);
     ksTableView3->setObjectName(QStringLiteral("ksTableView3"));
     ksTableView3->setSelectionMode(QAbstractItemView::NoSelection);
     ksTableView3->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     ksTableView3->viewport()->installEventFilter(this);
-    ksTabItem0->layout()->addWidget(ksTableView3);
+    static_cast<QVBoxLayout*>(ksTabItem0->layout())->addWidget(ksTableView3, 1);
     Panel3 = new QFrame(ksTabItem0);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     auto* send = new QHBoxLayout(Panel3);
@@ -392,7 +394,8 @@ void TFrameAlarm::ShowView() {
     rec->fiReaded = 1;
     ksTableView2->clear();
     for (const std::string& row : AlarmDetailRows(*rec)) {
-        ksTableView2->addItem(QString::fromStdString(row));
+        auto* line = new QListWidgetItem(QString::fromStdString(row), ksTableView2);
+        line->setSizeHint(QSize(0, 30));
     }
     const int row = lbAlarm->row(item);
     SbPrev->setEnabled(row > 0);
