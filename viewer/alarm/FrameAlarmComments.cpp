@@ -1,4 +1,5 @@
 // The alarm screen's comment tab: the comment list, text and photo uploads, saving a photo.
+#include <QApplication>
 #include <QBuffer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,6 +19,14 @@
 namespace krv {
 
 namespace {
+
+// The comment exchanges are short single requests made while the user waits.
+struct TBusyCursor {
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
 
 void SetBadge(QTabWidget* tabs, QWidget* tab, int n) {
     const int i = tabs->indexOf(tab);
@@ -42,6 +51,7 @@ void TFrameAlarm::DownloadComments(bool force) {
     }
     std::unique_ptr<TMemStream> reply;
     {
+        TBusyCursor busy;
         TKRVComm comm;
         reply = comm.DoDownloadAlarmComment(fAlarmRec->fID);
     }
@@ -78,6 +88,7 @@ void TFrameAlarm::CommentSendClick() {
     int32_t aid = -1;
     int64_t dt = 0;
     {
+        TBusyCursor busy;
         TKRVComm comm;
         comm.DoUploadAlarmComment(fAlarmRec->fID, payload, aid, dt);
     }
@@ -125,6 +136,7 @@ void TFrameAlarm::UploadPhoto(QImage& bmp) {
     int32_t aid = -1;
     int64_t dt = 0;
     {
+        TBusyCursor busy;
         TKRVComm comm;
         comm.DoUploadAlarmComment(fAlarmRec->fID, payload, aid, dt);
     }
