@@ -302,6 +302,20 @@ TEST_F(FrameAlarmTest, NotificationDotThenRefreshBringsTheNewAlarm) {
     QTRY_VERIFY_WITH_TIMEOUT(!status->isVisible(), 3000);
 }
 
+TEST_F(FrameAlarmTest, PullingTheListDownRefreshesIt) {
+    QWidget* viewport = List()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(300, 5));
+    QTest::mouseMove(viewport, QPoint(300, 40));
+    EXPECT_FALSE(frame->Syncing());  // not far enough yet
+    QTest::mouseMove(viewport, QPoint(300, 100));
+    EXPECT_TRUE(frame->Syncing());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(300, 100));
+    EXPECT_EQ(Find<QLabel>("lbRefresh")->text(), "Loading");
+    ASSERT_TRUE(WaitList());
+    EXPECT_EQ(Find<QLabel>("lbRefresh")->text(), "Refresh Success");
+    EXPECT_EQ(Page(), Find<QWidget>("TabItem1"));  // a drag is not a click
+}
+
 TEST_F(FrameAlarmTest, ATextCommentIsSentAndKeepsTheAlarmRead) {
     Open(1);  // no comments yet
     SetMemo(QStringLiteral("on my way  \n\n"));
