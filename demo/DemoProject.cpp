@@ -174,7 +174,8 @@ std::vector<uint8_t> MenuBytes() {
     const std::string text =
         "Korvane\tKorvane Demo Plant\n"
         "Plant/Overview\tSTARTUP.KRVE\n"
-        "Plant/Pumps and counters\tDETAIL.KRVE\n";
+        "Plant/Pumps and counters\tDETAIL.KRVE\n"
+        "Plant/Alarms\tLIST.KRVALARM\n";
     return {text.begin(), text.end()};
 }
 

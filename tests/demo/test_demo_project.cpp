@@ -54,6 +54,7 @@ TEST(DemoFiles, MenuStartsOnTheOverviewAndListsEveryScreen) {
     EXPECT_EQ(menu.model.Startup(), "STARTUP.KRVE");
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_NE(text.find("\tDETAIL.KRVE"), std::string::npos);
+    EXPECT_NE(text.find("\tLIST.KRVALARM"), std::string::npos);
 }
 
 // A demo screen loaded live against the demo data, as the viewer would.
