@@ -87,11 +87,12 @@ QString TAlarmItemWidget::Text(int i) const {
 
 void TAlarmItemWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The right column is 120 wide, or wider where this font needs it for a time.
+    // The right column is 120 wide, or wider where its texts need it, up to half the row.
     int w = 120;
-    for (int i : {3, 5}) {
+    for (int i : {3, 4, 5}) {
         w = std::max(w, fLabels[i]->fontMetrics().horizontalAdvance(fLabels[i]->text()) + 2);
     }
+    w = std::max(120, std::min(w, width() / 2));
     const int x = width() - w;
     fLabels[3]->setGeometry(x, 8, w, 18);
     fLabels[4]->setGeometry(x, 24, w, 18);
