@@ -192,7 +192,8 @@ std::vector<uint8_t> MenuBytes() {
         "Plant/Overview\tSTARTUP.KRVE\n"
         "Plant/Pumps and counters\tDETAIL.KRVE\n"
         "Plant/Shift report\tREPORT.XLSX\n"
-        "Plant/Panel\tPANEL.KRVG\n";
+        "Plant/Panel\tPANEL.KRVG\n"
+        "Plant/Alarms\tLIST.KRVALARM\n";
     return {text.begin(), text.end()};
 }
 

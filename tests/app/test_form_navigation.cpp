@@ -239,11 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    "tiEdit",
                    "T.KRVT: this kind of document is not available in this viewer"},
-        TRouteCase{"TheAlarmListIsNotAvailable",
-                   "LIST.KRVALARM",
-                   {},
-                   "tiEdit",
-                   "LIST.KRVALARM: this kind of document is not available in this viewer"},
+        TRouteCase{
+            "TheAlarmListGoesToTheAlarmTab", "LIST.KRVALARM", {"LIST.KRVALARM"}, "tiAlarm", {}},
         TRouteCase{"AMissingFileKeepsItsEntry",
                    "GONE.KRVE",
                    {"GONE.KRVE"},
@@ -395,7 +392,8 @@ TEST_F(FormNavigation, DoneClosesTheDrawerLogoutLogsOutAndTheOrientationIsStored
     EXPECT_EQ(TIniFile::Parse(IniText()).ReadString("SECTION", "CUSTOMER"), "C1")
         << "the other keys stay";
 
-    Find<QToolButton>("SpeedButton1")->click();
+    // The side menu's button (the alarm screen has one of the same name).
+    form->Menu()->findChild<QToolButton*>(QStringLiteral("SpeedButton1"))->click();
     EXPECT_EQ(CurrentTab(), Find<QWidget>("tiLogin"));
     EXPECT_EQ(form->History().Size(), 0u);
     EXPECT_EQ(Find<QListWidget>("ksTableView1")->count(), 0);

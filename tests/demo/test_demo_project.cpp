@@ -56,6 +56,7 @@ TEST(DemoFiles, MenuStartsOnTheOverviewAndListsEveryScreen) {
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_NE(text.find("\tDETAIL.KRVE"), std::string::npos);
     EXPECT_NE(text.find("\tPANEL.KRVG"), std::string::npos);
+    EXPECT_NE(text.find("\tLIST.KRVALARM"), std::string::npos);
 }
 
 // A demo screen loaded live against the demo data, as the viewer would.

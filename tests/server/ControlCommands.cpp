@@ -1,5 +1,6 @@
 #include "ControlCommands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -99,6 +100,27 @@ std::map<std::string, TValue> SimulationStep(const std::map<std::string, TValue>
         }
     }
     return next;
+}
+
+std::optional<TAlarm> SimulatedAlarm(const TServerData& data, int64_t tick, int64_t now) {
+    if ((tick + 1) % kAlarmEveryTicks != 0) return std::nullopt;
+    static const char* const kWhat[][3] = {{"Tank T1", "Level high", "Check the inflow"},
+                                           {"Pump P1", "Flow low", "Check the inlet valve"},
+                                           {"Valve V1", "Position lost", "Check the actuator"}};
+    const int64_t n = (tick + 1) / kAlarmEveryTicks;
+    const auto& what = kWhat[n % 3];
+    TAlarm a;
+    a.id = 1;
+    for (const TAlarm& old : data.alarms) a.id = std::max(a.id, old.id + 1);
+    a.occurred = static_cast<uint32_t>(now);
+    a.level = static_cast<int32_t>(n % 3) + 1;
+    a.statusCode = 2;
+    a.statusText = "Active";
+    a.region = data.alarms.empty() ? 1 : data.alarms.front().region;
+    a.captions = {what[0], what[1], "Plant"};
+    a.infos = {what[2], "", "", "", ""};
+    a.jump = "DETAIL.KRVE";
+    return a;
 }
 
 }  // namespace krv::test

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,10 @@ std::string RunControlLine(TTestServer& server, std::string_view line);
 // slow sine, integers on a ramp of ten steps. Texts and nulls stay as they are.
 std::map<std::string, TValue> SimulationStep(const std::map<std::string, TValue>& live,
                                              int64_t tick);
+
+// Every kAlarmEveryTicks ticks of a simulation, a new active alarm in the region of the
+// first alarm (1 without alarms), occurring at now, with the next free id; none between.
+inline constexpr int64_t kAlarmEveryTicks = 45;
+std::optional<TAlarm> SimulatedAlarm(const TServerData& data, int64_t tick, int64_t now);
 
 }  // namespace krv::test

@@ -1,6 +1,7 @@
 #include "ServerDataLoader.h"
 
 #include <algorithm>
+#include <fstream>
 #include <system_error>
 
 #include "TsvFile.h"
@@ -81,18 +82,37 @@ void LoadAlarms(const fs::path& file, TServerData& data) {
     }
 }
 
-// alarm id, comment number, time, user, text
+// A photo file named relative to the data folder (no absolute path, no ".."), at most
+// 16 MiB; nothing when it cannot be read.
+std::vector<uint8_t> ReadPhoto(const fs::path& dir, const std::string& name) {
+    const fs::path rel(name);
+    if (name.empty() || rel.is_absolute()) return {};
+    for (const fs::path& part : rel) {
+        if (part == "..") return {};
+    }
+    std::ifstream in(dir / rel, std::ios::binary);
+    std::vector<uint8_t> bytes;
+    char buf[64 * 1024];
+    while (bytes.size() <= (size_t{16} << 20) && in.read(buf, sizeof buf).gcount() > 0) {
+        bytes.insert(bytes.end(), buf, buf + in.gcount());
+    }
+    return bytes.size() <= (size_t{16} << 20) ? bytes : std::vector<uint8_t>{};
+}
+
+// alarm id, comment number, time, user, text[, photo file: a photo comment]
 void LoadComments(const fs::path& file, TServerData& data) {
     for (TFields f : ReadTsv(file)) {
         if (f.size() < 4) continue;
-        f.resize(5);
+        f.resize(6);
         auto alarmId = ParseInt64(f[0]);
         auto id = ParseInt32(f[1]);
         auto time = ParseTime(f[2]);
         if (!alarmId || !id || !time) continue;
         auto alarm = std::ranges::find(data.alarms, *alarmId, &TAlarm::id);
         if (alarm == data.alarms.end()) continue;
-        alarm->comments.push_back({*id, *time, f[3], f[4], {}});
+        std::vector<uint8_t> photo = ReadPhoto(file.parent_path(), f[5]);
+        if (!f[5].empty() && photo.empty()) continue;  // a photo that is not there
+        alarm->comments.push_back({*id, *time, f[3], photo.empty() ? f[4] : "", std::move(photo)});
     }
 }
 

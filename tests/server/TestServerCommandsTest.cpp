@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "ControlCommands.h"
 #include "RawClient.h"
 #include "ServerDataLoader.h"
 #include "TempDir.h"
@@ -397,9 +398,14 @@ TEST(LoaderTest, ReadsTheDemoFolder) {
     EXPECT_TRUE(std::filesystem::exists(data.projects.at("DEMO").folder / "SYSTEM.KRVMENU"));
     EXPECT_EQ(data.history.at("PUMP_1.FLOW").size(), 3u);
     EXPECT_EQ(data.trendCatalogue.size(), 2u);
-    ASSERT_EQ(data.alarms.size(), 2u);
+    ASSERT_EQ(data.alarms.size(), 3u);
     EXPECT_EQ(data.alarms[0].comments.size(), 1u);
     EXPECT_EQ(data.alarms[1].recovered, 0u);
+    EXPECT_EQ(data.alarms[2].jump, "DETAIL.KRVE");
+    EXPECT_TRUE(std::filesystem::exists(data.filesRoot / data.alarms[2].document));
+    ASSERT_EQ(data.alarms[2].comments.size(), 2u);
+    EXPECT_GT(data.alarms[2].comments[0].photo.size(), 8u);
+    EXPECT_TRUE(data.alarms[2].comments[0].text.empty());
     EXPECT_EQ(data.live.at("[!PUMP_1]"), TValue{int32_t{1}});
     EXPECT_EQ(data.live.at("[!TANK_LEVEL]"), TValue{42.5});
     EXPECT_EQ(data.live.at("[!MODE]"), TValue{std::string("AUTO")});
@@ -429,6 +435,49 @@ TEST(LoaderTest, SkipsLinesThatDoNotParse) {
     const std::map<std::string, TValue> live = {
         {"[!A]", 1.5}, {"[!C]", TValue{}}, {"[!D]", std::string()}};
     EXPECT_EQ(data.live, live);
+}
+
+TEST(LoaderTest, PhotoCommentsComeFromFilesOfTheDataFolder) {
+    TTempDir dir;
+    dir.Write("alarms.tsv", "9\t1\t\t1\t1\tx\t1\n");
+    dir.Write("pics/a.png", "PNGBYTES");
+    dir.Write("secret", "outside");
+    dir.Write("comments.tsv",
+              "9\t1\t1\tu\tignored\tpics/a.png\n"
+              "9\t2\t1\tu\t\tpics/missing.png\n"
+              "9\t3\t1\tu\t\t../secret\n"
+              "9\t4\t1\tu\t\t/etc/hostname\n"
+              "9\t5\t1\tu\ttext\n");
+    const TServerData data = LoadServerData(dir.Path());
+    ASSERT_EQ(data.alarms.size(), 1u);
+    const auto& c = data.alarms[0].comments;
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].id, 1);
+    EXPECT_EQ(std::string(c[0].photo.begin(), c[0].photo.end()), "PNGBYTES");
+    EXPECT_EQ(c[0].text, "");
+    EXPECT_EQ(c[1].id, 5);
+    EXPECT_TRUE(c[1].photo.empty());
+}
+
+TEST(SimulationTest, ANewAlarmNowAndThen) {
+    TServerData data;
+    data.alarms.push_back({});
+    data.alarms[0].id = 1002;
+    data.alarms[0].region = 7;
+    int raised = 0;
+    for (int64_t tick = 0; tick < 3 * kAlarmEveryTicks; ++tick) {
+        auto a = SimulatedAlarm(data, tick, 1700000000 + tick);
+        if (!a) continue;
+        ++raised;
+        EXPECT_EQ((tick + 1) % kAlarmEveryTicks, 0);
+        EXPECT_EQ(a->id, 1002 + raised);
+        EXPECT_EQ(a->region, 7);
+        EXPECT_EQ(a->recovered, 0u);
+        EXPECT_EQ(a->occurred, static_cast<uint32_t>(1700000000 + tick));
+        data.alarms.push_back(*a);
+    }
+    EXPECT_EQ(raised, 3);
+    EXPECT_EQ(SimulatedAlarm(TServerData{}, kAlarmEveryTicks - 1, 1)->region, 1);
 }
 
 }  // namespace

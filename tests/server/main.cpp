@@ -13,11 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "ControlCommands.h"
 #include "ServerDataLoader.h"
+#include "Stamps.h"
 #include "TestServer.h"
 #include "TsvFile.h"
 
@@ -69,6 +71,13 @@ void Simulate(krv::test::TTestServer& server, int64_t tick) {
     server.UpdateData([&live](const krv::test::TServerData& data) { live = data.live; });
     auto next = krv::test::SimulationStep(live, tick);
     if (!next.empty()) server.SetLive(next);
+    // Now and then a new alarm, announced to its region.
+    std::optional<krv::test::TAlarm> alarm;
+    server.UpdateData([&](krv::test::TServerData& data) {
+        alarm = krv::test::SimulatedAlarm(data, tick, krv::test::LocalWallClockNow());
+        if (alarm) data.alarms.push_back(*alarm);
+    });
+    if (alarm) server.NotifyRegion(alarm->region);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "BackgroundTask.h"
 #include "FileCache.h"
 #include "FrameGrid.h"
+#include "FrameAlarm.h"
 #include "FrameMenu.h"
 #include "Globals.h"
 #include "ImageViewer.h"
@@ -313,6 +314,16 @@ void TFormKRV::ConnectScreenHooks() {
     }
     if (!fHooks.clearGrid) fHooks.clearGrid = [this] { FrameGrid1->Clear(); };
     if (!fHooks.gridTick) fHooks.gridTick = [this] { FrameGrid1->Timer1Timer(); };
+    TFrameAlarm1 = new TFrameAlarm(tiAlarm);
+    tiAlarm->layout()->addWidget(TFrameAlarm1);
+    if (!fHooks.initAlarm) {
+        fHooks.initAlarm = [this](const std::vector<int32_t>& regions) {
+            TFrameAlarm1->fRegs = regions;
+            TFrameAlarm1->Init(sbAlarm, [this](const void* sender, const std::string& path,
+                                               bool bJump) { FileLoaded(sender, path, bJump); });
+        };
+    }
+    if (!fHooks.alarmMark) fHooks.alarmMark = [this] { TFrameAlarm1->SetAlarmDirty(); };
 }
 
 // The spreadsheet screen shares tiEdit; made at the first workbook, so that the spreadsheet

@@ -31,6 +31,7 @@ namespace krv {
 
 class TAlarmSound;
 class TBackgroundTask;
+class TFrameAlarm;
 class TKRVComm;
 class TKRVPanel;
 class TKRVExcel;
@@ -90,6 +91,7 @@ public:
     TKRVExcel* SheetView();
     TFrameGrid* GridView() const { return FrameGrid1; }  // the list/grid panel on tiGrid
     TFrameMenu* Menu() const { return FrameMenu1; }
+    TFrameAlarm* AlarmScreen() const { return TFrameAlarm1; }
     TImageViewer* ImageView() const { return ImageViewer1; }
     QPdfDocument* PdfDocument() const { return fPdfDoc; }
     TWebPane* Browser() const { return fBrowser.get(); }
@@ -197,6 +199,7 @@ private:
     std::unique_ptr<TWebPane> fBrowser;  // WebBrowser1, made when first needed
     bool fWeb = false;                   // the browser hidden while the drawer is open
     TFrameMenu* FrameMenu1 = nullptr;
+    TFrameAlarm* TFrameAlarm1 = nullptr;  // the alarm screen on tiAlarm
     QTimer* Timer1 = nullptr;       // the one-second handler
     QTimer* fStartTimer = nullptr;  // the start-up timer, later the slot writer
     QTimer* fMutexPoll = nullptr;

@@ -18,6 +18,7 @@
 #include "FileBytes.h"
 #include "FormExt.h"
 #include "FormKRV.h"
+#include "FrameAlarm.h"
 #include "FrameMenu.h"
 #include "ImageViewer.h"
 #include "ItemSplit.h"
@@ -39,7 +40,7 @@ bool StartsWith(const std::string& s, const char* prefix) {
 
 // Kinds whose screens are not part of this viewer yet: they get a message, not a blank tab.
 bool NotAvailable(const std::string& ext) {
-    return ext == ".KRVALARM" || ext == ".KRVT";
+    return ext == ".KRVT";
 }
 
 bool IsSpreadsheet(const std::string& local) {
@@ -216,6 +217,11 @@ void TFormKRV::ShowProjectFile(const std::string& cmd, const TRenameMap& renames
     ClearScreens();
     HideDocumentViews();
     const std::string ext = ParseDocumentCommand(cmd).extension;
+    if (ext == ".KRVALARM") {  // the alarm list: no file
+        TFrameAlarm1->Load(cmd);
+        TabControl1->setCurrentWidget(tiAlarm);
+        return;
+    }
     if (NotAvailable(ext)) {
         fPathList.DropNewest();
         ShowError(cmd + ": this kind of document is not available in this viewer");

@@ -1,0 +1,487 @@
+// The alarm screen offscreen against the test server: list, filters, read marks, the
+// badge, refresh, comments, photos and documents.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+
+#include "AlarmBadge.h"
+#include "AlarmComment.h"
+#include "AlarmItemWidget.h"
+#include "FrameAlarm.h"
+#include "Globals.h"
+#include "KRVComm.h"
+#include "ReadMarks.h"
+#include "TestLogin.h"
+#include "TestServer.h"
+
+namespace krv {
+namespace {
+
+constexpr uint32_t kT = 1709618828;  // 2024-03-05 06:07:08
+
+std::vector<uint8_t> Jpeg(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG");
+    return {bytes.begin(), bytes.end()};
+}
+
+test::TAlarm MakeAlarm(int64_t id, uint32_t recovered, int32_t level, const std::string& cap) {
+    test::TAlarm a;
+    a.id = id;
+    a.occurred = kT + static_cast<uint32_t>(id);
+    a.recovered = recovered;
+    a.level = level;
+    a.statusText = "ST" + std::to_string(id);
+    a.region = 1;
+    a.captions = {cap, "Area " + std::to_string(id), "Hidden caption"};
+    a.infos = {"Info " + std::to_string(id), "I2", "I3", "I4", "I5"};
+    return a;
+}
+
+class FrameAlarmTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/krv-framealarm-XXXXXX";
+        dir = mkdtemp(tmpl);
+        std::filesystem::create_directories(dir + "/files/docs");
+        WritePdf(dir + "/files/docs/Manual.PDF");
+        std::ofstream(dir + "/files/docs/clip.mp4") << "not really a video";
+        auto& d = server.Data();
+        d.filesRoot = dir + "/files";
+        auto a = MakeAlarm(1, 0, 3, "Tank high");
+        a.jump = "DETAIL.KRVE";
+        a.document = "/docs/Manual.PDF";
+        a.comments.push_back({1, kT, "ann", "checked", {}});
+        a.comments.push_back({2, kT + 5, "bob", "", Jpeg(400, 300)});
+        auto b = MakeAlarm(2, kT + 100, 1, "Pump stopped");
+        b.infos[0] = "<b>Info 2</b>";  // shown as text, not markup
+        b.document = "/docs/clip.mp4";
+        auto c = MakeAlarm(3, 0, 3, "Valve fault");
+        d.alarms = {a, b, c};
+        d.now = kT + 1000;
+        d.keepAliveMs = 0;
+        ASSERT_TRUE(server.Start(0));
+        SetTestLogin(server.Port());
+        SetDocumentsDir(dir + "/Documents");
+
+        button = std::make_unique<QToolButton>();
+        button->resize(60, 40);
+        frame = std::make_unique<TFrameAlarm>();
+        frame->resize(800, 600);
+        frame->show();
+        frame->fMessage = [this](const QString& m) { messages << m; };
+        frame->fRegs = {1};
+        frame->Init(button.get(), [this](const void*, const std::string& p, bool jump) {
+            jumps.push_back(p + (jump ? "|jump" : ""));
+        });
+        ASSERT_TRUE(WaitList());
+    }
+    void TearDown() override {
+        frame.reset();
+        button.reset();
+        server.Stop();
+        std::filesystem::remove_all(dir);
+    }
+    static void WritePdf(const std::string& path) {
+        QPdfWriter pdf(QString::fromStdString(path));
+        QPainter p(&pdf);
+        p.drawText(100, 100, QStringLiteral("Manual"));
+    }
+    bool WaitList() {
+        QSignalSpy spy(frame.get(), &TFrameAlarm::listLoaded);
+        return frame->Syncing() ? spy.wait(10000) : true;
+    }
+    template <typename T>
+    T* Find(const char* name) const {
+        return frame->findChild<T*>(QLatin1String(name));
+    }
+    QListWidget* List() const { return Find<QListWidget>("lbAlarm"); }
+    QWidget* Page() const { return Find<QTabWidget>("TabControl1")->currentWidget(); }
+    QString ItemText(int row, int label) const {
+        auto* w = qobject_cast<TAlarmItemWidget*>(List()->itemWidget(List()->item(row)));
+        return w ? w->Text(label) : QString();
+    }
+    void Open(int row) {
+        QListWidget* l = List();
+        const QRect r = l->visualItemRect(l->item(row));
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    void Click(const char* name) { Find<QToolButton>(name)->click(); }
+    std::string MarksFile() const {
+        std::ifstream in(TAlarmDB::MarkFile(frame->AlarmDir()), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void SetMemo(const QString& text) { Find<QPlainTextEdit>("Memo1")->setPlainText(text); }
+
+    std::string dir;
+    test::TTestServer server;
+    std::unique_ptr<QToolButton> button;
+    std::unique_ptr<TFrameAlarm> frame;
+    QStringList messages;
+    std::vector<std::string> jumps;
+};
+
+TEST_F(FrameAlarmTest, InitListsTheAlarmsAndCountsUnread) {
+    ASSERT_EQ(List()->count(), 3);
+    EXPECT_EQ(ItemText(0, 0), "Tank high");
+    EXPECT_EQ(ItemText(0, 1), "Area 1");
+    EXPECT_EQ(ItemText(0, 2), "LEVEL 3, ST1");
+    EXPECT_EQ(ItemText(0, 3), "24/03/05 06:07:09");
+    EXPECT_EQ(ItemText(0, 4), "Info 1");
+    EXPECT_EQ(ItemText(0, 5), "");
+    EXPECT_EQ(ItemText(0, 6), "2");                  // comments
+    EXPECT_EQ(ItemText(1, 5), "24/03/05 06:08:48");  // recovered
+    EXPECT_EQ(ItemText(1, 4), "<b>Info 2</b>");
+    EXPECT_EQ(List()->itemWidget(List()->item(1))->findChild<QLabel*>("detail3")->textFormat(),
+              Qt::PlainText);
+    EXPECT_EQ(frame->BadgeCount(), 3);
+    EXPECT_TRUE(button->isEnabled());
+    auto* badge = button->findChild<TAlarmBadge*>(QStringLiteral("AlarmBadge"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_FALSE(badge->BadgeRect().isEmpty());
+    EXPECT_EQ(Page(), Find<QWidget>("TabItem1"));
+}
+
+TEST_F(FrameAlarmTest, FiltersTable) {
+    const struct {
+        bool active, unread;
+        QString text;
+        QStringList captions;
+    } cases[] = {
+        {false, false, "", {"Tank high", "Pump stopped", "Valve fault"}},
+        {true, false, "", {"Tank high", "Valve fault"}},
+        {false, false, "LEVEL 3", {"Tank high", "Valve fault"}},
+        {false, false, "Hidden caption", {}},  // caption 3 is not searched
+        {false, false, "I2", {}},              // nor information text 2
+        {false, false, "pump", {}},            // case-sensitive
+        {false, false, "<b>Info 2", {"Pump stopped"}},
+    };
+    for (const auto& c : cases) {
+        Find<QCheckBox>("ckActive")->setChecked(c.active);
+        Find<QCheckBox>("ckUnAck")->setChecked(c.unread);
+        Find<QLineEdit>("edtFilter")->setText(c.text);
+        QStringList shown;
+        for (int i = 0; i < List()->count(); ++i) shown << ItemText(i, 0);
+        EXPECT_EQ(shown, c.captions) << c.text.toStdString();
+    }
+}
+
+TEST_F(FrameAlarmTest, OpeningAnAlarmMarksItReadAndShowsItsDetail) {
+    Open(0);
+    EXPECT_EQ(Page(), Find<QWidget>("TabItem2"));
+    ASSERT_NE(frame->Shown(), nullptr);
+    EXPECT_EQ(frame->Shown()->fID, 1);
+    auto* rows = Find<QListWidget>("ksTableView2");
+    ASSERT_EQ(rows->count(), 10);
+    EXPECT_EQ(rows->item(0)->text(), "2024/03/05 06:07:09");
+    EXPECT_EQ(rows->item(1)->text(), "LEVEL 3   ST1");
+    EXPECT_EQ(rows->item(4)->text(), "Hidden caption");
+    EXPECT_EQ(rows->item(9)->text(), "I5");
+    EXPECT_FALSE(Find<QToolButton>("SbPrev")->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>("SbNext")->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>("SbJump")->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>("SBPdf")->isEnabled());
+    EXPECT_EQ(frame->BadgeCount(), 2);
+    EXPECT_EQ(MarksFile(), "1\t" + std::to_string(frame->Shown()->GetCS()) + "\r\n");
+    // Comments: a text and a photo, the tab's badge the alarm's count.
+    ASSERT_EQ(frame->Comments().size(), 2u);
+    EXPECT_EQ(frame->Comments()[0].fComment, "checked");
+    EXPECT_TRUE(frame->Comments()[1].fbPhoto);
+    EXPECT_EQ(frame->Comments()[1].fjpg.size(), QSize(400, 300));
+    EXPECT_EQ(frame->CommentBadge(), 2);
+
+    Click("SbJump");
+    EXPECT_EQ(jumps, std::vector<std::string>{"DETAIL.KRVE|jump"});
+
+    auto commentRequests = [&] {
+        const auto r = server.Requests();
+        return std::count_if(r.begin(), r.end(), [](const auto& q) { return q.command == 0x4200; });
+    };
+    EXPECT_EQ(commentRequests(), 1);
+    Click("SbNext");
+    EXPECT_EQ(frame->Shown()->fID, 2);
+    EXPECT_EQ(commentRequests(), 1);                         // no comments: not asked for
+    EXPECT_FALSE(Find<QToolButton>("SbJump")->isEnabled());  // no related screen
+    EXPECT_TRUE(Find<QToolButton>("SbPrev")->isEnabled());
+    EXPECT_TRUE(frame->Comments().empty());
+    EXPECT_EQ(frame->CommentBadge(), 0);
+    Click("SbNext");
+    EXPECT_EQ(frame->Shown()->fID, 3);
+    EXPECT_FALSE(Find<QToolButton>("SbNext")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>("SBPdf")->isEnabled());
+    EXPECT_EQ(frame->BadgeCount(), 0);
+
+    // A notification keeps the badge a dot until the list is loaded again.
+    frame->SetAlarmDirty();
+    EXPECT_EQ(frame->BadgeCount(), -99);
+    Click("SBHome");
+    EXPECT_EQ(Page(), Find<QWidget>("TabItem1"));
+    frame->Load("list.KRVALARM");  // lower case: nothing
+    EXPECT_FALSE(frame->Syncing());
+    EXPECT_EQ(frame->BadgeCount(), -99);
+    frame->Load("LIST.KRVALARM");
+    ASSERT_TRUE(WaitList());
+    EXPECT_EQ(frame->BadgeCount(), 0);  // the marks survived the reload
+}
+
+TEST_F(FrameAlarmTest, ALoadDuringASyncRunsAfterItAndTheButtonComesBack) {
+    auto lists = [&] {
+        const auto r = server.Requests();
+        return std::count_if(r.begin(), r.end(), [](const auto& q) { return q.command == 0x4100; });
+    };
+    const auto before = lists();
+    frame->Init(button.get(), {});
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(List()->count(), 0);
+    frame->Load("LIST.KRVALARM");
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->Syncing(), 10000);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(lists(), before + 2);
+    EXPECT_EQ(List()->count(), 3);
+}
+
+TEST_F(FrameAlarmTest, MarkAllReadsHiddenAlarmsToo) {
+    Find<QCheckBox>("ckActive")->setChecked(true);
+    ASSERT_EQ(List()->count(), 2);
+    Click("SpeedButton1");
+    EXPECT_EQ(frame->BadgeCount(), 0);
+    EXPECT_TRUE(Find<QWidget>("Panel4")->isHidden());
+    EXPECT_EQ(ParseReadMarks(MarksFile()).size(), 3u);
+    Find<QCheckBox>("ckActive")->setChecked(false);
+    Find<QCheckBox>("ckUnAck")->setChecked(true);
+    EXPECT_EQ(List()->count(), 0);
+}
+
+// The run the viewer sees: a region notification turns the badge into a dot, and a
+// refresh brings the new alarm and the count back.
+TEST_F(FrameAlarmTest, NotificationDotThenRefreshBringsTheNewAlarm) {
+    TKRVComm region;
+    region.fRegionIDs = {1};
+    region.RegisterRegion("", false);
+    ASSERT_TRUE(server.WaitForRegionConnections(1, std::chrono::seconds(5)));
+    server.UpdateData([](test::TServerData& d) { d.alarms.push_back(MakeAlarm(4, 0, 5, "New")); });
+    server.NotifyRegion(1);
+    QElapsedTimer t;
+    t.start();
+    while (!region.fbAlarm && t.elapsed() < 5000) QTest::qWait(20);
+    ASSERT_TRUE(region.fbAlarm);
+    region.fbAlarm = false;
+    frame->SetAlarmDirty();  // what the main form's timer does
+    auto* badge = button->findChild<TAlarmBadge*>(QStringLiteral("AlarmBadge"));
+    EXPECT_EQ(badge->Count(), -99);
+    EXPECT_EQ(badge->BadgeRect().width(), badge->BadgeRect().height());  // a dot
+    EXPECT_EQ(List()->count(), 3);
+
+    Click("btnRefresh");
+    auto* status = Find<QLabel>("lbRefresh");
+    ASSERT_TRUE(WaitList());
+    ASSERT_EQ(List()->count(), 4);
+    EXPECT_EQ(ItemText(3, 0), "New");
+    EXPECT_EQ(frame->BadgeCount(), 4);
+    EXPECT_EQ(status->text(), "Refresh Success");
+    EXPECT_TRUE(status->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!status->isVisible(), 3000);
+}
+
+TEST_F(FrameAlarmTest, PullingTheListDownRefreshesIt) {
+    QWidget* viewport = List()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(300, 5));
+    QTest::mouseMove(viewport, QPoint(300, 40));
+    EXPECT_FALSE(frame->Syncing());  // not far enough yet
+    QTest::mouseMove(viewport, QPoint(300, 100));
+    EXPECT_TRUE(frame->Syncing());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(300, 100));
+    EXPECT_EQ(Find<QLabel>("lbRefresh")->text(), "Loading");
+    ASSERT_TRUE(WaitList());
+    EXPECT_EQ(Find<QLabel>("lbRefresh")->text(), "Refresh Success");
+    EXPECT_EQ(Page(), Find<QWidget>("TabItem1"));  // a drag is not a click
+}
+
+TEST_F(FrameAlarmTest, ATextCommentIsSentAndKeepsTheAlarmRead) {
+    Open(1);  // no comments yet
+    SetMemo(QStringLiteral("on my way  \n\n"));
+    Click("コメント送信");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    ASSERT_EQ(frame->Comments().size(), 1u);
+    EXPECT_EQ(frame->Comments()[0].fComment, "on my way");
+    EXPECT_EQ(frame->Comments()[0].fuser, "operator");
+    EXPECT_EQ(frame->Comments()[0].fdt, kT + 1000);
+    EXPECT_EQ(frame->CommentBadge(), 1);
+    EXPECT_EQ(ItemText(1, 6), "1");
+    EXPECT_TRUE(Find<QPlainTextEdit>("Memo1")->toPlainText().isEmpty());
+    server.UpdateData([](test::TServerData& d) {
+        ASSERT_EQ(d.alarms[1].comments.size(), 1u);
+        EXPECT_EQ(d.alarms[1].comments[0].text, "on my way");
+    });
+    frame->Load("LIST.KRVALARM");
+    ASSERT_TRUE(WaitList());
+    EXPECT_EQ(frame->Store()->fList[1]->fiReaded, 1);
+}
+
+TEST_F(FrameAlarmTest, CommentsThatCannotBeSentAreReportedAndKept) {
+    Open(1);
+    SetMemo(QStringLiteral(" \n \t"));
+    Click("コメント送信");
+    EXPECT_TRUE(messages.isEmpty());
+    const QString longText(86, QChar(0x3042));  // 258 bytes of UTF-8
+    SetMemo(longText);
+    Click("コメント送信");
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(Find<QPlainTextEdit>("Memo1")->toPlainText(), longText);
+    EXPECT_EQ(server.Requests().back().command, 0x4100);  // nothing was sent
+
+    server.Stop();
+    SetMemo(QStringLiteral("lost"));
+    Click("コメント送信");
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(Find<QPlainTextEdit>("Memo1")->toPlainText(), "lost");
+    EXPECT_TRUE(frame->Comments().empty());
+    EXPECT_EQ(frame->Shown()->fiComment, 0);
+    EXPECT_EQ(ItemText(1, 6), "");
+}
+
+TEST_F(FrameAlarmTest, APhotoIsScaledSentAndMakesTheAlarmUnreadLater) {
+    const std::string photo = dir + "/big.jpg";
+    {
+        QImage img(4000, 3000, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        ASSERT_TRUE(img.save(QString::fromStdString(photo)));
+    }
+    frame->fPickPhoto = [&] { return QString::fromStdString(photo); };
+    Open(2);
+    Find<QTabWidget>("ksTabControl1")->setCurrentIndex(1);
+    EXPECT_TRUE(Find<QToolButton>("btnWinPhoto")->isVisible());
+    Click("btnWinPhoto");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    ASSERT_EQ(frame->Comments().size(), 1u);
+    EXPECT_EQ(frame->Comments()[0].fjpg.size(), QSize(1280, 960));
+    EXPECT_EQ(frame->CommentBadge(), 1);
+    server.UpdateData([](test::TServerData& d) {
+        ASSERT_EQ(d.alarms[2].comments.size(), 1u);
+        QImage sent;
+        const auto& b = d.alarms[2].comments[0].photo;
+        ASSERT_TRUE(sent.loadFromData(b.data(), static_cast<int>(b.size()), "JPG"));
+        EXPECT_EQ(sent.size(), QSize(1280, 960));
+    });
+    frame->Load("LIST.KRVALARM");
+    ASSERT_TRUE(WaitList());
+    EXPECT_EQ(frame->Store()->fList[2]->fiReaded, 0);  // its checksum changed
+}
+
+TEST_F(FrameAlarmTest, ARightClickOnAPhotoOffersToSaveIt) {
+    Open(0);
+    Find<QTabWidget>("ksTabControl1")->setCurrentIndex(1);
+    auto* table = Find<QListWidget>("ksTableView3");
+    ASSERT_EQ(table->count(), 2);
+    auto* menu = Find<QMenu>("PopupMenu1");
+    auto at = [&](int row) { return table->visualItemRect(table->item(row)).center(); };
+    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, at(0));  // text comment
+    EXPECT_FALSE(menu->isVisible());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at(1));  // left on the photo
+    EXPECT_FALSE(menu->isVisible());
+    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, at(1));
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    const std::string saved = dir + "/saved.jpg";
+    frame->fPickSavePath = [&] { return QString::fromStdString(saved); };
+    menu->findChild<QAction*>(QStringLiteral("MenuItem1"))->trigger();
+    QImage back(QString::fromStdString(saved));
+    EXPECT_EQ(back.size(), QSize(400, 300));
+    // The row of a 400 x 300 photo: 200 x 150 in a row 192 high.
+    auto* row = qobject_cast<TCommentRow*>(table->itemWidget(table->item(1)));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->PhotoSize(), QSize(200, 150));
+    EXPECT_EQ(row->RowHeight(), 192);
+}
+
+TEST_F(FrameAlarmTest, DocumentsOpenInThePdfViewOrThePlayer) {
+    QSignalSpy shown(frame.get(), &TFrameAlarm::documentShown);
+    Open(0);
+    Click("SBPdf");
+    ASSERT_TRUE(shown.wait(10000));
+    EXPECT_TRUE(shown.back().at(0).toString().endsWith("Manual.PDF"));
+    EXPECT_EQ(Page(), Find<QWidget>("TabItem3"));
+    auto* pdf = Find<QWidget>("fWebBrowser1");
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_TRUE(pdf->isVisible());
+    Click("Button3");
+    EXPECT_EQ(Page(), Find<QWidget>("TabItem2"));
+
+    Click("SbNext");  // the alarm with a video
+    Click("SBPdf");
+    ASSERT_TRUE(shown.wait(10000));
+    EXPECT_TRUE(shown.back().at(0).toString().endsWith("clip.mp4"));
+    EXPECT_FALSE(pdf->isVisible());
+    auto* player = Find<QWidget>("fPlayerControl");
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->isVisible());
+    Click("Button3");
+    Click("SbPrev");
+    Click("SBPdf");
+    ASSERT_TRUE(shown.wait(10000));
+    EXPECT_TRUE(pdf->isVisible());  // shown again after the player
+    EXPECT_FALSE(player->isVisible());
+}
+
+// Rows of the comment table: photos scaled to at most 200, a bad picture an empty photo.
+TEST(CommentRows, Table) {
+    const struct {
+        QSize photo;
+        bool bad;
+        QSize shown;
+        int height;
+    } cases[] = {
+        {{400, 300}, false, {200, 150}, 192},
+        {{100, 50}, false, {100, 50}, 92},
+        {{300, 600}, false, {100, 200}, 242},
+        {{0, 0}, true, {0, 0}, 42},
+    };
+    for (const auto& c : cases) {
+        TCommentEntry e;
+        e.faid2 = 3;
+        e.fbPhoto = true;
+        e.fuser = "ann";
+        if (c.bad) {
+            e.fPicture = {1, 2, 3, 4};
+        } else {
+            QImage img(c.photo, QImage::Format_RGB32);
+            img.fill(Qt::gray);
+            QByteArray bytes;
+            QBuffer buf(&bytes);
+            buf.open(QIODevice::WriteOnly);
+            img.save(&buf, "PNG");
+            e.fPicture.assign(bytes.begin(), bytes.end());
+        }
+        const TAlarmComment1 comment = TAlarmComment1::FromEntry(e);
+        EXPECT_EQ(comment.fjpg.isNull(), c.bad);
+        TCommentRow row(comment);
+        EXPECT_EQ(row.PhotoSize(), c.shown);
+        EXPECT_EQ(row.RowHeight(), c.height);
+    }
+    TCommentEntry text;
+    text.fComment = "a text";
+    TCommentRow row(TAlarmComment1::FromEntry(text));
+    EXPECT_EQ(row.RowHeight(), row.findChild<QLabel*>(QStringLiteral("text"))->height() + 32);
+}
+
+}  // namespace
+}  // namespace krv

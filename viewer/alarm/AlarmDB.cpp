@@ -1,0 +1,61 @@
+#include "AlarmDB.h"
+
+#include "AlarmPayload.h"
+#include "FileCache.h"
+#include "Globals.h"
+#include "KRVComm.h"
+#include "ReadMarks.h"
+
+namespace krv {
+
+std::string TAlarmDB::MarkFile(const std::string& folder) {
+    if (folder.empty()) return {};  // never a file at the root
+    return ReadMarkPath(folder, gServer.Get(), gProject.Get());
+}
+
+void TAlarmDB::Sync(const std::vector<int32_t>& regions, const std::string& folder) {
+    fbValid = false;
+    Clear();
+    std::unique_ptr<TMemStream> reply;
+    {
+        TKRVComm comm;
+        reply = comm.DoDownloadAlarm(regions);
+    }
+    Apply(reply.get(), folder);
+}
+
+void TAlarmDB::Apply(TMemStream* reply, const std::string& folder) {
+    fbValid = false;
+    Clear();
+    if (!reply) return;
+    const TReadMarks marks = LoadReadMarks(MarkFile(folder));
+    std::vector<std::unique_ptr<TAlarmRec1>> list;
+    if (!DecodeAlarmPayload(*reply, list)) return;
+    for (auto& r : list) {
+        r->fiReaded = 0;
+        const auto it = marks.find(r->fID);
+        if (it != marks.end() && it->second == r->GetCS()) r->fiReaded = 1;
+    }
+    fList = std::move(list);
+    fbValid = true;
+}
+
+bool TAlarmDB::SaveMR(const std::string& folder) const {
+    if (!fbValid) return false;
+    std::vector<const TAlarmRec1*> records;
+    records.reserve(fList.size());
+    for (const auto& r : fList) records.push_back(r.get());
+    const std::string text = FormatReadMarks(records);
+    const std::string path = MarkFile(folder);
+    return !path.empty() && WriteFileAtomic(path, text.data(), text.size());
+}
+
+int TAlarmDB::UnreadCount() const {
+    int n = 0;
+    for (const auto& r : fList) {
+        if (r->fiReaded != 1) ++n;
+    }
+    return n;
+}
+
+}  // namespace krv

@@ -1,0 +1,190 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AlarmComment.h"
+#include "AlarmDB.h"
+#include "DocumentCommand.h"
+
+class QAudioOutput;
+class QCheckBox;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMediaPlayer;
+class QMenu;
+class QAction;
+class QPdfDocument;
+class QPdfView;
+class QPlainTextEdit;
+class QTabWidget;
+class QToolButton;
+class QVideoWidget;
+
+namespace krv {
+
+class TAlarmBadge;
+class TAlarmTask;
+class TAlarmItemWidget;
+
+// The alarm screen: the list with its filters and read marks, the detail page with the
+// comments, the document page, and the unread badge on the main form's alarm button.
+// Every Sync runs on a worker into a new store that is swapped in on this thread; the
+// list waits meanwhile, and the detail page never keeps a record of a replaced store.
+class TFrameAlarm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrameAlarm(QWidget* parent = nullptr);
+    ~TFrameAlarm() override;
+
+    // After each login (fRegs set before): attaches the badge to the button, makes the
+    // folders and loads the list.
+    void Init(QAbstractButton* button, TFileListCallback callback);
+    // "LIST..." (case-sensitive) reloads the list and shows it; anything else does nothing.
+    void Load(const std::string& cmd);
+    void SetAlarmDirty();
+    void ShowList();
+    void ShowView();
+    // The pull-down refresh: reloads the list, then "Refresh Success" for 600 ms.
+    void Refresh();
+
+    // Comments (the detail page's comment tab).
+    void DownloadComments(bool force);
+    void ShowComments();
+    void ClearComments();
+    // Scales bmp in place (at most 1280 on its longer side) and uploads it as a photo.
+    void UploadPhoto(QImage& bmp);
+
+    // The badge: unread records, -99 while a notification is pending.
+    int BadgeCount() const;
+    bool Syncing() const;
+    const TAlarmDB* Store() const { return fAlarm.get(); }
+    const TAlarmRec1* Shown() const { return fAlarmRec; }
+    int CommentBadge() const { return fCommentBadge; }
+    const std::vector<TAlarmComment1>& Comments() const { return flsComment; }
+    const std::string& AlarmDir() const { return fDirAlarmRoot; }
+
+    std::vector<int32_t> fRegs;
+    // Where the user picks a photo and a place to save one; unset shows file dialogs.
+    std::function<QString()> fPickPhoto;
+    std::function<QString()> fPickSavePath;
+    // Reports a failure to the user; unset shows a message box.
+    std::function<void(const QString&)> fMessage;
+
+signals:
+    // A Sync's store was swapped in (also after a failed one).
+    void listLoaded();
+    // A document was fetched and shown (or not: path empty).
+    void documentShown(const QString& path);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildList();
+    void BuildDetail();
+    void BuildDocument();
+    void StartSync(std::function<void()> after);
+    void SyncDone(std::unique_ptr<TAlarmDB> db);
+    void RepaintBadge();
+    void SaveMarks();
+    void Report(const QString& text);
+    TAlarmRec1* RecordOf(QListWidgetItem* item) const;
+    TAlarmItemWidget* ItemWidget(QListWidgetItem* item) const;
+
+    void edtFilterTyping();
+    void ckUnAckChange();
+    void lbAlarmClickItem(QListWidgetItem* item);
+    void SpeedButton1Click();
+    void SkinFMXButton1Click();
+    void SBHomeClick();
+    void SbPrevClick();
+    void SbNextClick();
+    void SbJumpClick();
+    void SBPdfClick();
+    void ShowDocumentFile(const std::string& local);
+    void Button3Click();
+    void StopPlayer();
+    void CommentSendClick();
+    void btnWinPhotoClick();
+    void ksTableView3ItemClick(int row, const QPoint& globalPos);
+    void MenuItem1Click();
+
+    // Components.
+    QTabWidget* TabControl1 = nullptr;
+    QWidget* TabItem1 = nullptr;
+    QWidget* TabItem2 = nullptr;
+    QWidget* TabItem3 = nullptr;
+    QWidget* Layout1 = nullptr;
+    QLineEdit* edtFilter = nullptr;
+    QCheckBox* ckActive = nullptr;
+    QCheckBox* ckUnAck = nullptr;
+    QToolButton* SkinFMXButton1 = nullptr;
+    QToolButton* btnRefresh = nullptr;
+    QLabel* lbRefresh = nullptr;
+    QListWidget* lbAlarm = nullptr;
+    QFrame* Panel4 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QFrame* Panel1 = nullptr;
+    QToolButton* SBHome = nullptr;
+    QToolButton* SbJump = nullptr;
+    QToolButton* SBPdf = nullptr;
+    QToolButton* SbPrev = nullptr;
+    QToolButton* SbNext = nullptr;
+    QToolButton* btnWinPhoto = nullptr;
+    QTabWidget* ksTabControl1 = nullptr;
+    QWidget* ksTabItem1 = nullptr;
+    QWidget* ksTabItem0 = nullptr;
+    QListWidget* ksTableView2 = nullptr;
+    QListWidget* ksTableView3 = nullptr;
+    QFrame* Panel3 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QToolButton* CommentSend = nullptr;  // "コメント送信"
+    QFrame* Panel2 = nullptr;
+    QToolButton* Button3 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* MenuItem1 = nullptr;
+
+    QPdfView* fWebBrowser1 = nullptr;  // PDF documents
+    QPdfDocument* fPdfDoc = nullptr;
+    QVideoWidget* fPlayerControl = nullptr;
+    QMediaPlayer* fplayer = nullptr;
+    QAudioOutput* fAudio = nullptr;
+
+    std::unique_ptr<TAlarmDB> fAlarm;
+    TAlarmRec1* fAlarmRec = nullptr;
+    std::vector<TAlarmComment1> flsComment;
+    std::string fDirAlarmRoot;
+    std::string fDirFileCache;
+    QPointer<QAbstractButton> fAlarmButton;  // not owned
+    // A child of the button, which may go first; removed with this screen.
+    QPointer<TAlarmBadge> fBadge;
+    TFileListCallback fCallback;
+    bool fbAlarmDirty = false;
+    bool fbRight = false;
+    int fCommentBadge = 0;
+    int fPopupRow = -1;
+    int fPullStartY = -1;
+
+    // The worker of Sync and the one of document fetches; a Sync asked for while one runs
+    // waits for it and runs next.
+    std::unique_ptr<TAlarmTask> fSyncTask;
+    std::unique_ptr<TAlarmTask> fFetchTask;
+    bool fSyncAgain = false;
+    std::vector<std::function<void()>> fAfterSync;
+    std::unique_ptr<TAlarmDB> fSynced;  // written by the worker before it ends
+    std::string fFetched;               // written by the fetch worker before it ends
+};
+
+}  // namespace krv

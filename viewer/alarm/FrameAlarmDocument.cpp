@@ -1,0 +1,112 @@
+// The alarm screen's document page: a PDF in the PDF view, anything else in the player.
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+#include "AlarmTask.h"
+#include "AlarmTexts.h"
+#include "FrameAlarm.h"
+#include "KRVComm.h"
+
+namespace krv {
+
+void TFrameAlarm::BuildDocument() {
+    Panel2 = new QFrame(TabItem3);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* bar = new QHBoxLayout(Panel2);
+    bar->setContentsMargins(4, 2, 4, 2);
+    Button3 = new QToolButton(Panel2);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setArrowType(Qt::LeftArrow);
+    bar->addWidget(Button3);
+    bar->addStretch(1);
+    TabItem3->layout()->addWidget(Panel2);
+    connect(Button3, &QToolButton::clicked, this, [this] { Button3Click(); });
+}
+
+void TFrameAlarm::SBPdfClick() {
+    if (!fAlarmRec || fAlarmRec->fpdf.empty() || fFetchTask->Running()) return;
+    const std::string path = fAlarmRec->fpdf;
+    const int64_t id = fAlarmRec->fID;
+    SBPdf->setEnabled(false);
+    fFetchTask->Start(
+        [this, path] {
+            try {
+                TKRVComm comm;
+                fFetched = comm.SaveToCache(path, "Korvane");
+            } catch (const std::exception&) {
+                fFetched.clear();
+            }
+        },
+        [this, id] {
+            const std::string local = std::move(fFetched);
+            fFetched.clear();
+            // Shown only while the same alarm's detail page is still up.
+            if (!fAlarmRec || fAlarmRec->fID != id || TabControl1->currentWidget() != TabItem2) {
+                return;
+            }
+            SBPdf->setEnabled(true);
+            ShowDocumentFile(local);
+        });
+}
+
+void TFrameAlarm::ShowDocumentFile(const std::string& local) {
+    if (local.empty()) {
+        emit documentShown(QString());
+        return;
+    }
+    const QString file = QString::fromStdString(local);
+    if (!fWebBrowser1) {
+        fPdfDoc = new QPdfDocument(this);
+        fWebBrowser1 = new QPdfView(TabItem3);
+        fWebBrowser1->setObjectName(QStringLiteral("fWebBrowser1"));
+        fWebBrowser1->setDocument(fPdfDoc);
+        fWebBrowser1->setPageMode(QPdfView::PageMode::MultiPage);
+        fWebBrowser1->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+        TabItem3->layout()->addWidget(fWebBrowser1);
+    }
+    if (IsPdfDocument(local)) {
+        StopPlayer();
+        if (fPlayerControl) fPlayerControl->hide();
+        fPdfDoc->load(file);
+        fWebBrowser1->show();
+    } else {
+        if (!fplayer) {
+            fPlayerControl = new QVideoWidget(TabItem3);
+            fPlayerControl->setObjectName(QStringLiteral("fPlayerControl"));
+            TabItem3->layout()->addWidget(fPlayerControl);
+            fplayer = new QMediaPlayer(this);
+            fplayer->setObjectName(QStringLiteral("fplayer"));
+            fAudio = new QAudioOutput(this);
+            fplayer->setAudioOutput(fAudio);
+            fplayer->setVideoOutput(fPlayerControl);
+        }
+        fWebBrowser1->hide();
+        fPdfDoc->close();
+        fPlayerControl->show();
+        // Errors of the media go unreported: the page just stays empty.
+        fplayer->setSource(QUrl::fromLocalFile(file));
+        fplayer->play();
+    }
+    TabControl1->setCurrentWidget(TabItem3);
+    emit documentShown(file);
+}
+
+void TFrameAlarm::StopPlayer() {
+    if (!fplayer) return;
+    fplayer->stop();
+    fplayer->setSource(QUrl());
+}
+
+void TFrameAlarm::Button3Click() {
+    StopPlayer();
+    TabControl1->setCurrentWidget(TabItem2);
+}
+
+}  // namespace krv
