@@ -201,12 +201,12 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"SYSTEM.KRVMENU", "sub/", "sub/KEEP", "sub/IMG/", "sub/IMG/A.PNG"},
                     ""},
-        TLayoutCase{"OldNameInAnotherCaseGivesWay",
-                    {{"PRJ/sub/Keep.krve", "old"}},
+        TLayoutCase{"OldNamesInAnotherCaseGiveWayOrMerge",
+                    {{"PRJ/sub/Keep.krve", "old"}, {"PRJ/sub/OTHER.KRVE", "kept"}},
                     [] {
                         return BuildZip({{"SYSTEM.KRVMENU", "m"}, {"SUB/KEEP.KRVE", "new"}});
                     },
-                    {"SYSTEM.KRVMENU", "SUB/", "SUB/KEEP.KRVE"},
+                    {"SYSTEM.KRVMENU", "SUB/", "SUB/KEEP.KRVE", "SUB/OTHER.KRVE"},
                     ""},
         TLayoutCase{"StaleStagingFolderIsRemoved",
                     {{"PRJ/A.KRVE", "a"}, {".PRJ.unpack-Ab12Cd/tree/A.KRVE", "half"}},

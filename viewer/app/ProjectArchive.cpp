@@ -280,76 +280,77 @@ void CheckFreeSpace(const std::string& dir, const std::vector<TEntry>& plan, siz
 // Puts an old file into the new tree without copying its bytes where the file system
 // allows: a hard link, so the old tree stays as it was until the swap.
 void CarryFile(const std::string& from, const std::string& to, const struct stat& st) {
-    if (S_ISLNK(st.st_mode)) {
-        std::error_code ec;
-        std::filesystem::copy_symlink(from, to, ec);
-        if (ec) throw TUpdateError("cannot keep " + Shown(from) + ": " + ec.message());
-        return;
-    }
-    if (!S_ISREG(st.st_mode)) return;
-    if (::link(from.c_str(), to.c_str()) == 0) return;
     std::error_code ec;
-    std::filesystem::copy_file(from, to, ec);
-    if (ec) throw TUpdateError("cannot keep " + Shown(from) + ": " + ec.message());
+    if (S_ISLNK(st.st_mode)) {
+        std::filesystem::copy_symlink(from, to, ec);
+    } else if (S_ISREG(st.st_mode) && ::link(from.c_str(), to.c_str()) != 0 && errno != EEXIST) {
+        std::filesystem::copy_file(from, to, ec);
+    }
+    // EEXIST: an old name that differs only in letter case came first; it stays.
+    if (ec && ec != std::errc::file_exists) {
+        throw TUpdateError("cannot keep " + Shown(from) + ": " + ec.message());
+    }
 }
 
-// Carries an old sub-folder into the new tree. Entries of the archive take the place of
-// old ones at the same path in any letter case; old folders that the archive also has
-// are merged.
+std::vector<std::string> FolderNames(const std::string& dir, const std::string& rel) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) throw TUpdateError("cannot read " + Shown(rel) + ": " + Errno());
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+void CarryFolder(const std::string& from, const std::string& to, const std::string& rel,
+                 const TArchivePaths& paths);
+
+// Carries one old entry into the new tree folder `to` (whose path is parentRel, as the
+// archive spells it). The archive's entry wins over an old one at the same path in any
+// letter case; an old folder that the archive also has is merged into the archive's
+// spelling of it.
+void CarryEntry(const std::string& from, const std::string& to, const std::string& parentRel,
+                const std::string& name, const TArchivePaths& paths) {
+    struct stat st {};
+    if (::lstat((from + "/" + name).c_str(), &st) != 0) return;
+    std::string rel = parentRel.empty() ? name : parentRel + "/" + name;
+    std::string target = name;
+    const auto it = paths.find(FoldCase(rel));
+    if (!S_ISDIR(st.st_mode)) {
+        if (it == paths.end()) CarryFile(from + "/" + name, to + "/" + name, st);
+        return;
+    }
+    if (it != paths.end()) {
+        if (!it->second.dir) return;
+        rel = it->second.exact;
+        target = rel.substr(rel.find_last_of('/') + 1);  // npos + 1 is 0
+    }
+    CarryFolder(from + "/" + name, to + "/" + target, rel, paths);
+}
+
 void CarryFolder(const std::string& from, const std::string& to, const std::string& rel,
                  const TArchivePaths& paths) {
     if (::mkdir(to.c_str(), 0755) != 0 && errno != EEXIST) {
         throw TUpdateError("cannot create " + Shown(rel) + ": " + Errno());
     }
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(from.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(d);
-    } else {
-        throw TUpdateError("cannot read " + Shown(rel) + ": " + Errno());
-    }
-    for (const std::string& name : names) {
-        const std::string childRel = rel + "/" + name;
-        struct stat st {};
-        if (::lstat((from + "/" + name).c_str(), &st) != 0) continue;
-        const auto it = paths.find(FoldCase(childRel));
-        const bool folder = S_ISDIR(st.st_mode);
-        if (it != paths.end() && !(folder && it->second.dir && it->second.exact == childRel)) {
-            continue;  // the archive's entry wins
-        }
-        if (folder) {
-            CarryFolder(from + "/" + name, to + "/" + name, childRel, paths);
-        } else {
-            CarryFile(from + "/" + name, to + "/" + name, st);
-        }
-    }
+    for (const std::string& name : FolderNames(from, rel)) CarryEntry(from, to, rel, name, paths);
 }
 
 // The old project's sub-folders and the user's trend files, carried into the new tree;
 // other top-level files are left behind.
 void CarryOldTree(const std::string& projectDir, const std::string& tree,
                   const TArchivePaths& paths) {
-    DIR* d = ::opendir(projectDir.c_str());
-    if (!d) return;
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(d);
-    for (const std::string& name : names) {
-        struct stat st {};
+    struct stat st {};
+    if (::lstat(projectDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    for (const std::string& name : FolderNames(projectDir, BaseOf(projectDir))) {
         if (::lstat((projectDir + "/" + name).c_str(), &st) != 0) continue;
-        if (!S_ISDIR(st.st_mode)) {
-            if (IsSparedTrendFile(name)) CarryFile(projectDir + "/" + name, tree + "/" + name, st);
-            continue;
+        if (S_ISDIR(st.st_mode)) {
+            CarryEntry(projectDir, tree, "", name, paths);
+        } else if (IsSparedTrendFile(name)) {
+            CarryFile(projectDir + "/" + name, tree + "/" + name, st);
         }
-        const auto it = paths.find(FoldCase(name));
-        if (it != paths.end() && !(it->second.dir && it->second.exact == name)) continue;
-        CarryFolder(projectDir + "/" + name, tree + "/" + name, name, paths);
     }
 }
 
