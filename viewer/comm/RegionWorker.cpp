@@ -102,10 +102,8 @@ void TRegionWorker::Execute() {
         std::vector<uint8_t> chunk(4096);
         auto last = Clock::now();
         TBackoff backoff;
-        bool linked = fSock0.Valid();
-        if (linked) {
-            backoff.Linked(last);
-        }
+        bool linked = fSock0.Valid();  // the registration's own connection
+        if (linked) backoff.Linked(last);
         while (!fStop) {
             if (!fSock0.Valid()) {
                 if (linked) backoff.Lost(Clock::now());
