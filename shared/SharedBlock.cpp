@@ -7,12 +7,14 @@
 
 #include <cerrno>
 
+#include "RuntimeDir.h"
 #include "UniqueFd.h"
 
 namespace krv {
 
 std::string TSharedBlock::DefaultName() {
-    return "/KRVMULTIVIEWER." + std::to_string(::geteuid());
+    const std::string dir = RuntimeDir();
+    return dir.empty() ? std::string() : dir + "/KRVMULTIVIEWER";
 }
 
 std::unique_ptr<TSharedBlock> TSharedBlock::MapWhole(int fd) {
@@ -22,22 +24,24 @@ std::unique_ptr<TSharedBlock> TSharedBlock::MapWhole(int fd) {
 }
 
 std::unique_ptr<TSharedBlock> TSharedBlock::Create(const std::string& name) {
-    if (::shm_unlink(name.c_str()) != 0 && errno != ENOENT) return nullptr;
-    TUniqueFd fd(::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (name.empty()) return nullptr;
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT) return nullptr;
+    TUniqueFd fd(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd.Valid()) return nullptr;
     // The umask may have taken bits away; the mode must be exactly the user's.
     if (::fchmod(fd.Get(), 0600) != 0 ||
         ::ftruncate(fd.Get(), static_cast<off_t>(kMemoryMapSize)) != 0) {
-        ::shm_unlink(name.c_str());
+        ::unlink(name.c_str());
         return nullptr;
     }
     auto block = MapWhole(fd.Get());
-    if (!block) ::shm_unlink(name.c_str());
+    if (!block) ::unlink(name.c_str());
     return block;
 }
 
 std::unique_ptr<TSharedBlock> TSharedBlock::Open(const std::string& name) {
-    TUniqueFd fd(::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0));
+    if (name.empty()) return nullptr;
+    TUniqueFd fd(::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!fd.Valid()) return nullptr;
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
@@ -48,7 +52,7 @@ std::unique_ptr<TSharedBlock> TSharedBlock::Open(const std::string& name) {
 }
 
 bool TSharedBlock::Unlink(const std::string& name) {
-    return ::shm_unlink(name.c_str()) == 0;
+    return !name.empty() && ::unlink(name.c_str()) == 0;
 }
 
 TSharedBlock::~TSharedBlock() {

@@ -110,12 +110,7 @@ protected:
     std::vector<std::string> shown;  // "name=bytes" of every screen handed over
     std::unique_ptr<TFormKRV> form;
     std::unique_ptr<QSignalSpy> spy;
-    const std::string blockName = [] {
-        std::string n = "/KRVMULTIVIEWER.test." + std::to_string(::getpid()) + "." +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(n.begin() + 1, n.end(), '/', '_');
-        return n;
-    }();
+    const std::string blockName = (dir.Path() / "KRVMULTIVIEWER").string();
 };
 
 }  // namespace krv

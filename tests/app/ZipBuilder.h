@@ -60,4 +60,29 @@ inline bool DamagePayload(std::vector<uint8_t>& zip, const std::string& payload)
     return true;
 }
 
+// Rewrites the uncompressed size that the local and central headers of entry `name`
+// declare, without changing its data.
+inline bool DeclareSize(std::vector<uint8_t>& zip, const std::string& name, uint32_t size) {
+    auto u16 = [&](size_t at) { return static_cast<size_t>(zip[at] | (zip[at + 1] << 8)); };
+    bool found = false;
+    for (size_t at = 0; at + 46 <= zip.size(); ++at) {
+        if (zip[at] != 'P' || zip[at + 1] != 'K') continue;
+        size_t sizeAt = 0, nameAt = 0, nameLen = 0;
+        if (zip[at + 2] == 3 && zip[at + 3] == 4) {
+            sizeAt = at + 22, nameLen = u16(at + 26), nameAt = at + 30;
+        } else if (zip[at + 2] == 1 && zip[at + 3] == 2) {
+            sizeAt = at + 24, nameLen = u16(at + 28), nameAt = at + 46;
+        } else {
+            continue;
+        }
+        if (nameLen != name.size() || nameAt + nameLen > zip.size() ||
+            std::string(zip.begin() + nameAt, zip.begin() + nameAt + nameLen) != name) {
+            continue;
+        }
+        for (int i = 0; i < 4; ++i) zip[sizeAt + i] = static_cast<uint8_t>(size >> (8 * i));
+        found = true;
+    }
+    return found;
+}
+
 }  // namespace krv

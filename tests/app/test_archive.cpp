@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "ProjectArchive.h"
 #include "TempDir.h"
@@ -128,6 +132,153 @@ TEST_F(Archive, FirstUpdateCreatesTheFolder) {
     ASSERT_TRUE(up.ok) << up.error;
     EXPECT_EQ(ReadAll(project / "SYSTEM.KRVMENU"), "m");
     EXPECT_EQ(MTime(archive), 42);
+}
+
+// An old project layout and a new archive: either the new tree takes the folder's place
+// whole, or the old tree and archive stay byte for byte.
+struct TLayoutCase {
+    std::string label;
+    std::vector<std::pair<std::string, std::string>> old;  // files below Projects/
+    std::function<std::vector<uint8_t>()> archive;
+    std::set<std::string> tree;  // of the project folder after a success; empty: refused
+    std::string error;           // part of the refusal's text
+};
+
+std::vector<uint8_t> Bomb() {
+    std::vector<TZipItem> items{{"SYSTEM.KRVMENU", "m"}};
+    for (int i = 0; i < 9; ++i) items.push_back({"BIG" + std::to_string(i), "x"});
+    auto zip = BuildZip(items);
+    for (int i = 0; i < 9; ++i) DeclareSize(zip, "BIG" + std::to_string(i), 1u << 30);
+    return zip;
+}
+
+class Layout : public Archive, public ::testing::WithParamInterface<TLayoutCase> {};
+
+TEST_P(Layout, NewTreeWholeOrOldTreeUnchanged) {
+    const auto& c = GetParam();
+    dir.Write("Projects/PRJ.krvproj", "old archive");
+    SetMTime(archive, 1000);
+    for (const auto& [name, content] : c.old) dir.Write("Projects/" + name, content);
+    std::map<std::string, std::string> before;
+    for (const auto& p : Tree(root)) {
+        if (!p.ends_with("/")) before[p] = ReadAll(root / p);
+    }
+    const auto zip = c.archive();
+    const TProjectUpdate up = Update(zip);
+    // No staging folder stays beside the project, left by this update or an earlier one.
+    for (const auto& p : Tree(projects)) EXPECT_EQ(p.find(".unpack-"), std::string::npos) << p;
+    if (!c.tree.empty()) {
+        ASSERT_TRUE(up.ok) << up.error;
+        EXPECT_EQ(Tree(project), c.tree);
+        EXPECT_EQ(ReadAll(archive), std::string(zip.begin(), zip.end()));
+        return;
+    }
+    EXPECT_FALSE(up.ok);
+    EXPECT_NE(up.error.find(c.error), std::string::npos) << up.error;
+    EXPECT_LT(up.error.size(), 300u) << "names in messages are cut";
+    std::map<std::string, std::string> after;
+    for (const auto& p : Tree(root)) {
+        if (!p.ends_with("/")) after[p] = ReadAll(root / p);
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(MTime(archive), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Layout,
+    ::testing::Values(
+        TLayoutCase{"FileOverFolder",
+                    {{"PRJ/IMG/A.PNG", "a"}, {"PRJ/OLD.KRVE", "o"}},
+                    [] {
+                        return BuildZip({{"SYSTEM.KRVMENU", "m"}, {"IMG", "now a file"}});
+                    },
+                    {"SYSTEM.KRVMENU", "IMG"},
+                    ""},
+        TLayoutCase{"FolderOverFile",
+                    {{"PRJ/sub/IMG", "a file"}, {"PRJ/sub/KEEP", "k"}},
+                    [] {
+                        return BuildZip({{"SYSTEM.KRVMENU", "m"}, {"sub/IMG/A.PNG", "a"}});
+                    },
+                    {"SYSTEM.KRVMENU", "sub/", "sub/KEEP", "sub/IMG/", "sub/IMG/A.PNG"},
+                    ""},
+        TLayoutCase{"OldNamesInAnotherCaseGiveWayOrMerge",
+                    {{"PRJ/sub/Keep.krve", "old"}, {"PRJ/sub/OTHER.KRVE", "kept"}},
+                    [] {
+                        return BuildZip({{"SYSTEM.KRVMENU", "m"}, {"SUB/KEEP.KRVE", "new"}});
+                    },
+                    {"SYSTEM.KRVMENU", "SUB/", "SUB/KEEP.KRVE", "SUB/OTHER.KRVE"},
+                    ""},
+        TLayoutCase{"StaleStagingFolderIsRemoved",
+                    {{"PRJ/A.KRVE", "a"}, {".PRJ.unpack-Ab12Cd/tree/A.KRVE", "half"}},
+                    [] {
+                        return BuildZip({{"SYSTEM.KRVMENU", "m"}});
+                    },
+                    {"SYSTEM.KRVMENU"},
+                    ""},
+        TLayoutCase{"EmptyArchive",
+                    {{"PRJ/A.KRVE", "a"}},
+                    [] { return std::vector<uint8_t>{}; },
+                    {},
+                    "no archive"},
+        TLayoutCase{
+            "CaseTwins",
+            {{"PRJ/A.KRVE", "a"}},
+            [] {
+                return BuildZip({{"SYSTEM.KRVMENU", "m"}, {"Pump.KRVE", "1"}, {"PUMP.krve", "2"}});
+            },
+            {},
+            "letter case"},
+        TLayoutCase{
+            "CaseTwinFolders",
+            {{"PRJ/A.KRVE", "a"}},
+            [] {
+                return BuildZip({{"SYSTEM.KRVMENU", "m"}, {"Img/1.PNG", "1"}, {"IMG/2.PNG", "2"}});
+            },
+            {},
+            "letter case"},
+        TLayoutCase{"FileAndFolderOfOneName",
+                    {{"PRJ/A.KRVE", "a"}},
+                    [] {
+                        return BuildZip({{"SYSTEM.KRVMENU", "m"}, {"X", "1"}, {"X/Y", "2"}});
+                    },
+                    {},
+                    "both a file and a folder"},
+        TLayoutCase{"LongName",
+                    {{"PRJ/A.KRVE", "a"}},
+                    [] {
+                        std::string name;
+                        for (int i = 0; i < 600; ++i) name += "a/";
+                        return BuildZip({{"SYSTEM.KRVMENU", "m"}, {name + "x", "1"}});
+                    },
+                    {},
+                    "too long"},
+        TLayoutCase{"DeclaredBomb", {{"PRJ/A.KRVE", "a"}}, Bomb, {}, "too many bytes"},
+        TLayoutCase{"DamagedLastEntry",
+                    {{"PRJ/A.KRVE", "a"}, {"PRJ/IMG/P.PNG", "p"}},
+                    [] {
+                        auto zip = BuildZip({{"SYSTEM.KRVMENU", "m"},
+                                             {"IMG", "file over the old folder"},
+                                             {"Z.KRVE", "PAYLOAD-THAT-IS-DAMAGED"}});
+                        DamagePayload(zip, "PAYLOAD-THAT-IS-DAMAGED");
+                        return zip;
+                    },
+                    {},
+                    "Z.KRVE"}),
+    [](const auto& info) { return info.param.label; });
+
+// The new tree shares the old files it keeps; writing the new entries never reaches them.
+TEST_F(Archive, KeptFilesStayAndTheOldOnesAreNotWrittenThrough) {
+    SeedProject();
+    const auto zip1 = BuildZip({{"SYSTEM.KRVMENU", "m"}, {"sub/KEEP.KRVE", "new"}});
+    ASSERT_TRUE(Update(zip1).ok);
+    EXPECT_EQ(ReadAll(project / "sub" / "KEEP.KRVE"), "new");
+    dir.Write("Projects/PRJ/sub/OTHER.KRVE", "other");
+    std::filesystem::create_hard_link(project / "sub" / "OTHER.KRVE", root / "outside");
+    const auto zip2 = BuildZip({{"SYSTEM.KRVMENU", "m2"}, {"sub/OTHER.KRVE", "replaced"}});
+    ASSERT_TRUE(Update(zip2).ok);
+    EXPECT_EQ(ReadAll(project / "sub" / "OTHER.KRVE"), "replaced");
+    EXPECT_EQ(ReadAll(root / "outside"), "other") << "a new file, not written into the old one";
+    EXPECT_EQ(ReadAll(project / "sub" / "KEEP.KRVE"), "new");
 }
 
 struct TSpareCase {

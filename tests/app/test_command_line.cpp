@@ -1,8 +1,13 @@
 // The viewer's command line and the integer reading it shares with the region file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,6 +80,41 @@ TEST(EnvironmentPassword, IsTakenOnceAndLeavesTheEnvironment) {
     EXPECT_EQ(TakeEnvironmentPassword(), std::nullopt);
     setenv("KRV_PASS", "", 1);
     EXPECT_EQ(TakeEnvironmentPassword(), "") << "an empty password is still given";
+}
+
+std::string ProcEnviron() {
+    std::ifstream in("/proc/self/environ", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs in a child started with KRV_PASS in its first environment (see below).
+TEST(EnvironmentPasswordChild, IsWipedFromProcEnviron) {
+    if (!std::getenv("KRV_TEST_ENVIRON_CHILD")) GTEST_SKIP() << "run by the test below";
+    const std::string secret = "s3cret-in-environ";
+    ASSERT_NE(ProcEnviron().find(secret), std::string::npos);
+    EXPECT_EQ(TakeEnvironmentPassword(), secret);
+    EXPECT_EQ(ProcEnviron().find(secret), std::string::npos);
+}
+
+TEST(EnvironmentPassword, IsWipedFromProcEnviron) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        char arg0[] = "child";
+        char filter[] = "--gtest_filter=EnvironmentPasswordChild.IsWipedFromProcEnviron";
+        char* argv[] = {arg0, filter, nullptr};
+        char pass[] = "KRV_PASS=s3cret-in-environ";
+        char child[] = "KRV_TEST_ENVIRON_CHILD=1";
+        char* envp[] = {pass, child, nullptr};
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        if (quiet >= 0) ::dup2(quiet, 1);
+        ::execve("/proc/self/exe", argv, envp);
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 struct TIntCase {

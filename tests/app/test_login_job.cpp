@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "FrameBytes.h"
 #include "Globals.h"
@@ -104,6 +105,33 @@ TEST_F(LoginJobTest, UpToDateLeavesEveryFileAlone) {
     EXPECT_EQ(SentStamp(logins[0]), 0);
     EXPECT_EQ(SentStamp(logins[1]), kStamp);
 }
+
+// The server says "up to date" but the unpacked folder is gone or lost its menu: the
+// stored archive is unpacked again instead of failing every login.
+class UpToDateDamage
+    : public LoginJobTest,
+      public ::testing::WithParamInterface<std::function<void(const std::string&)>> {};
+
+TEST_P(UpToDateDamage, UnpacksTheStoredArchiveAgain) {
+    ASSERT_EQ(Run().error, "");
+    GetParam()(projects);
+    const TLoginResult r = Run();
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.status, dsUpToDate);
+    EXPECT_EQ(r.menu.caption, "北工場");
+    EXPECT_EQ(ReadAll(r.projectDir + "/STARTUP.KRVE"), "screen");
+    EXPECT_EQ(MTime(projects + "/PRJ.krvproj"), kStamp) << "the stamp stays";
+    EXPECT_EQ(SentStamp(Requests(0x9000).back()), kStamp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, UpToDateDamage,
+                         ::testing::Values(
+                             [](const std::string& projects) {
+                                 std::filesystem::remove_all(projects + "/PRJ");
+                             },
+                             [](const std::string& projects) {
+                                 std::filesystem::remove(projects + "/PRJ/SYSTEM.KRVMENU");
+                             }));
 
 TEST_F(LoginJobTest, NewerArchiveReplacesTheFolderButNotTheUsersTrends) {
     WriteServerFile("OLD.KRVE", "old");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +30,34 @@ bool Eventually(F cond, std::chrono::milliseconds timeout = std::chrono::seconds
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return cond();
+}
+
+// When the server received each of the first n requests of a command, in ms after start.
+inline std::vector<long long> AttemptTimes(const test::TTestServer& server,
+                                           std::chrono::steady_clock::time_point start,
+                                           uint32_t command, size_t n,
+                                           std::chrono::milliseconds timeout) {
+    std::vector<long long> times;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (times.size() < n && std::chrono::steady_clock::now() < end) {
+        size_t count = 0;
+        for (const auto& r : server.Requests()) count += r.command == command ? 1 : 0;
+        const auto now = std::chrono::steady_clock::now();
+        while (times.size() < std::min(count, n)) {
+            times.push_back(
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return times;
+}
+
+// Reconnect waits double from 100 ms: each gap is at least about its nominal wait.
+inline void ExpectBackoff(const std::vector<long long>& times) {
+    long long wait = 100;
+    for (size_t i = 1; i < times.size(); ++i, wait *= 2) {
+        EXPECT_GE(times[i] - times[i - 1], wait * 8 / 10) << "attempt " << i;
+    }
 }
 
 // A test server on a free loopback port, login values set, a private Documents and

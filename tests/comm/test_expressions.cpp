@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"(function() while true do coroutine.resume(coroutine.create("
                   "function() while true do end end)) end end)()",
                   "instruction limit"},
-        ErrorCase{"string.rep('x', 100 * 1024 * 1024)", "not enough memory"},
+        ErrorCase{"string.rep('x', 100 * 1024 * 1024)", "text too long"},
         ErrorCase{"(function() local t = {} for i = 1, 1e8 do t[i] = {} end end)()",
                   "not enough memory"},
         ErrorCase{"setmetatable({}, {__gc = function() end})", "__gc"},

@@ -75,6 +75,21 @@ TEST_F(Region, NoReplyToTheRegistrationIsRetried) {
     EXPECT_TRUE(server.WaitForRegionConnections(1, 5s));
 }
 
+// While every attempt fails, attempts come at once, then after 100, 200, 400, 800 ms...
+TEST_F(Region, ReregistrationAttemptsBackOff) {
+    comm.fRegionIDs = {3};
+    comm.RegisterRegion("", false);
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    test::TFaults faults;
+    faults.closeWithoutReply = true;
+    server.SetFaults(faults);
+    const auto start = Clock::now();
+    server.DropRegionConnections();
+    const auto times = AttemptTimes(server, start, 0x4500, 6, 5s);
+    ASSERT_EQ(times.size(), 6u);
+    ExpectBackoff({times.begin() + 1, times.end()});
+}
+
 TEST_F(Region, SilenceAndBadFramesRegisterAgainWithoutHammering) {
     comm.fSilenceMs = 300;
     comm.fRegionIDs = {3};

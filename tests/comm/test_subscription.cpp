@@ -93,19 +93,22 @@ TEST_F(Subscription, ExpressionsReadLiveValuesOnlyWhileLinked) {
     EXPECT_EQ(v.fstr, "85");
 }
 
-TEST_F(Subscription, FramesAreAppliedOneScanEach) {
+// A server pushes one extra frame after every write: none of them may leave the
+// screen a tick behind.
+TEST_F(Subscription, FiveExtraFramesShowTheNewestValueAtTheNextScan) {
     comm.DoRegTag("[!PUMP_1]");
     comm.SetConnected(true);
     ASSERT_TRUE(ScanUntil(0, 1));
-    auto both = IntFrame(0, 10);
-    const auto second = IntFrame(0, 11);
-    both.insert(both.end(), second.begin(), second.end());
-    server.PushRaw(both);
-    ASSERT_TRUE(Eventually([&] { return comm.BufferedBytes() == both.size(); }));
+    std::vector<uint8_t> extra;
+    for (int i = 1; i <= 6; ++i) {
+        const auto f = IntFrame(0, 10 + i);
+        extra.insert(extra.end(), f.begin(), f.end());
+    }
+    server.PushRaw(extra);
+    ASSERT_TRUE(Eventually([&] { return comm.BufferedBytes() == extra.size(); }));
     comm.DoScan();
-    EXPECT_EQ(Value(0), 10);
-    comm.DoScan();
-    EXPECT_EQ(Value(0), 11);
+    EXPECT_EQ(Value(0), 16);
+    EXPECT_EQ(comm.BufferedBytes(), 0u);
 }
 
 TEST_F(Subscription, HalfAFrameWaitsForTheRest) {
@@ -174,6 +177,34 @@ TEST_F(Subscription, ImplausibleFrameLengthSubscribesAgain) {
     }));
     server.SetLive("[!PUMP_1]", int32_t{8});
     EXPECT_TRUE(ScanUntil(0, 8));
+}
+
+// A length that cannot be right ends the stream at once, even behind a good frame and
+// with nobody scanning.
+TEST_F(Subscription, AnImpossibleLengthBehindAGoodFrameDropsTheStreamAtOnce) {
+    comm.DoRegTag("[!PUMP_1]");
+    comm.SetConnected(true);
+    ASSERT_TRUE(ScanUntil(0, 1));
+    auto bytes = IntFrame(0, 30);
+    const auto bad = TBytes().i32(0x7fffffff).i32(1).zeros(100).b;
+    bytes.insert(bytes.end(), bad.begin(), bad.end());
+    server.PushRaw(bytes);
+    EXPECT_TRUE(Eventually([&] { return Subscribes().size() >= 2; }));
+    server.SetLive("[!PUMP_1]", int32_t{9});
+    EXPECT_TRUE(ScanUntil(0, 9));
+}
+
+// While every attempt fails, attempts come at once, then after 100, 200, 400, 800 ms...
+TEST_F(Subscription, ReconnectAttemptsBackOff) {
+    test::TFaults faults;
+    faults.closeWithoutReply = true;
+    server.SetFaults(faults);
+    comm.DoRegTag("[!PUMP_1]");
+    const auto start = Clock::now();
+    comm.SetConnected(true);
+    const auto times = AttemptTimes(server, start, 0x6000, 5, 5s);
+    ASSERT_EQ(times.size(), 5u);
+    ExpectBackoff(times);
 }
 
 TEST_F(Subscription, AFirstRequestWithoutReplyIsRetried) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "SharedBlock.h"
@@ -16,10 +17,13 @@ namespace {
 
 class SharedBlock : public ::testing::Test {
 protected:
-    void TearDown() override { TSharedBlock::Unlink(name); }
-    // A name of this test alone, so parallel runs do not meet.
-    const std::string name = "/KRVMULTIVIEWER.test." + std::to_string(::getpid()) + "." +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    // A private folder of this test alone, so parallel runs do not meet.
+    const std::string dir = [] {
+        char tmpl[] = "/tmp/krv-block-XXXXXX";
+        return std::string(::mkdtemp(tmpl));
+    }();
+    const std::string name = dir + "/KRVMULTIVIEWER";
 
     int32_t I32At(const TMemoryMap& map, size_t offset) const {
         int32_t v;
@@ -49,10 +53,8 @@ TEST_F(SharedBlock, ViewerOpensOnlyWhatTheLauncherCreated) {
     for (size_t i = 0; i < kMemoryMapSize; ++i) ASSERT_EQ(bytes[i], 0) << i;
 
     struct stat st {};
-    const int fd = ::shm_open(name.c_str(), O_RDONLY, 0);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::fstat(fd, &st), 0);
-    ::close(fd);
+    ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, static_cast<off_t>(kMemoryMapSize));
 }
@@ -69,7 +71,7 @@ TEST_F(SharedBlock, CreateReplacesAnOldBlockWithAZeroedOne) {
 }
 
 TEST_F(SharedBlock, ViewerRefusesABlockOfAnotherSizeOrMode) {
-    const int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, 4096), 0);
     EXPECT_EQ(TSharedBlock::Open(name), nullptr);
@@ -139,6 +141,30 @@ TEST_F(SharedBlock, TerminateRequestIsSlotZerosForEveryViewer) {
     EXPECT_TRUE(TSharedBlock::Unlink(name));
     EXPECT_TRUE(TerminateRequested(viewer->Map()));
     EXPECT_EQ(TSharedBlock::Open(name), nullptr);
+}
+
+// Another user may not hand a viewer a block: one planted as a link or owned by someone
+// else is refused, and the launcher replaces a planted link instead of writing through it.
+TEST_F(SharedBlock, APlantedBlockIsRefused) {
+    const std::string target = dir + "/target";
+    {
+        const int fd = ::open(target.c_str(), O_RDWR | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMemoryMapSize)), 0);
+        ::close(fd);
+    }
+    ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
+    EXPECT_EQ(TSharedBlock::Open(name), nullptr) << "a link";
+    auto launcher = TSharedBlock::Create(name);
+    ASSERT_NE(launcher, nullptr);
+    struct stat st {};
+    ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link was replaced";
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, static_cast<off_t>(kMemoryMapSize)) << "the target is untouched";
+
+    if (::chown(name.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "changing owners needs root";
+    EXPECT_EQ(TSharedBlock::Open(name), nullptr) << "another owner";
 }
 
 }  // namespace

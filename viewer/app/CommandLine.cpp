@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "IntText.h"
 
@@ -50,7 +51,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 std::optional<std::string> TakeEnvironmentPassword() {
     std::optional<std::string> pass;
-    if (const char* p = std::getenv("KRV_PASS")) pass = p;
+    if (char* p = std::getenv("KRV_PASS")) {
+        pass = p;
+        // unsetenv only drops the pointer: the text would stay in the environment block
+        // that /proc/<pid>/environ shows, so it is wiped where it lies.
+        ::explicit_bzero(p, std::strlen(p));
+    }
     ::unsetenv("KRV_PASS");
     return pass;
 }

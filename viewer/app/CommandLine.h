@@ -26,8 +26,9 @@ struct TCommandLine {
 // args: the arguments after the program name.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// The password the launcher hands over in KRV_PASS, removed from the environment so that
-// programs this one starts do not inherit it. Call before any thread starts.
+// The password the launcher hands over in KRV_PASS, wiped and removed from the environment
+// so that neither /proc/<pid>/environ nor programs this one starts show it. Call before
+// any thread starts.
 std::optional<std::string> TakeEnvironmentPassword();
 
 }  // namespace krv

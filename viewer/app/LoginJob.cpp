@@ -1,9 +1,12 @@
 #include "LoginJob.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 
 #include "FileBytes.h"
+#include "FileCache.h"
 #include "Globals.h"
 #include "LoginMessages.h"
 #include "ProjectArchive.h"
@@ -27,6 +30,13 @@ std::string Format(const char* fmt, A... args) {
 std::string ProjectFile(const std::string& dir, const char* name) {
     const std::string p = ResolveProjectPath(dir, name);
     return p.empty() ? dir + "/" + name : p;
+}
+
+// Whether the unpacked project folder holds its menu file.
+bool MenuPresent(const std::string& dir) {
+    const std::string p = ResolveProjectPath(dir, "SYSTEM.KRVMENU");
+    struct stat st {};
+    return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -71,6 +81,20 @@ TLoginResult RunLoginJob(const std::string& projectsDir, const std::string& proj
         if (!up.ok) {
             r.error = Format(kMsgUpdateFailed, up.error.c_str());
             return r;
+        }
+    } else if (!MenuPresent(r.projectDir)) {
+        // Up to date, but the unpacked folder was lost or damaged: the stored archive is
+        // the same project, so it is unpacked again rather than failing every login.
+        std::string stored;
+        if (ReadFileBytes(archive, stored, kMaxDownloadBytes) == TReadStatus::rsOk) {
+            report(TLoginPhase::lpUnpacking);
+            const TProjectUpdate up = UpdateProject(r.projectDir, archive,
+                                                    reinterpret_cast<const uint8_t*>(stored.data()),
+                                                    stored.size(), FileStamp(archive));
+            if (!up.ok) {
+                r.error = Format(kMsgUpdateFailed, up.error.c_str());
+                return r;
+            }
         }
     }
 

@@ -17,14 +17,17 @@ struct TProjectUpdate {
 };
 
 // Brings the unpacked project folder up to a newly downloaded archive. Every entry is
-// checked first (names decoded and confined to the folder, no links or other special
-// entries, no encryption) and unpacked whole into a staging folder beside the project
-// folder, each read to its end so a CRC error or a short entry fails the update. Only
-// then are the top-level files of the project folder deleted, except the spared trend
-// files, and the staged files moved in (an entry named like a spared file is not
-// extracted; sub-folders are not cleared). Last, the archive is written to archivePath
-// with the server's stamp as its modification time. On failure the archive stays as it
-// was, so the next login downloads again.
+// checked first: names at most 1,024 bytes, decoded and confined to the folder, none
+// differing from another only in letter case, no links or other special entries, no
+// encryption, declared sizes within the budget and the free space. The new tree is then
+// built whole in a staging folder beside the project folder: the old sub-folders and the
+// user's trend files (as hard links), then every entry, each read to its end so a CRC
+// error or a short entry fails the update (an entry named like a spared file is not
+// extracted; other old top-level files are left behind). Only then does it take the
+// project folder's place by renaming folders, and the archive, stamped with the server's
+// stamp, takes the old archive's place. On any failure the old tree and the old archive
+// stay byte for byte, so the next login downloads again. An empty (0-byte) archive is
+// refused; staging folders left by an earlier, killed update are removed.
 TProjectUpdate UpdateProject(const std::string& projectDir, const std::string& archivePath,
                              const uint8_t* data, size_t size, int64_t stamp);
 

@@ -110,7 +110,7 @@ public:
     void SetConnected(bool on);
     // The kept connection is open.
     bool Linked() const { return fLinked.load(); }
-    // Applies one received frame (all complete ones when a backlog built up).
+    // Applies every complete received frame, oldest first.
     void DoScan();
     // Parses one frame at the start of mem; true when it carried at least one value.
     bool DoParse(TMemStream& mem);
@@ -201,6 +201,8 @@ private:
     // Guards frecv0 and fSubscribeReq, shared with the receive thread.
     std::mutex fMutex;
     TMemStream frecv0;
+    // Bytes of frecv0 whose frame lengths the receive thread has checked.
+    size_t fLiveChecked = 0;
     TMemStream fSubscribeReq;
     std::atomic<bool> fResubscribe{false};
     std::unique_ptr<TWorker> fWorker00;

@@ -9,13 +9,6 @@
 
 namespace krv {
 
-namespace {
-
-// Frames that may wait before DoScan applies all of them at once.
-constexpr size_t kBacklogFrames = 8;
-
-}  // namespace
-
 void TKRVComm::RebuildSubscription() {
     TMemStream req;
     if (SetCmdHeader(req, cmdSubscribe, "KR00")) {
@@ -39,6 +32,7 @@ void TKRVComm::SetConnected(bool on) {
         {
             std::lock_guard lock(fMutex);
             frecv0.Clear();
+            fLiveChecked = 0;
         }
         fActive = true;
         RebuildSubscription();
@@ -63,38 +57,35 @@ void TKRVComm::DoScan() {
         if (fDataChangeNotify) fDataChangeNotify(*this);
         return;
     }
+    // Every complete frame is applied, oldest first: a frame left waiting would show
+    // its values one tick late, and every extra frame a server pushes would add a tick.
     std::vector<TMemStream> frames;
+    bool bad = false;
     {
         std::lock_guard lock(fMutex);
-        if (!LiveHeadOk(frecv0)) {
-            DebugLog("DoScan: bad frame length %d; subscribing again", frecv0.PeekInt32At(0));
-            frecv0.Clear();
-            fResubscribe = true;
-            return;
-        }
-        // Walk the complete frames at the head; more than a few waiting means the
-        // screen fell behind, and then all of them are applied now.
-        std::vector<size_t> lengths;
         size_t offset = 0;
-        for (;;) {
-            if (frecv0.Size() - offset < 4) break;
+        while (frecv0.Size() - offset >= 4) {
             const int32_t len = frecv0.PeekInt32At(offset);
-            if (len < 8 || len > kMaxLiveFrame) break;
+            if (len < 8 || len > kMaxLiveFrame) {
+                bad = true;
+                break;
+            }
             if (frecv0.Size() - offset < static_cast<size_t>(len)) break;
-            lengths.push_back(static_cast<size_t>(len));
-            offset += static_cast<size_t>(len);
-        }
-        const size_t take =
-            lengths.size() > kBacklogFrames ? lengths.size() : (lengths.empty() ? 0 : 1);
-        size_t cut = 0;
-        for (size_t i = 0; i < take; ++i) {
             TMemStream f;
-            f.Write(frecv0.Data() + cut, lengths[i]);
+            f.Write(frecv0.Data() + offset, static_cast<size_t>(len));
             f.SetPosition(0);
             frames.push_back(std::move(f));
-            cut += lengths[i];
+            offset += static_cast<size_t>(len);
         }
-        frecv0.RemoveFront(cut);
+        if (bad) {
+            DebugLog("DoScan: bad frame length %d; subscribing again", frecv0.PeekInt32At(offset));
+            frecv0.Clear();
+            fLiveChecked = 0;
+            fResubscribe = true;
+        } else {
+            frecv0.RemoveFront(offset);
+            fLiveChecked = fLiveChecked > offset ? fLiveChecked - offset : 0;
+        }
     }
     if (frames.empty()) return;
     for (auto& f : frames) DoParse(f);

@@ -13,6 +13,7 @@
 #include "DateTimeFormat.h"
 #include "DebugLog.h"
 #include "FloatPattern.h"
+#include "LuaStringLib.h"
 #include "NumberText.h"
 #include "Wire.h"
 
@@ -22,6 +23,9 @@ namespace {
 
 // The hook runs every this many instructions.
 constexpr int kHookStep = 1000;
+// Bytes of a text object besides its characters: Lua 5.3's 24-byte header on 64-bit
+// systems and the terminator (the tests pin 1 MiB as allowed and a byte more as refused).
+constexpr size_t kTextHeader = 25;
 // Table functions whose C loops run over a length that __len can make up: a real table
 // this long cannot fit the memory limit.
 constexpr lua_Integer kMaxTableSpan = lua_Integer{1} << 22;
@@ -84,19 +88,6 @@ int NoGcSetMetatable(lua_State* L) {
         if (lua_rawget(L, 2) != LUA_TNIL)
             return luaL_error(L, "__gc metamethods are not available");
         lua_pop(L, 1);
-    }
-    return CallOriginal(L);
-}
-
-// string.rep of empty texts loops n times in C without allocating anything.
-int BoundedRep(lua_State* L) {
-    size_t l = 0, lsep = 0;
-    luaL_checklstring(L, 1, &l);
-    const lua_Integer n = luaL_checkinteger(L, 2);
-    luaL_optlstring(L, 3, "", &lsep);
-    if (n > 0 && l == 0 && lsep == 0) {
-        lua_pushliteral(L, "");
-        return 1;
     }
     return CallOriginal(L);
 }
@@ -220,34 +211,77 @@ void* TMyLua::Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
         return nullptr;
     }
     if (nsize > old && nsize - old > a->limit - a->used) return nullptr;
+    // A new text (ptr null, osize its type) longer than the limit: refused here, so no
+    // operation, the ".." operator included, makes one.
+    if (!ptr && osize == LUA_TSTRING && nsize > kMaxTextBytes + kTextHeader) {
+        a->textRefused = true;
+        return nullptr;
+    }
     void* p = std::realloc(ptr, nsize);
     if (p) a->used = a->used - old + nsize;
     return p;
 }
 
 void TMyLua::StartBudget() {
-    fSteps = 0;
-    if (fTripped) {
-        fTripped = false;
+    fBudget.Start();
+    fAlloc.textRefused = false;
+    if (fHookEveryInstruction) {
+        fHookEveryInstruction = false;
         lua_sethook(fL.get(), Hook, LUA_MASKCOUNT, kHookStep);
     }
 }
 
 void TMyLua::Hook(lua_State* L, lua_Debug*) {
     TMyLua* self = Self(L);
-    if (!self->fTripped) {
+    if (!self->fBudget.Spent()) {
         const int step = lua_gethookcount(L);
-        self->fSteps += step;
         if (step != kHookStep) lua_sethook(L, Hook, LUA_MASKCOUNT, kHookStep);
-        if (self->fSteps <= kInstructionLimit) return;
-        self->fTripped = true;
+        if (self->fBudget.Spend(step)) return;
     }
     // From here on every instruction fails, so a pcall inside the expression cannot
     // swallow the limit and go on.
+    self->fHookEveryInstruction = true;
     lua_sethook(L, Hook, LUA_MASKCOUNT, 1);
     lua_sethook(self->fL.get(), Hook, LUA_MASKCOUNT, 1);
-    lua_pushliteral(L, "expression stopped: instruction limit exceeded");
+    lua_pushstring(L, self->fBudget.Message());
     lua_error(L);
+}
+
+// Message handler put in front of the one an expression gives xpcall. Lua runs a handler
+// with hooks off when the error came from the hook, so a handler that loops would never
+// be stopped: once the budget is spent the expression's handler is skipped and the
+// limit's message stands.
+int TMyLua::SkipHandlerWhenStopped(lua_State* L) {
+    const TMyLua* self = Self(L);
+    if (self->fBudget.Spent()) {
+        lua_pushstring(L, self->fBudget.Message());
+        return 1;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+namespace {
+
+int AllResults(lua_State* L, int, lua_KContext) {
+    return lua_gettop(L);
+}
+
+}  // namespace
+
+// xpcall(f, handler, ...): the stock xpcall (upvalue 1) with the handler guarded.
+int TMyLua::GuardedXpcall(lua_State* L) {
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_pushvalue(L, 2);
+    lua_pushcclosure(L, SkipHandlerWhenStopped, 1);
+    lua_replace(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    // With a continuation, so a coroutine may still yield inside f.
+    lua_callk(L, lua_gettop(L) - 1, LUA_MULTRET, 0, AllResults);
+    return AllResults(L, LUA_OK, 0);
 }
 
 int TMyLua::OpenLibs(lua_State* L) {
@@ -282,8 +316,9 @@ int TMyLua::OpenLibs(lua_State* L) {
     lua_pushglobaltable(L);
     WrapField(L, -1, "load", TextLoad);
     WrapField(L, -1, "setmetatable", NoGcSetMetatable);
+    WrapField(L, -1, "xpcall", GuardedXpcall);
     lua_getglobal(L, LUA_STRLIBNAME);
-    WrapField(L, -1, "rep", BoundedRep);
+    InstallStringLib(L, Self(L)->fBudget);
     lua_getglobal(L, LUA_TABLIBNAME);
     WrapField(L, -1, "insert", BoundedByLength);
     WrapField(L, -1, "remove", BoundedByLength);
@@ -346,8 +381,7 @@ void TMyLua::CallRef(int ref, TSVVal1& pv) {
     lua_State* L = fL.get();
     TRun run(*this);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    lua_pcall(L, 0, 1, 0);  // a failure leaves its message as the result
-    StoreResult(L, pv);
+    StoreOutcome(lua_pcall(L, 0, 1, 0), pv);  // a failure leaves its message as the result
 }
 
 void TMyLua::CallGlobal(const char* name, TSVVal1& pv) {
@@ -356,8 +390,17 @@ void TMyLua::CallGlobal(const char* name, TSVVal1& pv) {
     // The look-up allocates the name: do it protected too.
     lua_pushcfunction(L, CallByName);
     lua_pushlightuserdata(L, const_cast<char*>(name));
-    lua_pcall(L, 1, 1, 0);
-    StoreResult(L, pv);
+    StoreOutcome(lua_pcall(L, 1, 1, 0), pv);
+}
+
+void TMyLua::StoreOutcome(int status, TSVVal1& pv) {
+    if (status == LUA_ERRMEM && fAlloc.textRefused) {
+        // Lua's own message would be "not enough memory".
+        pv.fstr = kTextTooLong;
+        pv.fbDirty = true;
+        return;
+    }
+    StoreResult(fL.get(), pv);
 }
 
 void TMyLua::StoreResult(lua_State* L, TSVVal1& pv) {

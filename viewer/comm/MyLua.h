@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "EvalBudget.h"
 #include "KRVComm.h"
 #include "SVVal1.h"
 
@@ -26,8 +27,9 @@ public:
 
     static constexpr int kNoRef = -2;  // LUA_NOREF
     static constexpr size_t kMemoryLimit = size_t{64} << 20;
-    // VM instructions one registration or one evaluation may run.
-    static constexpr long kInstructionLimit = 10'000'000;
+    // VM instructions (and string-function steps) one registration or one evaluation
+    // may run; it also ends after about half a second of wall-clock time.
+    static constexpr long kInstructionLimit = TEvalBudget::kStepLimit;
 
     // Opens a state with the library set and the KRV_ functions. Null, with the reason
     // in err, when no state can be opened.
@@ -60,6 +62,7 @@ private:
     struct TAlloc {
         size_t used = 0;
         size_t limit = kMemoryLimit;
+        bool textRefused = false;  // a text over kMaxTextBytes was asked for
     };
     struct TStateCloser {
         void operator()(lua_State* L) const;
@@ -76,6 +79,10 @@ private:
     static int OpenLibs(lua_State* L);
     static int DefineChunk(lua_State* L);
     static int CallByName(lua_State* L);
+    static int GuardedXpcall(lua_State* L);
+    static int SkipHandlerWhenStopped(lua_State* L);
+    // Stores the result of a protected call that returned status.
+    void StoreOutcome(int status, TSVVal1& pv);
     static void StoreResult(lua_State* L, TSVVal1& pv);
     void StartBudget();
 
@@ -97,8 +104,8 @@ private:
     std::unique_ptr<std::remove_pointer_t<locale_t>, TLocaleFree> fNumeric;
     std::unique_ptr<lua_State, TStateCloser> fL;
     std::vector<int> fExpRefs;
-    long fSteps = 0;
-    bool fTripped = false;
+    TEvalBudget fBudget;
+    bool fHookEveryInstruction = false;  // set once a budget was spent
 };
 
 }  // namespace krv

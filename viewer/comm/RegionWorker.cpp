@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "Backoff.h"
 #include "DebugLog.h"
 
 namespace krv {
@@ -15,7 +16,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kPollMs = 50;
-constexpr int kRetryMs = 100;
 
 int32_t Le32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -101,16 +101,22 @@ void TRegionWorker::Execute() {
     try {
         std::vector<uint8_t> chunk(4096);
         auto last = Clock::now();
+        TBackoff backoff;
+        bool linked = fSock0.Valid();  // the registration's own connection
+        if (linked) backoff.Linked(last);
         while (!fStop) {
             if (!fSock0.Valid()) {
-                Register();
-                // Noted after every attempt, so a server that answers and drops at once
-                // is not hammered.
-                last = Clock::now();
-                if (!fSock0.Valid()) {
-                    PauseUnless(fStop, kRetryMs);
-                    continue;
+                if (linked) backoff.Lost(Clock::now());
+                linked = false;
+                const int wait = backoff.NextMs();
+                if (wait > 0) {
+                    PauseUnless(fStop, wait);
+                    if (fStop) break;
                 }
+                linked = Register();
+                last = Clock::now();
+                if (!linked) continue;
+                backoff.Linked(last);
             }
             if (!fPending.empty()) {
                 const bool ok = fCutter.Feed(fPending.data(), fPending.size(), fbool);
@@ -119,7 +125,6 @@ void TRegionWorker::Execute() {
                     DebugLog("Woker error bad region frame");
                     fSock0.Close();
                     fCutter.Reset();
-                    PauseUnless(fStop, kRetryMs);
                     continue;
                 }
             }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "Backoff.h"
 #include "DebugLog.h"
 #include "KRVComm.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kPollMs = 50;
-constexpr int kRetryMs = 100;
 
 long long MsSince(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
@@ -24,10 +24,14 @@ long long MsSince(Clock::time_point t) {
 
 }  // namespace
 
-bool LiveHeadOk(const TMemStream& buf) {
-    if (buf.Size() < 4) return true;
-    const int32_t len = buf.PeekInt32At(0);
-    return len >= 8 && len <= kMaxLiveFrame;
+bool LiveFramesOk(const TMemStream& buf, size_t& checked) {
+    while (buf.Size() >= checked + 4) {
+        const int32_t len = buf.PeekInt32At(checked);
+        if (len < 8 || len > kMaxLiveFrame) return false;
+        if (buf.Size() - checked < static_cast<size_t>(len)) break;
+        checked += static_cast<size_t>(len);
+    }
+    return true;
 }
 
 TWorker::TWorker(TKRVComm& comm, std::string host, const TNetLimits& limits, int silenceMs)
@@ -47,7 +51,7 @@ bool TWorker::Append(const uint8_t* data, size_t size) {
     auto& buf = fComm.frecv0;
     buf.SetPosition(buf.Size());
     buf.Write(data, size);
-    return LiveHeadOk(buf) && buf.Size() <= kMaxLiveBuffer;
+    return LiveFramesOk(buf, fComm.fLiveChecked) && buf.Size() <= kMaxLiveBuffer;
 }
 
 void TWorker::Drop(TSocket& sock) {
@@ -55,6 +59,7 @@ void TWorker::Drop(TSocket& sock) {
     fComm.fLinked = false;
     std::lock_guard lock(fComm.fMutex);
     fComm.frecv0.Clear();
+    fComm.fLiveChecked = 0;
 }
 
 bool TWorker::Subscribe(TSocket& sock) {
@@ -88,17 +93,21 @@ void TWorker::Execute() {
         TSocket sock;
         std::vector<uint8_t> chunk(kRecvChunk);
         auto last = Clock::now();
-        bool first = true;
+        TBackoff backoff;
+        bool linked = false;
         while (!fStop) {
             if (!sock.Valid()) {
-                if (!first) {
-                    DebugLog("Woker Reconnect");
-                    PauseUnless(fStop, kRetryMs);
+                if (linked) backoff.Lost(Clock::now());
+                linked = false;
+                const int wait = backoff.NextMs();
+                if (wait > 0) {
+                    DebugLog("Woker Reconnect in %d ms", wait);
+                    PauseUnless(fStop, wait);
                     if (fStop) break;
                 }
-                first = false;
-                Subscribe(sock);
+                linked = Subscribe(sock);
                 last = Clock::now();
+                if (linked) backoff.Linked(last);
                 continue;
             }
             if (fComm.fResubscribe.exchange(false)) {

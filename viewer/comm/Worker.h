@@ -41,7 +41,8 @@ private:
 inline constexpr int32_t kMaxLiveFrame = 16 << 20;
 inline constexpr size_t kMaxLiveBuffer = size_t{64} << 20;
 
-// Whether the frame at the head of a live buffer has a plausible length.
-bool LiveHeadOk(const TMemStream& buf);
+// Checks the length of every frame header in buf from offset checked on, which it moves
+// past each complete frame; false as soon as one length is impossible.
+bool LiveFramesOk(const TMemStream& buf, size_t& checked);
 
 }  // namespace krv

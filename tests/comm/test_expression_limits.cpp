@@ -1,0 +1,288 @@
+// Every expression ends in bounded time, and the string functions that count their work
+// give the stock library's results.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <lua.hpp>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "KRVComm.h"
+#include "LuaPattern.h"
+#include "SVVal1.h"
+
+namespace krv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Eval(TKRVComm& comm, const std::string& exp) {
+    TSVVal1 pv;
+    comm.GetExpVal(pv, comm.DoRegExp(exp));
+    return pv.fstr;
+}
+
+// --- stopped in time
+
+struct StopCase {
+    const char* name;
+    const char* exp;
+    const char* text;  // contained in the result
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.exp;
+}
+
+class Stops : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(Stops, WithItsErrorTextAndTheNextExpressionStillRuns) {
+    TKRVComm comm;
+    const auto start = Clock::now();
+    const std::string text = Eval(comm, GetParam().exp);
+    const auto took = Clock::now() - start;
+    EXPECT_NE(text.find(GetParam().text), std::string::npos) << text.substr(0, 200);
+    // Nominally half a second; the margin is for a loaded machine.
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_EQ(Eval(comm, "1 + 1"), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Expressions, Stops,
+    ::testing::Values(
+        StopCase{"XpcallHandlerLoops",
+                 "xpcall(function() while true do end end, function() while true do end end)",
+                 "expression stopped: instruction limit exceeded"},
+        StopCase{"XpcallInALoop",
+                 "(function() while true do xpcall(function() while true do end end, "
+                 "function(m) return m end) end end)()",
+                 "expression stopped"},
+        StopCase{"XpcallHandlerLoopsInACoroutine",
+                 "coroutine.wrap(function() return xpcall(function() while true do end end, "
+                 "function() while true do end end) end)()",
+                 "expression stopped"},
+        StopCase{"BacktrackingFind", "string.find(string.rep('a', 2000), '.-.-b')",
+                 "expression stopped"},
+        StopCase{"DeeperBacktracking", "string.find(string.rep('a', 3000), '.-.-.-b')",
+                 "expression stopped"},
+        StopCase{"BacktrackingMatchInPcall",
+                 "(function() while true do pcall(string.match, string.rep('a', 3000), "
+                 "'(.-)(.-)b') end end)()",
+                 "expression stopped"},
+        StopCase{"BacktrackingGsub", "string.gsub(string.rep('a', 5000), '.-.-b', '')",
+                 "expression stopped"},
+        StopCase{"BacktrackingGmatch",
+                 "(function() for w in string.gmatch(string.rep('a', 5000), '.-.-b') do end "
+                 "end)()",
+                 "expression stopped"},
+        StopCase{"PlainFindInALoop",
+                 "(function() local s = string.rep('a', 2^20) local n = string.rep('a', 2^19) "
+                 ".. 'b' for i = 1, 1e6 do string.find(s, n, 1, true) end end)()",
+                 "expression stopped"},
+        StopCase{"ConcatenationLoop",
+                 "(function() local s = '' for i = 1, 1e7 do s = s .. 'x' end end)()",
+                 "expression stopped"},
+        StopCase{"UpperInALoop",
+                 "(function() local s = string.rep('a', 2^20) for i = 1, 1e6 do s:upper() "
+                 "end end)()",
+                 "expression stopped"},
+        StopCase{"TwentyMegabytesToUpper", "string.rep('a', 20 * 2^20):upper()", "text too long"},
+        StopCase{"DoublingConcatenation",
+                 "(function() local s = 'x' for i = 1, 30 do s = s .. s end end)()",
+                 "text too long"},
+        StopCase{"ConcatOfATable", "table.concat({string.rep('a', 2^20), 'b'})", "text too long"},
+        StopCase{"GsubGrowingPastTheLimit", "string.gsub(string.rep('a', 2^19), 'a', 'aaa')",
+                 "text too long"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Limits stop runaways, not ordinary work.
+TEST(Limits, OrdinaryWorkOnLargeTextsStillRuns) {
+    TKRVComm comm;
+    EXPECT_EQ(Eval(comm,
+                   "string.find(string.rep('a', 2^20), string.rep('a', 2^19) .. 'b', 1, "
+                   "true)"),
+              "");
+    EXPECT_EQ(Eval(comm, "#string.rep('ab', 2^19)"), "1048576");
+    EXPECT_EQ(Eval(comm, "#table.concat({string.rep('a', 2^20 - 1), 'b'})"), "1048576");
+    EXPECT_EQ(Eval(comm, "#(string.rep('a', 2^20 - 1) .. 'b')"), "1048576");
+    EXPECT_EQ(Eval(comm, "#string.rep('a', 2^20):upper()"), "1048576");
+    EXPECT_EQ(Eval(comm, "select(2, string.gsub(string.rep('a b ', 1000), '%a', 'x'))"), "2000");
+    EXPECT_EQ(Eval(comm,
+                   "select(2, xpcall(function() error('x', 0) end, function(m) return "
+                   "'handled ' .. m end))"),
+              "handled x");
+    EXPECT_EQ(Eval(comm, "select('#', xpcall(function(a, b) return a, b end, print, 1, 2))"), "3");
+    EXPECT_EQ(Eval(comm,
+                   "coroutine.wrap(function() return xpcall(function() "
+                   "coroutine.yield(5) end, print) end)()"),
+              "5");
+}
+
+TEST(Limits, AMatcherStopsWhenItsBudgetSaysSo) {
+    const std::string subject(2000, 'a');
+    uint64_t spent = 0;
+    TPatternMatcher m(subject, ".-.-b", [&](uint64_t n) {
+        spent += n;
+        return spent < 100000;
+    });
+    EXPECT_EQ(m.MatchAt(0), TPatternMatcher::TStatus::stStopped);
+    EXPECT_GE(spent, 100000u);
+    EXPECT_LT(spent, 100000u + 2 * TPatternMatcher::kChargePortion);
+}
+
+// --- the stock library's answers
+
+// Runs `call` (a Lua expression) protected and writes what it returned or raised,
+// with every byte outside printable ASCII escaped.
+std::string Serialized(const std::string& call) {
+    return "(function(ok, ...) "
+           "local function esc(v) "
+           "  if type(v) ~= 'string' then return type(v) .. ':' .. tostring(v) end "
+           "  local t = {} "
+           "  for i = 1, #v do "
+           "    local b = string.byte(v, i) "
+           "    t[#t + 1] = (b >= 32 and b < 127 and b ~= 92) and string.char(b) or ('\\\\' .. b) "
+           "  end "
+           "  return 'string:' .. table.concat(t) "
+           "end "
+           "local out = {tostring(ok)} "
+           "for i = 1, select('#', ...) do out[#out + 1] = esc((select(i, ...))) end "
+           "return table.concat(out, '|') "
+           "end)(pcall(function() return " +
+           call + " end))";
+}
+
+// The same chunk the client compiles for its first expression, run on a state with the
+// stock libraries.
+std::string Stock(const std::string& exp) {
+    std::unique_ptr<lua_State, decltype(&lua_close)> L(luaL_newstate(), lua_close);
+    luaL_openlibs(L.get());
+    const std::string chunk = "function exp_00000()\r\nreturn " + exp + "\r\nend";
+    if (luaL_loadbufferx(L.get(), chunk.data(), chunk.size(), chunk.c_str(), "t") != LUA_OK ||
+        lua_pcall(L.get(), 0, 0, 0) != LUA_OK) {
+        return "chunk failed";
+    }
+    lua_getglobal(L.get(), "exp_00000");
+    if (lua_pcall(L.get(), 0, 1, 0) != LUA_OK) return "call failed";
+    const char* s = lua_tostring(L.get(), -1);
+    return s ? s : "no text";
+}
+
+class StockAnswers : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(StockAnswers, AreGiven) {
+    const std::string exp = Serialized(GetParam());
+    TKRVComm comm;
+    EXPECT_EQ(Eval(comm, exp), Stock(exp));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Find, StockAnswers,
+    ::testing::Values(
+        "string.find('hello world', 'o w')", "string.find('hello world', 'l+')",
+        "string.find('hello', 'l', -2)", "string.find('hello', 'l', 10)",
+        "string.find('hello', '', 6)", "string.find('hello', '', 7)",
+        "string.find('hello', '', -10)", "string.find('hello', 'h', 0)",
+        "string.find('a.b', '.', 1, true)", "string.find('a+b', '+', 1, true)",
+        "string.find('a+b', '+', 3, true)", "string.find('abc', '', 2, true)",
+        "string.find('abc', '^b')", "string.find('abc', '^a')", "string.find('abc', '^b', 2)",
+        "string.find('abc', 'c$')", "string.find('abc', 'b$')", "string.find('a$c', '$c')",
+        "string.find('a$c', 'a$')", "string.find('key = value', '(%w+)%s*=%s*(%w+)')",
+        "string.find('THE (quick) fox', '%((%a+)%)')", "string.find('  x', '()x()')",
+        "string.find('f(a(b)c)d', '%b()')", "string.find('f(a(b c)d', '%b()')",
+        "string.find('THE quick', '%f[%a]%a+', 4)", "string.find('end', '%f[%z]')",
+        "string.find('x end', '%f[%w]%w+$')", "string.find('abcabc', '(abc)%1')",
+        "string.find('abcabd', '(abc)%1')", "string.find('x = [==[a]==]', '%[(=*)%[.-%]%1%]')",
+        "string.find('aaa', 'a-b')", "string.find('aaab', 'a-b')", "string.find('aaa', 'a*')",
+        "string.find('', 'a*')", "string.find('', '')", "string.find('abc', '[^%a]')",
+        "string.find('a]b', '[]]')", "string.find('a]b', '[^]]+')", "string.find('a-b', '[a%-]+')",
+        "string.find('x5y', '[0-9]')", "string.find('A1_b', '[%w_]+')", "string.find('az', '%z')",
+        "string.find('a\\0b', '\\0')", "string.find('a\\0b', '[\\0]')",
+        "string.find('a\\0b', '%Z+')", "string.find('a^b', '[%^]')", "string.find('^', '[^^]')",
+        "string.find('a.b', '%.')", "string.find('ab', 'a?b')", "string.find('b', 'a?b')",
+        "string.find('aab', 'a?ab')", "string.find('x', '[a-]')", "string.find('-', '[a-]')",
+        "string.find('b', '[a-c]')", "string.find('[', '[[]')",
+        "string.find('\\200\\255', '[\\128-\\255]+')", "string.find('hello', '(l)(l)')",
+        "string.find('ab', '()(a)()')"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Match, StockAnswers,
+    ::testing::Values("string.match('2024-03-05', '(%d+)-(%d+)-(%d+)')",
+                      "string.match('hello', '(h)(e)(l)(l)(o)')", "string.match('hello', '()ll()')",
+                      "string.match('  trim  ', '^%s*(.-)%s*$')", "string.match('abc', '((a)(b))')",
+                      "string.match('abc', 'x')", "string.match('abc', '.-$')",
+                      "string.match('[[x]]', '%[%[(.-)%]%]')", "string.match('abc', 'b', -1)",
+                      "string.match('hello', '(l*)')", "string.match('hello', '.-(l+)(.*)')",
+                      "string.match('Hello', '%u')", "string.match('Hello', '%U+')",
+                      "string.match('a,b,,c', '([^,]*),([^,]*),([^,]*)')",
+                      "string.match('x=1', '^(%w+)=(%d+)$')", "string.match(' \\t\\n', '%s+')",
+                      "string.match('ab12', '%x+')", "string.match('ab12', '%X+')",
+                      "string.match('a.b!', '%p+')", "string.match('a.b!', '%P+')",
+                      "string.match('a\\1b', '%c')", "string.match('a\\1b', '%C+')",
+                      "string.match('ab CD', '%l+')", "string.match('ab CD', '%L+')",
+                      "string.match('a b', '%g+')", "string.match('a b', '%G')",
+                      "string.match('a1 ', '%W')", "string.match('a1 ', '%D+')",
+                      "string.match('a1 ', '%A+')", "string.match('a1 ', '%S+')",
+                      "string.match('abc', '(a)(b)(c)%3%2')", "string.match('aXa', '(a)X%1')"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Gmatch, StockAnswers,
+    ::testing::Values(
+        "(function() local r = {} for w in string.gmatch('one two  three', '%a+') do r[#r + "
+        "1] = w end return table.concat(r, ';') end)()",
+        "(function() local r = {} for w in string.gmatch('abc', '') do r[#r + 1] = '<' .. w "
+        ".. '>' end return table.concat(r, ';') end)()",
+        "(function() local r = {} for k, v in string.gmatch('k1=v1, k2=v2', '(%w+)=(%w+)') "
+        "do r[#r + 1] = k .. ':' .. v end return table.concat(r, ';') end)()",
+        "(function() local r = {} for w in string.gmatch('abc d', '%w*') do r[#r + 1] = '<' "
+        ".. w .. '>' end return table.concat(r, ';') end)()",
+        "(function() local r = {} for w in string.gmatch('^a^a', '^a') do r[#r + 1] = w end "
+        "return table.concat(r, ';') end)()",
+        "(function() local r = {} for w in string.gmatch('aaa', 'a-') do r[#r + 1] = '<' .. w "
+        ".. '>' end return table.concat(r, ';') end)()",
+        "(function() local r = {} for p in string.gmatch('xy', '()') do r[#r + 1] = p end "
+        "return table.concat(r, ';') end)()",
+        "(function() for w in string.gmatch('abc', '(') do end end)()",
+        "(function() for w in string.gmatch('abc', '[a') do end end)()"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Gsub, StockAnswers,
+    ::testing::Values(
+        "string.gsub('hello world', 'o', '0')", "string.gsub('hello world', '(%w+)', '<%1>')",
+        "string.gsub('hello', '', '-')", "string.gsub('abc', '%w*', '-')",
+        "string.gsub('abc', 'b*', '-')", "string.gsub('hello world', '%w+', '%0 %0', 1)",
+        "string.gsub('abc', '^a', 'x')", "string.gsub('aaa', '^a', 'x')",
+        "string.gsub('$name is $age', '%$(%w+)', {name = 'Bo', age = 3})",
+        "string.gsub('a b', '%w', function(c) return c:upper() end)",
+        "string.gsub('a b', '%w', function(c) return nil end)",
+        "string.gsub('a b', '%w', function(c) return false end)",
+        "string.gsub('ab', '(a)(b)', function(x, y) return y .. x end)",
+        "string.gsub('x', 'x', '%%')", "string.gsub('abc', '()', '%1')",
+        "string.gsub('abc', 'b', 5)", "string.gsub('abc', 'b', 2.5)",
+        "string.gsub('abc', '.', {a = 1, b = true})", "string.gsub('abc', 'b', '%2')",
+        "string.gsub('abc', 'b', '%')", "string.gsub('abc', 'b', '%x')", "string.gsub('abc', 'b')",
+        "string.gsub('abc', 'b', '.', -1)", "string.gsub('abc', '', 'x', 2)",
+        "string.gsub('abc', '%w', '%0%0')", "string.gsub('a,b', ',', '\\0')",
+        "string.gsub('abc', '.', {})", "string.gsub('abc', 'b', function() return {} end)",
+        "string.gsub('hello world', 'l+', function(s) return #s end)"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, StockAnswers,
+    ::testing::Values("string.find('a', '%')", "string.find('a', '[a')", "string.find('a', '[')",
+                      "string.find('a', '[^')", "string.find('a', '[%')", "string.find('a', '(')",
+                      "string.find('a', ')')", "string.find('a', '%b')", "string.find('a', '%ba')",
+                      "string.find('a', '%f')", "string.find('a', '%fa')", "string.find('a', '%1')",
+                      "string.find('a', '(a)%2')", "string.find('a', '%0')",
+                      "string.find('a', '(()%1)')", "string.match('a', string.rep('(', 33))",
+                      "string.match('a', string.rep('()', 33))",
+                      "string.find(string.rep('a', 300), string.rep('a?', 300))",
+                      "string.find(string.rep('a', 150), string.rep('a?', 150))",
+                      "string.find(string.rep('a', 300), string.rep('(a)', 40))", "string.find()",
+                      "string.find('a')", "string.find('a', 'a', 'x')", "string.match({}, 'a')",
+                      "string.gmatch('a')", "string.rep('ab', 3, ',')", "string.rep('x', 0)",
+                      "string.rep('x', -1)", "string.rep('', 5)", "string.upper('aBc')",
+                      "string.reverse('abc')"));
+
+}  // namespace
+}  // namespace krv

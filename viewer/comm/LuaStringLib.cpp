@@ -1,0 +1,326 @@
+#include "LuaStringLib.h"
+
+#include <lua.hpp>
+#include <string>
+#include <string_view>
+
+#include "EvalBudget.h"
+#include "LuaPattern.h"
+
+namespace krv {
+
+namespace {
+
+using TStatus = TPatternMatcher::TStatus;
+
+// Bytes of plain text work that count as one step.
+constexpr size_t kBytesPerStep = 16;
+
+TEvalBudget& BudgetOf(lua_State* L) {
+    return *static_cast<TEvalBudget*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
+
+// Ends the call with the budget's message (luaL_error does not return).
+void Stop(lua_State* L, const TEvalBudget& budget) {
+    luaL_error(L, "%s", budget.Message());
+}
+
+void Charge(lua_State* L, size_t bytes) {
+    TEvalBudget& budget = BudgetOf(L);
+    if (!budget.Spend(static_cast<long>(bytes / kBytesPerStep + 1))) Stop(L, budget);
+}
+
+TPatternMatcher MakeMatcher(lua_State* L, std::string_view subject, std::string_view pattern) {
+    TEvalBudget* budget = &BudgetOf(L);
+    if (budget->Spent()) Stop(L, *budget);
+    return TPatternMatcher(subject, pattern,
+                           [budget](uint64_t n) { return budget->Spend(static_cast<long>(n)); });
+}
+
+// Raises the matcher's error or the budget's stop; returns on a match or no match.
+void Check(lua_State* L, const TPatternMatcher& m, TStatus status) {
+    if (status == TStatus::stError) luaL_error(L, "%s", m.Error().c_str());
+    if (status == TStatus::stStopped) Stop(L, BudgetOf(L));
+}
+
+// A position argument: negative counts from the end, too far back is 0.
+lua_Integer Position(lua_Integer pos, size_t len) {
+    if (pos >= 0) return pos;
+    if (static_cast<size_t>(0) - static_cast<size_t>(pos) > len) return 0;
+    return static_cast<lua_Integer>(len) + pos + 1;
+}
+
+// Capture i of the match [s, e) of subject; without captures, 0 is the whole match.
+void PushCapture(lua_State* L, const TPatternMatcher& m, std::string_view subject, int i, size_t s,
+                 size_t e) {
+    if (i >= m.CaptureCount()) {
+        if (i != 0) luaL_error(L, "invalid capture index %%%d", i + 1);
+        lua_pushlstring(L, subject.data() + s, e - s);
+        return;
+    }
+    const TPatternMatcher::TCapture& c = m.Capture(i);
+    if (c.len == TPatternMatcher::kCapOpen) luaL_error(L, "unfinished capture");
+    if (c.len == TPatternMatcher::kCapPosition) {
+        lua_pushinteger(L, static_cast<lua_Integer>(c.start) + 1);
+    } else {
+        lua_pushlstring(L, subject.data() + c.start, static_cast<size_t>(c.len));
+    }
+}
+
+// The captures of a match, or the whole match when it has none and whole is set.
+int PushCaptures(lua_State* L, const TPatternMatcher& m, std::string_view subject, size_t s,
+                 size_t e, bool whole) {
+    const int n = m.CaptureCount() == 0 && whole ? 1 : m.CaptureCount();
+    luaL_checkstack(L, n, "too many captures");
+    for (int i = 0; i < n; ++i) PushCapture(L, m, subject, i, s, e);
+    return n;
+}
+
+std::string_view ArgText(lua_State* L, int arg) {
+    size_t n = 0;
+    const char* s = luaL_checklstring(L, arg, &n);
+    return {s, n};
+}
+
+int FindOrMatch(lua_State* L, bool find) {
+    const std::string_view s = ArgText(L, 1);
+    const std::string_view p = ArgText(L, 2);
+    lua_Integer init = Position(luaL_optinteger(L, 3, 1), s.size());
+    if (init < 1) init = 1;
+    if (init > static_cast<lua_Integer>(s.size()) + 1) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const auto from = static_cast<size_t>(init - 1);
+    if (find && (lua_toboolean(L, 4) || TPatternMatcher::IsPlain(p))) {
+        Charge(L, s.size() - from);
+        const size_t at = TPatternMatcher::FindPlain(s, p, from);
+        if (at == std::string_view::npos) {
+            lua_pushnil(L);
+            return 1;
+        }
+        lua_pushinteger(L, static_cast<lua_Integer>(at) + 1);
+        lua_pushinteger(L, static_cast<lua_Integer>(at + p.size()));
+        return 2;
+    }
+    TPatternMatcher m = MakeMatcher(L, s, p);
+    const bool anchor = !p.empty() && p[0] == '^';
+    const size_t p0 = anchor ? 1 : 0;
+    for (size_t at = from;; ++at) {
+        const TStatus status = m.MatchAt(at, p0);
+        Check(L, m, status);
+        if (status == TStatus::stMatch) {
+            if (!find) return PushCaptures(L, m, s, at, m.End(), true);
+            lua_pushinteger(L, static_cast<lua_Integer>(at) + 1);
+            lua_pushinteger(L, static_cast<lua_Integer>(m.End()));
+            return PushCaptures(L, m, s, 0, 0, false) + 2;
+        }
+        if (anchor || at >= s.size()) break;
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
+int Find(lua_State* L) {
+    return FindOrMatch(L, true);
+}
+
+int Match(lua_State* L) {
+    return FindOrMatch(L, false);
+}
+
+// Where a gmatch iteration goes on.
+struct TGmatchState {
+    size_t next;
+    size_t lastEnd;  // end of the last match, npos before the first
+};
+
+int GmatchStep(lua_State* L) {
+    size_t sn = 0, pn = 0;
+    const char* sp = lua_tolstring(L, lua_upvalueindex(2), &sn);
+    const char* pp = lua_tolstring(L, lua_upvalueindex(3), &pn);
+    const std::string_view s(sp, sn), p(pp, pn);
+    auto* st = static_cast<TGmatchState*>(lua_touserdata(L, lua_upvalueindex(4)));
+    TPatternMatcher m = MakeMatcher(L, s, p);
+    for (size_t at = st->next; at <= s.size(); ++at) {
+        const TStatus status = m.MatchAt(at, 0);
+        Check(L, m, status);
+        // An empty match right where the last one ended is no new match.
+        if (status == TStatus::stMatch && m.End() != st->lastEnd) {
+            st->next = st->lastEnd = m.End();
+            return PushCaptures(L, m, s, at, m.End(), true);
+        }
+    }
+    st->next = s.size() + 1;
+    return 0;
+}
+
+int Gmatch(lua_State* L) {
+    luaL_checkstring(L, 1);
+    luaL_checkstring(L, 2);
+    lua_settop(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    auto* st = static_cast<TGmatchState*>(lua_newuserdata(L, sizeof(TGmatchState)));
+    *st = {0, std::string_view::npos};
+    lua_pushcclosure(L, GmatchStep, 4);
+    return 1;
+}
+
+void Append(lua_State* L, std::string& out, std::string_view text) {
+    if (text.size() > kMaxTextBytes - out.size()) luaL_error(L, "%s", kTextTooLong);
+    Charge(L, text.size());
+    out.append(text);
+}
+
+// The replacement text of a gsub: "%0" the match, "%1".."%9" captures, "%%" a "%".
+void AppendTemplate(lua_State* L, std::string& out, const TPatternMatcher& m, std::string_view s,
+                    size_t b, size_t e) {
+    size_t n = 0;
+    const char* t = lua_tolstring(L, 3, &n);
+    for (size_t i = 0; i < n; ++i) {
+        if (t[i] != '%') {
+            Append(L, out, std::string_view(t + i, 1));
+            continue;
+        }
+        ++i;
+        const char c = i < n ? t[i] : '\0';
+        if (c == '0') {
+            Append(L, out, s.substr(b, e - b));
+        } else if (c >= '1' && c <= '9') {
+            PushCapture(L, m, s, c - '1', b, e);
+            size_t len = 0;
+            const char* v = luaL_tolstring(L, -1, &len);
+            Append(L, out, std::string_view(v, len));
+            lua_pop(L, 2);
+        } else if (c == '%') {
+            Append(L, out, "%");
+        } else {
+            luaL_error(L, "invalid use of '%c' in replacement string", '%');
+        }
+    }
+}
+
+void AppendReplacement(lua_State* L, std::string& out, const TPatternMatcher& m, std::string_view s,
+                       size_t b, size_t e, int kind) {
+    if (kind == LUA_TFUNCTION) {
+        lua_pushvalue(L, 3);
+        const int n = PushCaptures(L, m, s, b, e, true);
+        lua_call(L, n, 1);
+    } else if (kind == LUA_TTABLE) {
+        PushCapture(L, m, s, 0, b, e);
+        lua_gettable(L, 3);
+    } else {
+        AppendTemplate(L, out, m, s, b, e);
+        return;
+    }
+    if (!lua_toboolean(L, -1)) {  // nil or false: the match stays as it was
+        lua_pop(L, 1);
+        Append(L, out, s.substr(b, e - b));
+        return;
+    }
+    if (!lua_isstring(L, -1)) {
+        luaL_error(L, "invalid replacement value (a %s)", luaL_typename(L, -1));
+    }
+    size_t len = 0;
+    const char* v = lua_tolstring(L, -1, &len);
+    Append(L, out, std::string_view(v, len));
+    lua_pop(L, 1);
+}
+
+int Gsub(lua_State* L) {
+    const std::string_view s = ArgText(L, 1);
+    const std::string_view p = ArgText(L, 2);
+    const int kind = lua_type(L, 3);
+    const lua_Integer maxCount = luaL_optinteger(L, 4, static_cast<lua_Integer>(s.size()) + 1);
+    luaL_argcheck(
+        L,
+        kind == LUA_TNUMBER || kind == LUA_TSTRING || kind == LUA_TFUNCTION || kind == LUA_TTABLE,
+        3, "string/function/table expected");
+    const bool anchor = !p.empty() && p[0] == '^';
+    const size_t p0 = anchor ? 1 : 0;
+    TPatternMatcher m = MakeMatcher(L, s, p);
+    std::string out;
+    size_t at = 0;
+    size_t lastEnd = std::string_view::npos;
+    lua_Integer count = 0;
+    while (count < maxCount) {
+        const TStatus status = m.MatchAt(at, p0);
+        Check(L, m, status);
+        if (status == TStatus::stMatch && m.End() != lastEnd) {
+            ++count;
+            const size_t end = m.End();
+            AppendReplacement(L, out, m, s, at, end, kind);
+            at = lastEnd = end;
+        } else if (at < s.size()) {
+            Append(L, out, s.substr(at, 1));
+            ++at;
+        } else {
+            break;
+        }
+        if (anchor) break;
+    }
+    Append(L, out, s.substr(at));
+    lua_pushlstring(L, out.data(), out.size());
+    lua_pushinteger(L, count);
+    return 2;
+}
+
+// string.rep: the result's size is known before any work.
+int Rep(lua_State* L) {
+    size_t l = 0, lsep = 0;
+    luaL_checklstring(L, 1, &l);
+    const lua_Integer n = luaL_checkinteger(L, 2);
+    luaL_optlstring(L, 3, "", &lsep);
+    if (n > 0) {
+        const size_t unit = l + lsep;
+        if (unit == 0) {  // the stock loop would run n times for nothing
+            lua_pushliteral(L, "");
+            return 1;
+        }
+        if (l > kMaxTextBytes || static_cast<size_t>(n - 1) > (kMaxTextBytes - l) / unit) {
+            luaL_error(L, "%s", kTextTooLong);
+        }
+        Charge(L, static_cast<size_t>(n) * unit);
+    }
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+// upper, lower, reverse: work in proportion to the text.
+int ChargedByLength(lua_State* L) {
+    size_t l = 0;
+    luaL_checklstring(L, 1, &l);
+    Charge(L, l);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+}  // namespace
+
+void InstallStringLib(lua_State* L, TEvalBudget& budget) {
+    const int table = lua_absindex(L, -1);
+    static const luaL_Reg kOwn[] = {
+        {"find", Find}, {"match", Match}, {"gmatch", Gmatch}, {"gsub", Gsub}};
+    for (const auto& fn : kOwn) {
+        lua_pushlightuserdata(L, &budget);
+        lua_pushcclosure(L, fn.func, 1);
+        lua_setfield(L, table, fn.name);
+    }
+    static const luaL_Reg kWrapped[] = {{"rep", Rep},
+                                        {"upper", ChargedByLength},
+                                        {"lower", ChargedByLength},
+                                        {"reverse", ChargedByLength}};
+    for (const auto& fn : kWrapped) {
+        lua_pushlightuserdata(L, &budget);
+        lua_getfield(L, table, fn.name);
+        lua_pushcclosure(L, fn.func, 2);
+        lua_setfield(L, table, fn.name);
+    }
+}
+
+}  // namespace krv
