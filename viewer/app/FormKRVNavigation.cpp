@@ -39,8 +39,7 @@ bool StartsWith(const std::string& s, const char* prefix) {
 
 // Kinds whose screens are not part of this viewer yet: they get a message, not a blank tab.
 bool NotAvailable(const std::string& ext) {
-    return ext == ".KRVALARM" || ext == ".KRVT" || ext == ".KRVG" || ext == ".XLS" ||
-           ext == ".XLSX";
+    return ext == ".KRVALARM" || ext == ".KRVG" || ext == ".XLS" || ext == ".XLSX";
 }
 
 bool IsSpreadsheet(const std::string& local) {
@@ -180,7 +179,12 @@ void TFormKRV::InternalLoad(std::string cmd, bool bPrior) {
             fWeb = false;
             HideDocumentViews();
             if (bPrior) {
-                // The trend screen steps back within itself first, once it exists.
+                // The trend screen steps back within itself first.
+                if (TabControl1->currentWidget() == tiTrend && fHooks.trendPrior &&
+                    !fHooks.trendPrior()) {
+                    FrameMenu1->DoDir(kind);
+                    return;
+                }
                 const auto prior = fPathList.Back();
                 if (!prior) {
                     FrameMenu1->DoDir(kind);
@@ -222,8 +226,8 @@ void TFormKRV::ShowProjectFile(const std::string& cmd, const TRenameMap& renames
         return;
     }
     std::string text;
+    const std::string path = ResolveProjectPath(fProjectDir, cmd);
     {
-        const std::string path = ResolveProjectPath(fProjectDir, cmd);
         int err = 0;
         if (path.empty()) {
             err = EACCES;  // it would leave the project folder
@@ -233,9 +237,14 @@ void TFormKRV::ShowProjectFile(const std::string& cmd, const TRenameMap& renames
         // The name stays in the history: the file may come with the next project update.
         if (err != 0) throw std::runtime_error(OpenErrorText(cmd, err));
     }
-    if (ext != ".KRVE") return;  // no screen for it: the tab stays
+    if (ext != ".KRVE" && ext != ".KRVT") return;  // no screen for it: the tab stays
     try {
         const std::vector<uint8_t> bytes(text.begin(), text.end());
+        if (ext == ".KRVT") {
+            if (fHooks.showTrend) fHooks.showTrend(bytes, path);
+            TabControl1->setCurrentWidget(tiTrend);
+            return;
+        }
         if (fHooks.showScreen) fHooks.showScreen(bytes, cmd, renames);
         TabControl1->setCurrentWidget(tiEdit);
     } catch (const std::exception& e) {

@@ -17,6 +17,10 @@ struct TViewerHooks {
     // The graphic screen view: a ".KRVE" document's bytes, its file name, the rename map.
     std::function<void(const std::vector<uint8_t>&, const std::string&, const TRenameMap&)>
         showScreen;
+    // The trend screen: a ".KRVT" document's bytes and its absolute path; and its back step,
+    // true when the step is for the dispatcher (false: the screen stepped back itself).
+    std::function<void(const std::vector<uint8_t>&, const std::string&)> showTrend;
+    std::function<bool()> trendPrior;
     // Clears every screen before another document or at logout.
     std::function<void()> clearScreens;
     // The side menu: loads the project's menu at login, is emptied at logout.
