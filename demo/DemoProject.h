@@ -19,7 +19,7 @@ struct TDemoFile {
     std::vector<uint8_t> bytes;
 };
 
-// Every file the generator owns: the two screens and the side menu.
+// Every file the generator owns: the two screens, the trend and the side menu.
 std::vector<TDemoFile> DemoProjectFiles();
 
 // Writes DemoProjectFiles() into dir; std::runtime_error when a file cannot be written.

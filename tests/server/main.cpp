@@ -17,7 +17,9 @@
 #include <system_error>
 
 #include "ControlCommands.h"
+#include "HistoryRecord.h"
 #include "ServerDataLoader.h"
+#include "Stamps.h"
 #include "TestServer.h"
 #include "TsvFile.h"
 
@@ -69,6 +71,10 @@ void Simulate(krv::test::TTestServer& server, int64_t tick) {
     server.UpdateData([&live](const krv::test::TServerData& data) { live = data.live; });
     auto next = krv::test::SimulationStep(live, tick);
     if (!next.empty()) server.SetLive(next);
+    // What moved becomes history, so a trend of the present shows it.
+    server.UpdateData([&next](krv::test::TServerData& data) {
+        krv::test::RecordHistory(data, next, krv::test::LocalWallClockNow());
+    });
 }
 
 }  // namespace

@@ -266,5 +266,20 @@ TEST_F(TrendDocumentTest, NoPathMeansNoFile) {
     EXPECT_EQ(doc.Def().fItems.size(), 2u);
 }
 
+TEST(DemoTrend, LoadsWholeOverTagsThatMove) {
+    QFile f(QStringLiteral(KRV_DEMO_DATA "/projects/DEMO/PLANT.KRVT"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TTrendDefinition def;
+    ASSERT_TRUE(ReadTrendFile(f.readAll(), def));
+    ASSERT_FALSE(def.fItems.empty());
+    QFile live(QStringLiteral(KRV_DEMO_DATA "/live.tsv"));
+    ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+    const QByteArray values = live.readAll();
+    for (const TTrendItem& pen : def.fItems) {
+        EXPECT_TRUE(values.contains(QByteArray::fromStdString("[!" + pen.fTag + "]\t")))
+            << pen.fTag;
+    }
+}
+
 }  // namespace
 }  // namespace krv
