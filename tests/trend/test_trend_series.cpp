@@ -90,6 +90,21 @@ TEST(TrendSeries, OnePointIsDoubledAndAnEmptyHistoryIsAPlaceholder) {
     EXPECT_TRUE(s[2].keys.empty());
 }
 
+TEST(TrendSeries, RefillingReusesTheSeriesAndMissingListsMeanNoHistory) {
+    const THistList a = Points({{t0, 1}, {t1, 2}});
+    const THistList b = Points({{t1, 4}});
+    std::vector<TSeriesData> out;
+    BuildSeriesData({Pen(ctStackedArea), Pen(ctStackedArea), Pen(ctLine)}, {&a, &b, &a}, out);
+    // Fewer lists than pens, and other types: nothing of the first fill is left.
+    BuildSeriesData({Pen(ctLine), Pen(ctStackedArea)}, {&b}, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].values, (std::vector<double>{4, 4}));
+    EXPECT_TRUE(out[0].stacked.empty());
+    EXPECT_FALSE(out[1].fetched);
+    EXPECT_TRUE(out[1].keys.empty());
+    EXPECT_TRUE(out[1].dummy.empty());
+}
+
 TEST(TrendSeries, RangesOfPensAndAutomaticRanges) {
     bool autoOn = false;
     TValueRange r = PenRange(Pen(ctLine, 0, 0), &autoOn);

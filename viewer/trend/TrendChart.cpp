@@ -284,13 +284,14 @@ void TTrendChart::ApplyEntire(const TTrendEntire& entire) {
 }
 
 void TTrendChart::FillPlottables() {
-    const auto& pens = fModel.Pens();
     for (size_t i = 0; i < fPlottables.size() && i < fSeries.size(); ++i) {
         const TSeriesData& s = fSeries[i];
-        const QVector<double> keys(s.keys.begin(), s.keys.end());
-        const QVector<double> values(s.stacked.begin(), s.stacked.end());
+        const std::vector<double>& drawn = s.Drawn();
+        const bool sorted = std::is_sorted(s.keys.begin(), s.keys.end());
         if (auto* bars = qobject_cast<QCPBars*>(fPlottables[i])) {
-            bars->setData(keys, values, IsStacked(pens[i].fChartType));
+            QVector<QCPBarsData> points(static_cast<qsizetype>(s.keys.size()));
+            for (size_t k = 0; k < s.keys.size(); ++k) points[k] = QCPBarsData(s.keys[k], drawn[k]);
+            bars->data()->set(points, sorted);
             if (s.narrowBar) {
                 bars->setWidthType(QCPBars::wtAbsolute);
                 bars->setWidth(10);
@@ -300,7 +301,10 @@ void TTrendChart::FillPlottables() {
                 bars->setWidth(gap > 0 ? gap * 0.65 : 1);
             }
         } else if (auto* g = qobject_cast<QCPGraph*>(fPlottables[i])) {
-            g->setData(keys, values, IsStacked(pens[i].fChartType));
+            QVector<QCPGraphData> points(static_cast<qsizetype>(s.keys.size()));
+            for (size_t k = 0; k < s.keys.size(); ++k)
+                points[k] = QCPGraphData(s.keys[k], drawn[k]);
+            g->data()->set(points, sorted);
         }
     }
 }
@@ -401,11 +405,16 @@ void TTrendChart::ApplyFetch(const std::shared_ptr<TFetchJob>& job) {
     fWaiting = 0;
     std::vector<const THistList*> hist;
     for (const THistTag& t : job->tags) hist.push_back(t.hist.get());
-    hist.resize(fModel.Pens().size(), nullptr);
-    fSeries = BuildSeriesData(fModel.Pens(), hist);
+    ShowHistory(hist);
+    emit dataLoaded();
+}
+
+void TTrendChart::ShowHistory(const std::vector<const THistList*>& hist) {
+    std::vector<const THistList*> perPen(hist);
+    perPen.resize(fModel.Pens().size(), nullptr);
+    BuildSeriesData(fModel.Pens(), perPen, fSeries);
     FillPlottables();
     ApplyView();
-    emit dataLoaded();
 }
 
 void TTrendChart::OnXRangeChanged() {

@@ -48,6 +48,8 @@ public:
     void Shift(int button);
     void YReset();
     void LoadDbData();
+    // Fills the series from the pens' histories (null: none came) and redraws.
+    void ShowHistory(const std::vector<const THistList*>& hist);
     // Shows t in the date and time edits without acting on the change.
     void ShowStart(double t);
     // The date plus time shown in the edits.

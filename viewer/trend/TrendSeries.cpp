@@ -7,21 +7,27 @@ namespace krv {
 
 namespace {
 
+// The history of pen i; a list shorter than the pens means none for the rest.
+const THistList* HistOf(const std::vector<const THistList*>& hist, size_t i) {
+    return i < hist.size() ? hist[i] : nullptr;
+}
+
 // One stacked type: the union of its pens' times and the running sums over its pens.
 void BuildStacked(TChartType type, const std::vector<TTrendItem>& pens,
                   const std::vector<const THistList*>& hist, std::vector<TSeriesData>& out) {
     std::vector<double> times;
     for (size_t i = 0; i < pens.size(); ++i) {
-        if (pens[i].fChartType != type || !hist[i]) continue;
-        for (const THistItem& p : *hist[i]) times.push_back(p.fDt);
+        if (pens[i].fChartType != type || !HistOf(hist, i)) continue;
+        for (const THistItem& p : *HistOf(hist, i)) times.push_back(p.fDt);
     }
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
     std::vector<double> sum(times.size(), 0.0);
     std::vector<THistItem> sorted;
     for (size_t i = 0; i < pens.size(); ++i) {
-        if (pens[i].fChartType != type || !hist[i]) continue;
-        sorted.assign(hist[i]->begin(), hist[i]->end());
+        const THistList* h = HistOf(hist, i);
+        if (pens[i].fChartType != type || !h) continue;
+        sorted.assign(h->begin(), h->end());
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const THistItem& a, const THistItem& b) { return a.fDt < b.fDt; });
         TSeriesData& s = out[i];
@@ -53,12 +59,26 @@ void BuildStacked(TChartType type, const std::vector<TTrendItem>& pens,
 
 std::vector<TSeriesData> BuildSeriesData(const std::vector<TTrendItem>& pens,
                                          const std::vector<const THistList*>& hist) {
-    std::vector<TSeriesData> out(pens.size());
+    std::vector<TSeriesData> out;
+    BuildSeriesData(pens, hist, out);
+    return out;
+}
+
+void BuildSeriesData(const std::vector<TTrendItem>& pens, const std::vector<const THistList*>& hist,
+                     std::vector<TSeriesData>& out) {
+    out.resize(pens.size());
+    for (TSeriesData& s : out) {
+        s.keys.clear();
+        s.values.clear();
+        s.stacked.clear();
+        s.dummy.clear();
+        s.fetched = s.placeholder = s.narrowBar = false;
+    }
     BuildStacked(ctStackedArea, pens, hist, out);
     BuildStacked(ctStackedBar, pens, hist, out);
     for (size_t i = 0; i < pens.size(); ++i) {
         TSeriesData& s = out[i];
-        const THistList* h = i < hist.size() ? hist[i] : nullptr;
+        const THistList* h = HistOf(hist, i);
         if (!h) continue;
         s.fetched = true;
         if (!IsStacked(pens[i].fChartType)) {
@@ -68,24 +88,22 @@ std::vector<TSeriesData> BuildSeriesData(const std::vector<TTrendItem>& pens,
                 s.keys.push_back(ChartKey(p.fDt));
                 s.values.push_back(p.fdbl);
             }
-            s.stacked = s.values;
-            s.dummy.assign(s.keys.size(), 0);
         }
+        const bool stacked = IsStacked(pens[i].fChartType);
         if (s.keys.size() == 1) {
             s.narrowBar = true;
             s.keys.push_back(s.keys[0]);
             s.values.push_back(s.values[0]);
-            s.stacked.push_back(s.stacked[0]);
-            s.dummy.push_back(s.dummy[0]);
+            if (stacked) {
+                s.stacked.push_back(s.stacked[0]);
+                s.dummy.push_back(s.dummy[0]);
+            }
         } else if (s.keys.empty()) {
             s.placeholder = true;
             s.keys.push_back(ChartKey(0.0));
             s.values.push_back(0.0);
-            s.stacked.push_back(0.0);
-            s.dummy.push_back(0);
         }
     }
-    return out;
 }
 
 TValueRange PenRange(const TTrendItem& pen, bool* autoRange) {
@@ -98,9 +116,10 @@ TValueRange PenRange(const TTrendItem& pen, bool* autoRange) {
 TValueRange AutoRange(const TSeriesData& s) {
     double lo = 0.0, hi = 0.0;
     if (!s.placeholder) {
-        for (size_t k = 0; k < s.stacked.size(); ++k) {
-            const double v = s.stacked[k];
-            if (s.dummy[k] || !std::isfinite(v)) continue;
+        const std::vector<double>& drawn = s.Drawn();
+        for (size_t k = 0; k < drawn.size(); ++k) {
+            const double v = drawn[k];
+            if (s.Dummy(k) || !std::isfinite(v)) continue;
             lo = std::min(lo, v);
             hi = std::max(hi, v);
         }

@@ -22,11 +22,15 @@ struct TSeriesData {
     std::vector<double> keys;     // chart keys, ascending for stacked pens
     std::vector<double> values;   // the pen's own values (0 at filler points)
     std::vector<double> stacked;  // drawn top of a stacked pen: the sum over the stacked
-                                  // pens of its type up to this one; the value otherwise
-    std::vector<uint8_t> dummy;   // 1 at the grey "Dummy" filler points of stacked pens
+                                  // pens of its type up to this one; empty for other pens
+    std::vector<uint8_t> dummy;   // stacked pens: 1 at the grey "Dummy" filler points
     bool fetched = false;         // the pen had a history list
     bool placeholder = false;     // the (0,0) point of an empty history, kept out of ranges
     bool narrowBar = false;       // one point: drawn twice, bars 10 px wide
+
+    // What is drawn: the sums of a stacked pen, the values of any other.
+    const std::vector<double>& Drawn() const { return stacked.empty() ? values : stacked; }
+    bool Dummy(size_t k) const { return k < dummy.size() && dummy[k] != 0; }
 };
 
 inline bool IsStacked(TChartType t) {
@@ -37,6 +41,9 @@ inline bool IsStacked(TChartType t) {
 // share the ascending union of their time stamps, missing ones filled with value 0.
 std::vector<TSeriesData> BuildSeriesData(const std::vector<TTrendItem>& pens,
                                          const std::vector<const THistList*>& hist);
+// The same into out, reusing its storage (a chart refilled after every fetch).
+void BuildSeriesData(const std::vector<TTrendItem>& pens, const std::vector<const THistList*>& hist,
+                     std::vector<TSeriesData>& out);
 
 // A vertical range.
 struct TValueRange {
