@@ -135,6 +135,21 @@ private slots:
         chart->findChild<QToolButton*>(QStringLiteral("btnShift1"))->click();
         QCOMPARE(chart->Plot()->xAxis->range().lower, start - 86400);
         QVERIFY(chart->Fetching());
+        // Ctrl+wheel widens by an eighth a side; beyond the fetched reach it fetches.
+        QVERIFY(!chart->Fetching() || loaded.wait(5000));
+        const double width = chart->Plot()->xAxis->range().size();
+        QWheelEvent away(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::ControlModifier, Qt::NoScrollPhase, false);
+        emit chart->Plot()->mouseWheel(&away);
+        QCOMPARE(chart->Plot()->xAxis->range().size(), width * 1.25);
+        QVERIFY(!chart->Fetching());
+        for (int i = 0; i < 4; ++i) emit chart->Plot()->mouseWheel(&away);
+        QVERIFY(chart->Fetching());
+        QWheelEvent plain(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        const double wide = chart->Plot()->xAxis->range().size();
+        emit chart->Plot()->mouseWheel(&plain);
+        QCOMPARE(chart->Plot()->xAxis->range().size(), wide);
         chart->ValueAxis(0)->setRange(40, 60);
         chart->Model().fY[0] = TValueRange{40, 60};
         chart->YReset();

@@ -167,6 +167,9 @@ QCPAxis* TTrendChart::ValueAxis(int i) const {
 
 void TTrendChart::BuildSeries(const std::vector<TTrendItem>& pens, int selected) {
     fWaiting = 0;  // an answer for the old pens no longer counts
+    // The visible window survives the rebuild.
+    if (fModel.HasSeries() && fModel.fView.start != 0) fModel.fFetched = fModel.fView;
+    fModel.fView = fModel.fFetched;
     fModel.SetPens(pens);
     fSeries.assign(pens.size(), TSeriesData{});
     MakePlottables();
@@ -289,8 +292,12 @@ void TTrendChart::FillPlottables() {
         const std::vector<double>& drawn = s.Drawn();
         const bool sorted = std::is_sorted(s.keys.begin(), s.keys.end());
         if (auto* bars = qobject_cast<QCPBars*>(fPlottables[i])) {
-            QVector<QCPBarsData> points(static_cast<qsizetype>(s.keys.size()));
-            for (size_t k = 0; k < s.keys.size(); ++k) points[k] = QCPBarsData(s.keys[k], drawn[k]);
+            // A bar of no value is a gap, as it is for lines.
+            QVector<QCPBarsData> points;
+            points.reserve(static_cast<qsizetype>(s.keys.size()));
+            for (size_t k = 0; k < s.keys.size(); ++k) {
+                if (!std::isnan(drawn[k])) points.append(QCPBarsData(s.keys[k], drawn[k]));
+            }
             bars->data()->set(points, sorted);
             if (s.narrowBar) {
                 bars->setWidthType(QCPBars::wtAbsolute);
@@ -421,6 +428,13 @@ void TTrendChart::OnXRangeChanged() {
     if (fApplying || !fModel.HasSeries()) return;
     const QCPRange r = fPlot->xAxis->range();
     fModel.fView = TTimeWindow{KeyDateTime(r.lower), KeyDateTime(r.upper)};
+    ViewMoved();
+}
+
+// Follows the view after the chart drew it moved: the edits show its start, and a view
+// beyond the fetched data's reach fetches.
+void TTrendChart::ViewMoved() {
+    if (!fModel.HasSeries() || fModel.fView.start == 0) return;
     if (fModel.fView.start != fModel.fFetched.start) ShowStart(fModel.fView.start);
     if (fModel.ViewChanged()) LoadDbData();
 }
@@ -438,6 +452,7 @@ void TTrendChart::OnWheel(QWheelEvent* event) {
     if (!(event->modifiers() & Qt::ControlModifier) || !fModel.HasSeries()) return;
     fModel.Wheel(event->angleDelta().y());
     ApplyView();
+    ViewMoved();
 }
 
 bool TTrendChart::eventFilter(QObject* watched, QEvent* event) {
@@ -450,7 +465,7 @@ bool TTrendChart::eventFilter(QObject* watched, QEvent* event) {
                 const double h = (fModel.fView.end - fModel.fView.start) / 2 / f;
                 fModel.fView = TTimeWindow{c - h, c + h};
                 ApplyView();
-                if (fModel.ViewChanged()) LoadDbData();
+                ViewMoved();
             }
             return true;
         }

@@ -86,6 +86,7 @@ private:
     void OnRangeBox(int index);
     void OnEdited();
     void OnXRangeChanged();
+    void ViewMoved();
     void OnDoubleClick();
     void OnWheel(QWheelEvent* event);
     bool eventFilter(QObject* watched, QEvent* event) override;
