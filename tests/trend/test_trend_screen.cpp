@@ -156,6 +156,32 @@ private slots:
         QCOMPARE(chart->ValueAxis(0)->range().upper, 100.0);
     }
 
+    void doubleClickZoomsAroundThePointerAndBack() {
+        TFrameFMXTrend screen;
+        screen.resize(900, 600);
+        screen.show();
+        TTrendChart* chart = screen.MainChart();
+        QSignalSpy loaded(chart, &TTrendChart::dataLoaded);
+        screen.Load(kTrend, std::string());
+        QVERIFY(loaded.wait(5000));
+        QCPAxis* x = chart->Plot()->xAxis;
+        const QCPRange day = x->range();
+        const QPointF at(x->coordToPixel(day.lower + day.size() / 4), 50);
+        QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        emit chart->Plot()->mousePress(&press);
+        emit chart->Plot()->mouseDoubleClick(&press);
+        const double c = day.lower + day.size() / 4;
+        QVERIFY(std::abs(x->range().lower - (c - day.size() / 4)) < 1);
+        QVERIFY(std::abs(x->range().upper - (c + day.size() / 4)) < 1);
+        chart->ValueAxis(0)->setRange(20, 30);
+        emit chart->Plot()->mouseDoubleClick(&press);
+        QCOMPARE(x->range().lower, day.lower);
+        QCOMPARE(x->range().upper, day.upper);
+        QCOMPARE(chart->ValueAxis(0)->range().upper, 100.0);
+        QVERIFY(!chart->Fetching());  // same length as fetched
+    }
+
     void rangeBoxWritesAUserFileBack() {
         const std::string user = WriteFile("TREND.USER1.KRVT", kTrend);
         const std::string plain = WriteFile("TREND02.KRVT", kTrend);
