@@ -29,7 +29,7 @@ const char* kTrend = R"(<?xml version="1.0"?>
   <Items>
     <Item Caption="Flow;1" Tag="FLOW" ChartType="0" Color="5" Unit="m3/h" Max="100" Min="0"/>
     <Item Caption="A" Tag="A" ChartType="5" Max="50" Min="0"/>
-    <Item Caption="B" Tag="B" ChartType="5" Max="50" Min="0"/>
+    <Item Caption="B" Tag="B" ChartType="5" ChartMarker="2" Max="50" Min="0"/>
     <Item Caption="Auto" Tag="FLOW" ChartType="2" Max="0" Min="0"/>
   </Items>
   <Range>5</Range>
@@ -105,6 +105,13 @@ private slots:
         QCOMPARE(b->data()->at(0)->value, 1.0);  // filler 0 over A's 1
         QCOMPARE(b->data()->at(1)->value, 7.0);
         QCOMPARE(b->channelFillGraph(), qobject_cast<QCPGraph*>(chart->Plottable(1)));
+        // B's filler point has a grey marker; A has no markers.
+        QVERIFY(!chart->FillerMarks(1));
+        QCPGraph* fillers = chart->FillerMarks(2);
+        QVERIFY(fillers);
+        QCOMPARE(fillers->data()->size(), 1);
+        QCOMPARE(fillers->data()->at(0)->key, b->data()->at(0)->key);
+        QCOMPARE(fillers->scatterStyle().pen().color(), QColor(0x80, 0x80, 0x80));
         // Only the selected pen shows its value axis.
         QVERIFY(chart->ValueAxis(0)->visible());
         QVERIFY(!chart->ValueAxis(1)->visible());

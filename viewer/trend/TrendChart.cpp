@@ -22,6 +22,9 @@ namespace {
 // Julian day of the date-time origin, 1899-12-30.
 constexpr qint64 kOriginJulianDay = 2415019;
 
+// Colour of the filler points of stacked pens.
+constexpr uint32_t kFillerColor = 0xFF808080;
+
 QColor Argb(uint32_t c) {
     return QColor::fromRgba(c);
 }
@@ -161,6 +164,10 @@ QCPAbstractPlottable* TTrendChart::Plottable(int i) const {
     return i >= 0 && static_cast<size_t>(i) < fPlottables.size() ? fPlottables[i] : nullptr;
 }
 
+QCPGraph* TTrendChart::FillerMarks(int i) const {
+    return i >= 0 && static_cast<size_t>(i) < fFillerMarks.size() ? fFillerMarks[i] : nullptr;
+}
+
 QCPAxis* TTrendChart::ValueAxis(int i) const {
     return i >= 0 && static_cast<size_t>(i) < fAxes.size() ? fAxes[i] : nullptr;
 }
@@ -219,12 +226,20 @@ void TTrendChart::MakePlottables() {
         g->setLineStyle(pen.fChartType == ctDigitalLine ? QCPGraph::lsStepLeft : QCPGraph::lsLine);
         g->setScatterStyle(QCPScatterStyle(Shape(pen.fMarkerType), colour, colour, 6));
         if (pen.fChartType == ctArea || pen.fChartType == ctStackedArea) {
-            QColor fill = colour;
-            fill.setAlpha(pen.fChartType == ctArea ? 160 : 255);
-            g->setBrush(fill);
+            g->setBrush(colour);
         }
         if (pen.fChartType == ctStackedArea) stackedAreas[i] = g;
         fPlottables[i] = g;
+    }
+    // The markers of a stacked pen's filler points are grey, drawn over its own.
+    fFillerMarks.assign(pens.size(), nullptr);
+    for (size_t i = 0; i < pens.size(); ++i) {
+        if (!IsStacked(pens[i].fChartType) || pens[i].fMarkerType == cmNone) continue;
+        auto* marks = new QCPGraph(fPlot->xAxis, fAxes[i]);
+        marks->setLineStyle(QCPGraph::lsNone);
+        const QColor grey = Argb(kFillerColor);
+        marks->setScatterStyle(QCPScatterStyle(Shape(pens[i].fMarkerType), grey, grey, 6));
+        fFillerMarks[i] = marks;
     }
     // Each stacked area fills down to the one below it (the first to zero).
     for (QCPGraph* g : stackedAreas) {
@@ -312,6 +327,13 @@ void TTrendChart::FillPlottables() {
             for (size_t k = 0; k < s.keys.size(); ++k)
                 points[k] = QCPGraphData(s.keys[k], drawn[k]);
             g->data()->set(points, sorted);
+        }
+        if (i < fFillerMarks.size() && fFillerMarks[i]) {
+            QVector<QCPGraphData> fillers;
+            for (size_t k = 0; k < s.keys.size(); ++k) {
+                if (s.Dummy(k)) fillers.append(QCPGraphData(s.keys[k], drawn[k]));
+            }
+            fFillerMarks[i]->data()->set(fillers, true);
         }
     }
 }

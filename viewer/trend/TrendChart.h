@@ -12,6 +12,7 @@
 class QCustomPlot;
 class QCPAbstractPlottable;
 class QCPAxis;
+class QCPGraph;
 class QCPTextElement;
 class QComboBox;
 class QDateEdit;
@@ -68,6 +69,8 @@ public:
     // The plottable and value axis of pen i.
     QCPAbstractPlottable* Plottable(int i) const;
     QCPAxis* ValueAxis(int i) const;
+    // The grey markers of pen i's filler points (null: not a stacked pen with markers).
+    QCPGraph* FillerMarks(int i) const;
     // A fetch was asked for and has not been applied yet.
     bool Fetching() const { return fWaiting != 0; }
 
@@ -99,6 +102,7 @@ private:
     QCustomPlot* fPlot = nullptr;
     QCPTextElement* fTitle = nullptr;
     std::vector<QCPAbstractPlottable*> fPlottables;
+    std::vector<QCPGraph*> fFillerMarks;  // grey markers of stacked pens' filler points
     std::vector<QCPAxis*> fAxes;
     QDateEdit* fDate = nullptr;
     QTimeEdit* fTime = nullptr;
