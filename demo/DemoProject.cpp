@@ -193,7 +193,34 @@ std::vector<uint8_t> MenuBytes() {
         "Plant/Pumps and counters\tDETAIL.KRVE\n"
         "Plant/Shift report\tREPORT.XLSX\n"
         "Plant/Panel\tPANEL.KRVG\n"
-        "Plant/Alarms\tLIST.KRVALARM\n";
+        "Plant/Alarms\tLIST.KRVALARM\n"
+        "Plant/Trend\tPLANT.KRVT\n";
+    return {text.begin(), text.end()};
+}
+
+// The demo trend: the tank levels, the two pump flows stacked to the total, and the batch
+// counter, over ten minutes.
+std::vector<uint8_t> TrendBytes() {
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<KorvaneTrend>\n"
+        "    <Entire Title=\"Korvane Demo Plant\" TitleFontSize=\"14\" LineWeight=\"2\" "
+        "UnitFontSize=\"10\"/>\n"
+        "    <Items>\n"
+        "        <Item Caption=\"Tank 1 level;2\" Tag=\"TANK_1.LEVEL\" ChartType=\"0\" "
+        "ChartMarker=\"0\" Color=\"7\" Unit=\"m\" Max=\"10\" Min=\"0\"/>\n"
+        "        <Item Caption=\"Tank 2 level;2\" Tag=\"TANK_2.LEVEL\" ChartType=\"0\" "
+        "ChartMarker=\"1\" Color=\"6\" Unit=\"m\" Max=\"10\" Min=\"0\"/>\n"
+        "        <Item Caption=\"Pump 1 flow;1\" Tag=\"PUMP_1.FLOW\" ChartType=\"5\" "
+        "ChartMarker=\"0\" Color=\"5\" Unit=\"m3/h\" Max=\"40\" Min=\"0\"/>\n"
+        "        <Item Caption=\"Pump 2 flow;1\" Tag=\"PUMP_2.FLOW\" ChartType=\"5\" "
+        "ChartMarker=\"0\" Color=\"4\" Unit=\"m3/h\" Max=\"40\" Min=\"0\"/>\n"
+        "        <Item Caption=\"Batches;0\" Tag=\"BATCH_COUNT\" ChartType=\"1\" "
+        "ChartMarker=\"0\" Color=\"9\" Unit=\"\" Max=\"0\" Min=\"0\"/>\n"
+        "    </Items>\n"
+        "    <TrendItemList/>\n"
+        "    <Range>0</Range>\n"
+        "</KorvaneTrend>\n";
     return {text.begin(), text.end()};
 }
 
@@ -295,7 +322,8 @@ std::vector<TDemoFile> DemoProjectFiles() {
     return {{"STARTUP.KRVE", WriteScreen(OverviewScreen())},
             {"DETAIL.KRVE", WriteScreen(DetailScreen())},
             {"PANEL.KRVG", PanelBytes()},
-            {"SYSTEM.KRVMENU", MenuBytes()}};
+            {"SYSTEM.KRVMENU", MenuBytes()},
+            {"PLANT.KRVT", TrendBytes()}};
 }
 
 void WriteDemoProject(const std::filesystem::path& dir) {

@@ -23,7 +23,7 @@ struct TDemoFile {
 // set point that write.
 std::string PanelFile();
 
-// Every file the generator owns: the two screens, the list panel and the side menu.
+// Every file the generator owns: the two screens, the list panel, the trend and the side menu.
 std::vector<TDemoFile> DemoProjectFiles();
 
 // Writes DemoProjectFiles() into dir; std::runtime_error when a file cannot be written.

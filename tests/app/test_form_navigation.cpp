@@ -10,12 +10,14 @@
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 
 #include "DocumentCommand.h"
 #include "FormFixture.h"
 #include "FrameGrid.h"
+#include "FrameFMXTrend.h"
 #include "FrameMenu.h"
 #include "ImageViewer.h"
 #include "IniFile.h"
@@ -234,11 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TRouteCase{
             "UnknownExtensionOnlyEntersTheHistory", "NOTES.TXT", {"NOTES.TXT"}, "tiEdit", {}},
-        TRouteCase{"ALaterKindIsNotAvailable",
-                   "T.KRVT",
-                   {},
-                   "tiEdit",
-                   "T.KRVT: this kind of document is not available in this viewer"},
+        // Not a trend definition: the screen shows no pens and says nothing.
+        TRouteCase{"ATrendGoesToTheTrendTab", "T.KRVT", {"T.KRVT"}, "tiTrend", {}},
         TRouteCase{
             "TheAlarmListGoesToTheAlarmTab", "LIST.KRVALARM", {"LIST.KRVALARM"}, "tiAlarm", {}},
         TRouteCase{"AMissingFileKeepsItsEntry",
@@ -254,6 +253,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "tiEdit",
                    "Cannot open file \":jpg:pics/a.png\". Permission denied"}),
     [](const auto& info) { return info.param.label; });
+
+TEST_F(FormNavigation, TheBackStepAsksTheTrendScreenFirst) {
+    Login();
+    form->InternalLoad("T.KRVT", false);
+    auto* trend = Find<TFrameFMXTrend>("FrameFMXTrend1");
+    ASSERT_NE(trend, nullptr);
+    trend->Tabs()->setCurrentIndex(2);  // the tag browser
+    form->sbPriorClick();
+    EXPECT_EQ(trend->Tabs()->currentIndex(), 1);
+    EXPECT_EQ(History(), (std::vector<std::string>{"STARTUP.KRVE", "T.KRVT"}));
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiTrend"));
+    form->sbPriorClick();
+    EXPECT_EQ(trend->Tabs()->currentIndex(), 0);
+    form->sbPriorClick();
+    EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
+    EXPECT_EQ(ViewerMutex().Depth(), 0);
+}
 
 TEST_F(FormNavigation, AnImageAndAPdfAreFetchedFromTheServerAndSteppedBackTo) {
     Login();

@@ -36,11 +36,11 @@ std::vector<uint8_t> AnswerHistory(const TRecordedRequest& req, const TServerDat
             }
         }
         w.I32(static_cast<int32_t>(inside.size()));
-        for (const THistPoint* p : inside) w.U8(CodeOf(p->value));
+        for (const THistPoint* p : inside) w.U8(p->code != 0 ? p->code : CodeOf(p->value));
         w.PadToFour();
         for (const THistPoint* p : inside) {
             w.I32(static_cast<int32_t>(p->time - start));
-            WriteValue(w, p->value);
+            if (p->code == 0) WriteValue(w, p->value);
         }
     }
     return w.Finish();

@@ -31,6 +31,7 @@ using TValue = std::variant<std::monostate, int32_t, double, std::string>;
 struct THistPoint {
     int64_t time = 0;  // seconds, local wall clock
     TValue value;
+    uint8_t code = 0;  // when set (251, 252): sent instead of the value, with no bytes
 };
 
 struct TAlarmComment {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "Stamps.h"
 #include "TsvFile.h"
 
 namespace krv::test {
@@ -31,11 +32,18 @@ std::string_view FieldOr(const TFields& f, size_t i) {
     return i < f.size() ? std::string_view(f[i]) : std::string_view();
 }
 
-// tag, time, type, value
+// tag, time, type, value; times may be "now - N"; type "c" is a bare code (251 or 252)
 void LoadHistory(const fs::path& file, TServerData& data) {
+    const int64_t now = LocalWallClockNow();
     for (const TFields& f : ReadTsv(file)) {
         if (f.size() < 3) continue;
-        auto time = ParseTime(f[1]);
+        auto time = ParseTimeAt(f[1], now);
+        if (time && f[2] == "c") {
+            const auto code = ParseInt32(FieldOr(f, 3));
+            if (code && (*code == 251 || *code == 252))
+                data.history[f[0]].push_back({*time, TValue{}, static_cast<uint8_t>(*code)});
+            continue;
+        }
         auto value = ParseTypedValue(f[2], FieldOr(f, 3));
         if (!time || !value) continue;
         data.history[f[0]].push_back({*time, std::move(*value)});

@@ -88,4 +88,21 @@ std::optional<int64_t> ParseTime(std::string_view text) {
     return days * 86400 + *h * 3600 + *mi * 60 + *s;
 }
 
+std::optional<int64_t> ParseTimeAt(std::string_view text, int64_t now) {
+    if (!text.starts_with("now")) return ParseTime(text);
+    text.remove_prefix(3);
+    auto skipBlanks = [&text] {
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    };
+    skipBlanks();
+    if (text.empty()) return now;
+    const char sign = text.front();
+    if (sign != '-' && sign != '+') return std::nullopt;
+    text.remove_prefix(1);
+    skipBlanks();
+    const auto n = ParseInt64(text);
+    if (!n || *n < 0 || *n > int64_t{1} << 40) return std::nullopt;
+    return sign == '-' ? now - *n : now + *n;
+}
+
 }  // namespace krv::test

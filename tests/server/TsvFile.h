@@ -22,5 +22,7 @@ std::optional<int32_t> ParseInt32(std::string_view text);
 std::optional<double> ParseDouble(std::string_view text);
 // Seconds since 1970, or a wall-clock "YYYY-MM-DD HH:MM:SS" read as UTC.
 std::optional<int64_t> ParseTime(std::string_view text);
+// As ParseTime, and also "now", "now - N" or "now + N" (N seconds) relative to now.
+std::optional<int64_t> ParseTimeAt(std::string_view text, int64_t now);
 
 }  // namespace krv::test

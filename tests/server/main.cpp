@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "ControlCommands.h"
+#include "HistoryRecord.h"
 #include "ServerDataLoader.h"
 #include "Stamps.h"
 #include "TestServer.h"
@@ -78,6 +79,10 @@ void Simulate(krv::test::TTestServer& server, int64_t tick) {
         if (alarm) data.alarms.push_back(*alarm);
     });
     if (alarm) server.NotifyRegion(alarm->region);
+    // What moved becomes history, so a trend of the present shows it.
+    server.UpdateData([&next](krv::test::TServerData& data) {
+        krv::test::RecordHistory(data, next, krv::test::LocalWallClockNow());
+    });
 }
 
 }  // namespace

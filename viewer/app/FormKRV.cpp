@@ -22,6 +22,7 @@
 #include "FileCache.h"
 #include "FrameGrid.h"
 #include "FrameAlarm.h"
+#include "FrameFMXTrend.h"
 #include "FrameMenu.h"
 #include "Globals.h"
 #include "ImageViewer.h"
@@ -302,6 +303,25 @@ void TFormKRV::ConnectScreenHooks() {
         fHooks.clearScreens = [this] {
             fEdit->Clear();
             if (fExcel) fExcel->Clear();
+        };
+    }
+    // The trend screen is made with the first trend document and then kept.
+    if (!fHooks.showTrend) {
+        fHooks.showTrend = [this](const std::vector<uint8_t>& bytes, const std::string& path) {
+            auto* trend = tiTrend->findChild<TFrameFMXTrend*>();
+            if (!trend) {
+                trend = new TFrameFMXTrend(tiTrend);
+                tiTrend->layout()->addWidget(trend);
+            }
+            trend->Load(QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                   static_cast<qsizetype>(bytes.size())),
+                        path);
+        };
+    }
+    if (!fHooks.trendPrior) {
+        fHooks.trendPrior = [this] {
+            auto* trend = tiTrend->findChild<TFrameFMXTrend*>();
+            return !trend || trend->DoPrior();
         };
     }
     if (!fHooks.loadMenu) fHooks.loadMenu = [this](const TMenuModel& m) { FrameMenu1->Load(m); };

@@ -38,11 +38,6 @@ bool StartsWith(const std::string& s, const char* prefix) {
     return s.rfind(prefix, 0) == 0;
 }
 
-// Kinds whose screens are not part of this viewer yet: they get a message, not a blank tab.
-bool NotAvailable(const std::string& ext) {
-    return ext == ".KRVT";
-}
-
 bool IsSpreadsheet(const std::string& local) {
     const std::string ext = ParseDocumentCommand(local).extension;
     return ext == ".XLS" || ext == ".XLSX" || ext == ".XLSM" || ext == ".CSV";
@@ -181,7 +176,12 @@ void TFormKRV::InternalLoad(std::string cmd, bool bPrior) {
             fWeb = false;
             HideDocumentViews();
             if (bPrior) {
-                // The trend screen steps back within itself first, once it exists.
+                // The trend screen steps back within itself first.
+                if (TabControl1->currentWidget() == tiTrend && fHooks.trendPrior &&
+                    !fHooks.trendPrior()) {
+                    FrameMenu1->DoDir(kind);
+                    return;
+                }
                 const auto prior = fPathList.Back();
                 if (!prior) {
                     FrameMenu1->DoDir(kind);
@@ -222,14 +222,9 @@ void TFormKRV::ShowProjectFile(const std::string& cmd, const TRenameMap& renames
         TabControl1->setCurrentWidget(tiAlarm);
         return;
     }
-    if (NotAvailable(ext)) {
-        fPathList.DropNewest();
-        ShowError(cmd + ": this kind of document is not available in this viewer");
-        return;
-    }
     std::string text;
+    const std::string path = ResolveProjectPath(fProjectDir, cmd);
     {
-        const std::string path = ResolveProjectPath(fProjectDir, cmd);
         int err = 0;
         if (path.empty()) {
             err = EACCES;  // it would leave the project folder
@@ -250,9 +245,14 @@ void TFormKRV::ShowProjectFile(const std::string& cmd, const TRenameMap& renames
         return;
     }
     const bool sheet = ext == ".XLS" || ext == ".XLSX";
-    if (ext != ".KRVE" && !sheet) return;  // no screen for it: the tab stays
+    if (ext != ".KRVE" && ext != ".KRVT" && !sheet) return;  // no screen for it: the tab stays
     try {
         const std::vector<uint8_t> bytes(text.begin(), text.end());
+        if (ext == ".KRVT") {
+            if (fHooks.showTrend) fHooks.showTrend(bytes, path);
+            TabControl1->setCurrentWidget(tiTrend);
+            return;
+        }
         if (sheet) {
             if (fHooks.showSheet) fHooks.showSheet(bytes, cmd);
         } else if (fHooks.showScreen) {

@@ -19,6 +19,10 @@ struct TViewerHooks {
         showScreen;
     // The spreadsheet screen: an ".XLS" or ".XLSX" document's bytes and its file name.
     std::function<void(const std::vector<uint8_t>&, const std::string&)> showSheet;
+    // The trend screen: a ".KRVT" document's bytes and its absolute path; and its back step,
+    // true when the step is for the dispatcher (false: the screen stepped back itself).
+    std::function<void(const std::vector<uint8_t>&, const std::string&)> showTrend;
+    std::function<bool()> trendPrior;
     // Clears every screen before another document or at logout.
     std::function<void()> clearScreens;
     // The side menu: loads the project's menu at login, is emptied at logout.

@@ -1,0 +1,126 @@
+#include "FrameFMXTrend.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "TrendChart.h"
+
+namespace krv {
+
+TFrameFMXTrend::TFrameFMXTrend(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FrameFMXTrend1"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    fTabs = new QStackedWidget(this);
+    fTabs->setObjectName(QStringLiteral("TabControl1"));
+    outer->addWidget(fTabs);
+
+    auto* chartTab = new QWidget;
+    chartTab->setObjectName(QStringLiteral("tiChart"));
+    auto* column = new QVBoxLayout(chartTab);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QHBoxLayout;
+    fCompare = new QCheckBox(QString::fromUtf8("\xE6\xAF\x94\xE8\xBC\x83"), chartTab);
+    fCompare->setObjectName(QStringLiteral("cbCompare"));
+    header->addStretch(1);
+    header->addWidget(fCompare);
+    column->addLayout(header);
+    auto* split = new QSplitter(Qt::Horizontal, chartTab);
+    fPenList = new QListWidget(split);
+    fPenList->setObjectName(QStringLiteral("lbPen"));
+    fPenList->setMaximumWidth(220);
+    auto* charts = new QSplitter(Qt::Vertical, split);
+    fMain = new TTrendChart(0, charts);
+    fComp = new TTrendChart(1, charts);
+    fComp->hide();
+    split->setStretchFactor(1, 1);
+    column->addWidget(split, 1);
+    fTabs->addWidget(chartTab);
+    // Pages of the pen editor, the tag browser and the whole-chart editor.
+    for (const char* name : {"tiPenEdit", "tiTagList", "tiEntire"}) {
+        auto* page = new QWidget;
+        page->setObjectName(QLatin1String(name));
+        new QVBoxLayout(page);
+        fTabs->addWidget(page);
+    }
+
+    connect(fCompare, &QCheckBox::toggled, fComp, &QWidget::setVisible);
+    connect(fPenList, &QListWidget::currentRowChanged, this, [this](int row) {
+        fMain->SelectPen(row);
+        fComp->SelectPen(row);
+    });
+    connect(fMain, &TTrendChart::rangeChangedByUser, this, [this](int range) {
+        fDoc.Def().fRange = range;
+        fDoc.Touch();
+        AutoSave();
+    });
+    connect(fComp, &TTrendChart::rangeChangedByUser, this, [this] { AutoSave(); });
+
+    fMain->fbNoData = true;
+    fComp->fbNoData = true;
+    Init();
+    fMain->fbNoData = false;
+    fComp->fbNoData = false;
+}
+
+TFrameFMXTrend::~TFrameFMXTrend() = default;
+
+void TFrameFMXTrend::Init() {
+    fTabs->setCurrentIndex(0);
+    fDoc.Init();
+    BuildSeries();
+    ApplyEntire();
+    fMain->SetRangeIndex(0);
+    fMain->Now();
+    CopyToComp(true);
+}
+
+bool TFrameFMXTrend::Load(const QByteArray& bytes, const std::string& path) {
+    fTabs->setCurrentIndex(0);
+    const bool ok = fDoc.Load(bytes, path);
+    // Whatever was read is shown, also after a failure.
+    fMain->SetRangeIndex(fDoc.Def().fRange);
+    BuildSeries();
+    ApplyEntire();
+    fMain->Now();
+    CopyToComp(true);
+    return ok;
+}
+
+bool TFrameFMXTrend::DoPrior() {
+    const int t = fTabs->currentIndex();
+    if (t == 1 || t == 3) fTabs->setCurrentIndex(0);
+    if (t == 2) fTabs->setCurrentIndex(1);
+    return t < 1 || t > 3;
+}
+
+bool TFrameFMXTrend::AutoSave() {
+    return fDoc.AutoSave(fDoc.SavePath());
+}
+
+void TFrameFMXTrend::BuildSeries() {
+    const int selected = std::max(0, fPenList->currentRow());
+    fPenList->blockSignals(true);
+    fPenList->clear();
+    for (const TTrendItem& pen : fDoc.Def().fItems)
+        fPenList->addItem(QString::fromStdString(pen.fCaption1));
+    const int count = static_cast<int>(fDoc.Def().fItems.size());
+    const int keep = selected < count ? selected : 0;
+    if (count > 0) fPenList->setCurrentRow(keep);
+    fPenList->blockSignals(false);
+    fMain->BuildSeries(fDoc.Def().fItems, keep);
+}
+
+void TFrameFMXTrend::ApplyEntire() {
+    fMain->ApplyEntire(fDoc.Def().fEntire);
+}
+
+void TFrameFMXTrend::CopyToComp(bool reset) {
+    fComp->CopyFrom(*fMain, reset);
+}
+
+}  // namespace krv
