@@ -30,7 +30,7 @@ TEST(TrendCatalogue, LinesEndWithCrLfOrEither) {
         {"a\n\rb", {"a", "", "b"}},  // LF then CR: two ends
         {"", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(CatalogueLines(c.text), c.lines) << c.text;
 }
 
 TEST(TrendCatalogue, FieldsSplitAtTabsAndQuotes) {

@@ -82,7 +82,7 @@ std::vector<std::string> SplitQuoted(std::string_view text, char sep) {
     return out;
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
+std::vector<std::string> CatalogueLines(std::string_view text) {
     std::vector<std::string> out;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -115,7 +115,7 @@ bool ReadTrendMenu(const std::string& folder, std::vector<std::string>& list) {
     std::string bytes(static_cast<size_t>(size), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
-    std::vector<std::string> lines = SplitLines(DecodeText(bytes));
+    std::vector<std::string> lines = CatalogueLines(DecodeText(bytes));
     if (lines.empty() || !ParseInteger(lines.front())) return false;
     lines.erase(lines.begin());
     list = std::move(lines);
