@@ -352,6 +352,12 @@ private slots:
         table->View()->selectRow(2);
         QCOMPARE(table->Reference(), double(now));
         QCOMPARE(table->ReferenceLine()->point1->coords().x(), double(now));
+        // A refill after a fetch keeps the line's time and selects its row again.
+        QSignalSpy again(screen.CompChart(), &TTrendChart::dataLoaded);
+        screen.CompChart()->LoadDbData();
+        QVERIFY(again.wait(5000));
+        QCOMPARE(table->Reference(), double(now));
+        QCOMPARE(table->View()->currentIndex().row(), 2);
         // A pointer down selects the row at or before its time.
         QCustomPlot* plot = screen.CompChart()->Plot();
         plot->replot();
@@ -369,6 +375,33 @@ private slots:
         QVERIFY(!screen.MainTable()->isVisibleTo(&screen));
         QVERIFY(!table->ReferenceLine()->visible());
         QVERIFY(plot->interactions() & QCP::iRangeDrag);
+    }
+
+    void comparisonCopyKeepsItsOwnWindowAfterAnEdit() {
+        TFrameFMXTrend screen;
+        QSignalSpy compLoaded(screen.CompChart(), &TTrendChart::dataLoaded);
+        screen.Load(kTrend, std::string());
+        QVERIFY(compLoaded.count() > 0 || compLoaded.wait(5000));
+        TTrendChart* comp = screen.CompChart();
+        // Loading copies the main chart's range and window.
+        QCOMPARE(comp->RangeIndex(), 5);
+        QCOMPARE(comp->Plot()->xAxis->range().lower,
+                 screen.MainChart()->Plot()->xAxis->range().lower);
+        Click(comp, "btnShift1Comp");  // one day back on the comparison chart only
+        const double start = comp->Plot()->xAxis->range().lower;
+        QCOMPARE(start, screen.MainChart()->Plot()->xAxis->range().lower - 86400);
+        QVERIFY(compLoaded.wait(5000));
+
+        compLoaded.clear();
+        screen.EditPen(-1);
+        Find<QLineEdit>(&screen, "edTag")->setText(QStringLiteral("LEVEL"));
+        Click(&screen, "btnPenDone");
+        // The new pen is copied, the window stays, and its history is fetched for it.
+        QVERIFY(comp->Plottable(4));
+        QCOMPARE(comp->Plot()->xAxis->range().lower, start);
+        QVERIFY(compLoaded.wait(5000));
+        QCOMPARE(comp->Plot()->xAxis->range().lower, start);
+        QCOMPARE(comp->Series().size(), size_t{5});
     }
 
     void aWholeRunFromLoadToCsv() {

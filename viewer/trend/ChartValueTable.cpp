@@ -90,7 +90,7 @@ void TChartValueTable::Fill() {
     if (!fbOpen) return;
     Rebuild();
     fView->setFocus();
-    if (fModel.rowCount() > 0) fView->setCurrentIndex(fModel.index(0, 0));
+    // The line keeps its time across refills; its row is selected again.
     MoveReference(true, 0);
 }
 
