@@ -202,6 +202,13 @@ private slots:
         screen.Init();
         Click(&screen, "btnEdit");
         QCOMPARE(screen.Tabs()->currentIndex(), 0);
+        // Without series the table is empty and the reference line stays hidden.
+        screen.OpenTables();
+        QCOMPARE(screen.MainTable()->Model().rowCount(), 0);
+        QCOMPARE(screen.MainTable()->Model().columnCount(), 1);
+        QVERIFY(!screen.MainTable()->ReferenceLine()->visible());
+        screen.MainTable()->MoveReference(true, 1000);
+        QVERIFY(!screen.MainTable()->ReferenceLine()->visible());
     }
 
     void penIconsAndTheYResetGlyph() {

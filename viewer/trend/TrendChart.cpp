@@ -494,10 +494,6 @@ void TTrendChart::CopyFrom(const TTrendChart& other, bool reset) {
     LoadDbData();
 }
 
-}  // namespace krv
-
-namespace krv {
-
 void TTrendChart::SetTablesOpen(bool open) {
     fbDigital = open;
     fPlot->setInteractions(open ? QCP::Interactions() : QCP::Interactions(QCP::iRangeDrag));
