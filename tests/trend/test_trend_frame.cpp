@@ -419,14 +419,17 @@ private slots:
         screen.Load(ReadAll(path), path.toStdString());
         QVERIFY(loaded.wait(5000));
 
-        // Range 4 ("12時間"): the half day around now.
+        // Range 4 ("12時間") from the day's start, then "Now": the half day holding now.
         QComboBox* box = Find<QComboBox>(chart, "cbRange");
         box->setCurrentIndex(4);
         emit box->activated(4);
         QVERIFY(loaded.wait(5000));
+        Click(chart, "btnNow");
+        QVERIFY(loaded.wait(5000));
         const double lo = chart->Plot()->xAxis->range().lower;
         const double hi = chart->Plot()->xAxis->range().upper;
         QCOMPARE(hi - lo, 43200.0);
+        QVERIFY(lo <= double(now) && double(now) < hi);
 
         Click(chart, "btnTable");
         QVERIFY(screen.TablesOpen());
@@ -458,6 +461,7 @@ private slots:
             for (size_t c = 0; c < r.second.size(); ++c) csv += (c ? "," : "") + r.second[c];
             csv += "\r\n";
         }
+        QVERIFY(!rows.empty());  // now itself lies in the window
         QCOMPARE(screen.MainTable()->Model().rowCount(), int(rows.size()));
 
         // Through the save dialog.
