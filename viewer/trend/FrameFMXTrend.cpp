@@ -1,12 +1,17 @@
 #include "FrameFMXTrend.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "CatalogueFetcher.h"
+#include "ChartValueTable.h"
+#include "TrendCatalogue.h"
 #include "TrendChart.h"
 
 namespace krv {
@@ -30,25 +35,18 @@ TFrameFMXTrend::TFrameFMXTrend(QWidget* parent) : QWidget(parent) {
     header->addWidget(fCompare);
     column->addLayout(header);
     auto* split = new QSplitter(Qt::Horizontal, chartTab);
-    fPenList = new QListWidget(split);
+    auto* penColumn = new QWidget(split);
+    fPenList = new QListWidget(penColumn);
     fPenList->setObjectName(QStringLiteral("lbPen"));
-    fPenList->setMaximumWidth(220);
-    auto* charts = new QSplitter(Qt::Vertical, split);
-    fMain = new TTrendChart(0, charts);
-    fComp = new TTrendChart(1, charts);
-    fComp->hide();
+    penColumn->setMaximumWidth(220);
+    BuildChartGrid(split);
     split->setStretchFactor(1, 1);
     column->addWidget(split, 1);
     fTabs->addWidget(chartTab);
     // Pages of the pen editor, the tag browser and the whole-chart editor.
-    for (const char* name : {"tiPenEdit", "tiTagList", "tiEntire"}) {
-        auto* page = new QWidget;
-        page->setObjectName(QLatin1String(name));
-        new QVBoxLayout(page);
-        fTabs->addWidget(page);
-    }
+    BuildEditors(penColumn);
 
-    connect(fCompare, &QCheckBox::toggled, fComp, &QWidget::setVisible);
+    connect(fCompare, &QCheckBox::toggled, this, [this] { ApplyGridSizes(); });
     connect(fPenList, &QListWidget::currentRowChanged, this, [this](int row) {
         fMain->SelectPen(row);
         fComp->SelectPen(row);
@@ -62,9 +60,14 @@ TFrameFMXTrend::TFrameFMXTrend(QWidget* parent) : QWidget(parent) {
 
     fMain->fbNoData = true;
     fComp->fbNoData = true;
+    fMainTable->fbNoData = true;
+    fCompTable->fbNoData = true;
     Init();
     fMain->fbNoData = false;
     fComp->fbNoData = false;
+    fMainTable->fbNoData = false;
+    fCompTable->fbNoData = false;
+    fCsv->show();
 }
 
 TFrameFMXTrend::~TFrameFMXTrend() = default;
@@ -72,6 +75,8 @@ TFrameFMXTrend::~TFrameFMXTrend() = default;
 void TFrameFMXTrend::Init() {
     fTabs->setCurrentIndex(0);
     fDoc.Init();
+    fslProjectList.clear();
+    UpdateAddButton();
     BuildSeries();
     ApplyEntire();
     fMain->SetRangeIndex(0);
@@ -82,6 +87,14 @@ void TFrameFMXTrend::Init() {
 bool TFrameFMXTrend::Load(const QByteArray& bytes, const std::string& path) {
     fTabs->setCurrentIndex(0);
     const bool ok = fDoc.Load(bytes, path);
+    UpdateAddButton();
+    // The project's catalogue lies beside a trend file of the project.
+    fslProjectList.clear();
+    if (fDoc.Viewer()) {
+        std::vector<std::string> lines;
+        const QString folder = QFileInfo(QString::fromStdString(fDoc.SavePath())).absolutePath();
+        if (ReadTrendMenu(folder.toStdString(), lines)) fslProjectList = std::move(lines);
+    }
     // Whatever was read is shown, also after a failure.
     fMain->SetRangeIndex(fDoc.Def().fRange);
     BuildSeries();
@@ -106,8 +119,12 @@ void TFrameFMXTrend::BuildSeries() {
     const int selected = std::max(0, fPenList->currentRow());
     fPenList->blockSignals(true);
     fPenList->clear();
-    for (const TTrendItem& pen : fDoc.Def().fItems)
+    DrawPenIcons();
+    for (const TTrendItem& pen : fDoc.Def().fItems) {
+        const size_t i = static_cast<size_t>(fPenList->count());
         fPenList->addItem(QString::fromStdString(pen.fCaption1));
+        if (i < fPenIcons.size()) fPenList->item(static_cast<int>(i))->setIcon(fPenIcons[i]);
+    }
     const int count = static_cast<int>(fDoc.Def().fItems.size());
     const int keep = selected < count ? selected : 0;
     if (count > 0) fPenList->setCurrentRow(keep);
@@ -121,6 +138,8 @@ void TFrameFMXTrend::ApplyEntire() {
 
 void TFrameFMXTrend::CopyToComp(bool reset) {
     fComp->CopyFrom(*fMain, reset);
+    // Without reset the comparison chart fetches, and its table follows the answer.
+    if (reset) fCompTable->Fill();
 }
 
 }  // namespace krv

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "HistoryFetcher.h"
+#include "PenIcons.h"
 
 namespace krv {
 
@@ -114,6 +115,10 @@ void TTrendChart::BuildControls() {
     header->addWidget(reload);
     header->addStretch(1);
     column->addLayout(header);
+    fHeaderWidgets = {fDate, fTime, fRangeBox, now, yReset};
+    // The Y-reset glyph in the colour of the button's text.
+    yReset->setIcon(QIcon(QPixmap::fromImage(
+        YResetImage(yReset->palette().color(QPalette::ButtonText), QSize(24, 24)))));
 
     fPlot = new QCustomPlot(this);
     fPlot->setObjectName(Name("chartTrend", fTag));
@@ -140,9 +145,15 @@ void TTrendChart::BuildControls() {
         QToolButton* b = button(shiftNames[i], texts[i], tag);
         connect(b, &QToolButton::clicked, this, [this, tag] { Shift(tag); });
         bottom->addWidget(b);
-        if (i == 1) bottom->addStretch(1);
+        if (i == 1) {
+            fTableButton = button("btnTable", QStringLiteral("Table"), fTag);
+            bottom->addStretch(1);
+            bottom->addWidget(fTableButton);
+            bottom->addStretch(1);
+        }
     }
     column->addLayout(bottom);
+    fBottom = bottom;
 
     connect(now, &QToolButton::clicked, this, [this] { Now(); });
     connect(yReset, &QToolButton::clicked, this, [this] { YReset(); });
@@ -154,8 +165,10 @@ void TTrendChart::BuildControls() {
     connect(fTime, &QTimeEdit::timeChanged, this, [this] { OnEdited(); });
     connect(fPlot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
             [this] { OnXRangeChanged(); });
-    connect(fPlot, &QCustomPlot::mousePress, this,
-            [this](QMouseEvent* e) { fPoint = e->position(); });
+    connect(fPlot, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) {
+        fPoint = e->position();
+        if (fModel.HasSeries()) emit pointerDown(fPlot->xAxis->pixelToCoord(fPoint.x()));
+    });
     connect(fPlot, &QCustomPlot::mouseDoubleClick, this, [this] { OnDoubleClick(); });
     connect(fPlot, &QCustomPlot::mouseWheel, this, [this](QWheelEvent* e) { OnWheel(e); });
 }
@@ -352,6 +365,7 @@ void TTrendChart::ApplyView() {
     }
     fApplying = false;
     fPlot->replot(QCustomPlot::rpQueuedReplot);
+    emit viewMoved();
 }
 
 void TTrendChart::SetRange(bool align, double x) {
@@ -459,10 +473,11 @@ void TTrendChart::ViewMoved() {
     if (!fModel.HasSeries() || fModel.fView.start == 0) return;
     if (fModel.fView.start != fModel.fFetched.start) ShowStart(fModel.fView.start);
     if (fModel.ViewChanged()) LoadDbData();
+    emit viewMoved();
 }
 
 void TTrendChart::OnDoubleClick() {
-    if (!fModel.HasSeries()) return;
+    if (!fModel.HasSeries() || fbDigital) return;
     const double c = KeyDateTime(fPlot->xAxis->pixelToCoord(fPoint.x()));
     const bool fetch = fModel.DoubleClick(c);
     ApplyView();
@@ -471,14 +486,14 @@ void TTrendChart::OnDoubleClick() {
 }
 
 void TTrendChart::OnWheel(QWheelEvent* event) {
-    if (!(event->modifiers() & Qt::ControlModifier) || !fModel.HasSeries()) return;
+    if (!(event->modifiers() & Qt::ControlModifier) || !fModel.HasSeries() || fbDigital) return;
     fModel.Wheel(event->angleDelta().y());
     ApplyView();
     ViewMoved();
 }
 
 bool TTrendChart::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == fPlot && event->type() == QEvent::Gesture && fModel.HasSeries()) {
+    if (watched == fPlot && event->type() == QEvent::Gesture && fModel.HasSeries() && !fbDigital) {
         auto* ge = static_cast<QGestureEvent*>(event);
         if (auto* pinch = static_cast<QPinchGesture*>(ge->gesture(Qt::PinchGesture))) {
             const double f = pinch->scaleFactor();
@@ -523,6 +538,19 @@ void TTrendChart::CopyFrom(const TTrendChart& other, bool reset) {
     fModel.fView = *keep;
     ApplyView();
     LoadDbData();
+}
+
+void TTrendChart::SetTablesOpen(bool open) {
+    fbDigital = open;
+    fPlot->setInteractions(open ? QCP::Interactions() : QCP::Interactions(QCP::iRangeDrag));
+}
+
+void TTrendChart::SetHeaderVisible(bool visible) {
+    for (QWidget* w : fHeaderWidgets) w->setVisible(visible);
+}
+
+void TTrendChart::AddBottomWidget(QWidget* w) {
+    fBottom->addWidget(w);
 }
 
 }  // namespace krv

@@ -16,6 +16,7 @@ class QCPGraph;
 class QCPTextElement;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QTimeEdit;
 class QToolButton;
 
@@ -62,6 +63,15 @@ public:
     // No history is fetched while set (the screen's construction).
     bool fbNoData = false;
 
+    // While the value tables are open the chart neither pans nor zooms.
+    void SetTablesOpen(bool open);
+    bool TablesOpen() const { return fbDigital; }
+    // Shows or hides the header (date, time, range box, "Now", Y reset).
+    void SetHeaderVisible(bool visible);
+    // The open-table button of the bottom bar; further widgets go after it.
+    QToolButton* TableButton() const { return fTableButton; }
+    void AddBottomWidget(QWidget* w);
+
     TTrendChartModel& Model() { return fModel; }
     const TTrendChartModel& Model() const { return fModel; }
     const std::vector<TSeriesData>& Series() const { return fSeries; }
@@ -79,6 +89,10 @@ signals:
     void rangeChangedByUser(int range);
     // A fetch was applied to the series.
     void dataLoaded();
+    // The pointer went down at chart key key (the chart has series).
+    void pointerDown(double key);
+    // The visible window moved (drag, zoom, a window operation).
+    void viewMoved();
 
 private:
     void BuildControls();
@@ -111,6 +125,10 @@ private:
     bool fApplying = false;  // the program sets the axes
     QPointF fPoint;          // last pointer-down position
     std::unique_ptr<THistoryFetcher> fFetcher;
+    bool fbDigital = false;
+    QToolButton* fTableButton = nullptr;
+    QHBoxLayout* fBottom = nullptr;
+    std::vector<QWidget*> fHeaderWidgets;
     uint64_t fWaiting = 0;  // id of the fetch whose answer counts
 };
 
