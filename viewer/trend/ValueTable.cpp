@@ -11,9 +11,8 @@ namespace krv {
 
 namespace {
 
-bool Counts(const TSeriesData& s, size_t k) {
-    return !s.placeholder && k < s.dummy.size() && !s.dummy[k];
-}
+// Filler points of stacked pens and the placeholder of an empty history are no values.
+bool Counts(const TSeriesData& s, size_t k) { return !s.placeholder && !s.Dummy(k); }
 
 }  // namespace
 
