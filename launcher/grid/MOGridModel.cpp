@@ -145,7 +145,7 @@ bool TMOGridModel::CanEditCell(int col, int row) const {
 }
 
 bool TMOGridModel::CanToggleCell(int col, int row) const {
-    if (!Valid(col, row) || IsFixed(col, row)) return false;
+    if (!Valid(col, row) || IsFixed(col, row) || !IsCheckBoxColumn(col)) return false;
     bool can = fColumns[col].CanEdit;
     if (can && fOnCanEdit) fOnCanEdit(col, row, can);
     return can;

@@ -72,6 +72,7 @@ public:
     // never a check-box column, else the column's CanEdit, then fOnCanEdit.
     bool CanEditCell(int col, int row) const;
     // Whether a check-box cell may be toggled: the column's CanEdit, then fOnCanEdit.
+    // False for cells of other columns.
     bool CanToggleCell(int col, int row) const;
     // Whether typed characters may change a cell of this column.
     bool CanTypeIn(int col) const;
