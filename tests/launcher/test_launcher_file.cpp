@@ -2,6 +2,7 @@
 // comparison with the baseline.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,35 @@ TEST(LauncherFile, HasDiffTrimsOnlyTheEnds) {
         {"format tag", otherTag, true},
     };
     for (const Case& c : cases) EXPECT_EQ(LinesDiffer(base, c.current), c.differs) << c.name;
+}
+
+}  // namespace
+}  // namespace krv
+
+namespace krv {
+namespace {
+
+TEST(LauncherFile, DemoFileStartsTwoViewersAgainstTheDemoServer) {
+    std::string bytes, error;
+    FILE* f = std::fopen(KRV_DEMO_LAUNCHER_FILE, "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    std::fclose(f);
+    const std::vector<std::string> lines = SplitFileLines(bytes);
+    TLauncherTable t;
+    ASSERT_TRUE(LinesToTable(lines, t, error)) << error;
+    EXPECT_FALSE(LinesDiffer(lines, TableToLines(t))) << "written as the launcher writes it";
+    int ticked = 0;
+    for (const TLauncherRow& row : t.rows) {
+        if (row[lcUse] != "1") continue;
+        ++ticked;
+        EXPECT_EQ(row[lcServer], "127.0.0.1");
+        EXPECT_EQ(row[lcProject], "DEMO");
+        EXPECT_EQ(row[lcUser], "operator");
+        EXPECT_EQ(row[lcPassword], "pass");
+    }
+    EXPECT_EQ(ticked, 2);
 }
 
 }  // namespace
