@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -60,6 +61,9 @@ QLineEdit* AddEdit(QHBoxLayout* strip, QWidget* parent, const char* label, const
 TFormKRVMV::TFormKRVMV(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FormKRVMV"));
     setWindowTitle(QLatin1String(kTitle));
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    setWindowIcon(QApplication::windowIcon());
     fConfirm = [this](const QString& question) {
         return QMessageBox::question(this, QLatin1String(kTitle), question,
                                      QMessageBox::Yes | QMessageBox::No,
@@ -89,8 +93,9 @@ TFormKRVMV::TFormKRVMV(QWidget* parent) : QMainWindow(parent) {
     BuildActions();
     BuildGrid();
     BuildTray();
-    statusBar();
-    resize(760, 416);
+    // The client area below the menu holds the tool bars and the table; the first show makes
+    // room for all of its rows.
+    resize(760, 416 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 
     fAbout = new TAboutBox(this);
     fWorkSL = SaveToSl();  // the baseline: an empty table with empty edits
@@ -251,6 +256,7 @@ void TFormKRVMV::BuildGrid() {
         p.drawText(r.adjusted(0, 4, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                    stars);
     };
+    fGrid->SetColSizing(true);
     fGrid->SetCurrent(1, 1);
     setCentralWidget(fGrid);
 }
@@ -377,6 +383,8 @@ void TFormKRVMV::showEvent(QShowEvent* event) {
 }
 
 void TFormKRVMV::FirstShow() {
+    const int missing = fGrid->verticalHeader()->length() - fGrid->viewport()->height();
+    if (missing > 0 && !isMaximized()) resize(width(), height() + missing);
     bool loaded = false;
     if (!fArgs.isEmpty() && QFileInfo(fArgs.first()).isFile()) {
         const QString path = fArgs.first();

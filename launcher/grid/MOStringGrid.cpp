@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <cstdlib>
 
 #include "MOGridDelegate.h"
 
@@ -64,6 +65,24 @@ bool TMOStringGrid::RowSelect() const {
     return selectionBehavior() == QAbstractItemView::SelectRows;
 }
 
+void TMOStringGrid::SetColSizing(bool on) {
+    fColSizing = on;
+    viewport()->setMouseTracking(on);
+    if (!on) viewport()->unsetCursor();
+}
+
+int TMOStringGrid::SizingEdgeAt(const QPoint& pos) const {
+    if (!fColSizing) return -1;
+    const int row = rowAt(pos.y());
+    if (row < 0 || row >= fModel->FixedRows()) return -1;
+    for (int c = 0; c < fModel->ColCount(); ++c) {
+        if (isColumnHidden(c)) continue;
+        const int right = columnViewportPosition(c) + columnWidth(c);
+        if (std::abs(pos.x() - right) <= 3) return c;
+    }
+    return -1;
+}
+
 void TMOStringGrid::DrawGridButton(QPainter&, int, int, const QRect&) {}
 
 void TMOStringGrid::ListBoxClick(const QString& text) {
@@ -89,6 +108,14 @@ void TMOStringGrid::CloseEditor() {
 }
 
 void TMOStringGrid::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        fSizingCol = SizingEdgeAt(event->position().toPoint());
+        if (fSizingCol >= 0) {
+            fSizingFrom = QPoint(event->position().toPoint().x(), columnWidth(fSizingCol));
+            event->accept();
+            return;
+        }
+    }
     const QModelIndex index = indexAt(event->position().toPoint());
     const int col = index.column(), row = index.row();
     if (event->button() == Qt::LeftButton && index.isValid() && !fModel->IsFixed(col, row)) {
@@ -109,7 +136,28 @@ void TMOStringGrid::mousePressEvent(QMouseEvent* event) {
     if (index.isValid() && fModel->IsCheckBoxColumn(col)) CloseEditor();
 }
 
+void TMOStringGrid::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (fSizingCol >= 0) {
+        setColumnWidth(fSizingCol, std::max(1, fSizingFrom.y() + pos.x() - fSizingFrom.x()));
+        event->accept();
+        return;
+    }
+    if (fColSizing) {
+        if (SizingEdgeAt(pos) >= 0)
+            viewport()->setCursor(Qt::SplitHCursor);
+        else
+            viewport()->unsetCursor();
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
 void TMOStringGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (fSizingCol >= 0) {
+        fSizingCol = -1;
+        event->accept();
+        return;
+    }
     if (FButtonDown.x() > 0) {
         const QPoint held = FButtonDown;
         const QModelIndex index = indexAt(event->position().toPoint());

@@ -52,6 +52,10 @@ public:
     void SetRowSelect(bool on);
     bool RowSelect() const;
 
+    // Column sizing by the user: dragging a column's right edge in a fixed row.
+    bool ColSizing() const { return fColSizing; }
+    void SetColSizing(bool on);
+
     // Whether the default painting runs before OnDrawCell.
     bool DefaultDrawing = true;
     // Highlight fill of selected rows in row-select mode.
@@ -100,6 +104,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -108,6 +113,8 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    // The column whose right edge in a fixed row is under the point, or -1.
+    int SizingEdgeAt(const QPoint& pos) const;
     // The default painting; leaves r as the owner's drawing gets it.
     void PaintDefault(QPainter& p, int col, int row, QRect& r, TGridDrawState state);
 
@@ -115,6 +122,9 @@ private:
     TMOGridDelegate* fDelegate;
     TEditorFactory fEditorFactory;
     QPointer<QWidget> fEditor;
+    bool fColSizing = false;
+    int fSizingCol = -1;
+    QPoint fSizingFrom;  // pointer x and column width when the drag began
 };
 
 }  // namespace krv

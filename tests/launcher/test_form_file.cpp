@@ -218,6 +218,23 @@ TEST_F(FormTest, FirstShowLoadsTheRecentFileAndAMissingOneLeavesThePathEmpty) {
     EXPECT_FALSE(next.fIsDes) << "no automatic run after a failed load";
 }
 
+TEST_F(FormTest, WindowShowsTheWholeTable) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::qWait(50);
+    TMOStringGrid* grid = form->Grid();
+    EXPECT_EQ(grid->model()->rowCount(), 17);
+    EXPECT_EQ(grid->model()->columnCount(), 12);
+    EXPECT_TRUE(grid->isColumnHidden(0));
+    EXPECT_EQ(grid->columnWidth(4), 300);
+    const QRect last = grid->visualRect(grid->model()->index(16, 11));
+    EXPECT_TRUE(grid->viewport()->rect().contains(last.bottomLeft()))
+        << "row 16 is visible: " << last.bottom() << " in " << grid->viewport()->height()
+        << ", window " << form->height();
+    EXPECT_EQ(grid->Grid().PaintText(1, 0).text, " Use");
+    EXPECT_EQ(grid->Grid().PaintText(10, 0).text, "Password");
+}
+
 TEST_F(FormTest, AboutBoxShowsTheLauncherVersion) {
     auto* version = form->findChild<QLabel*>("Version");
     ASSERT_NE(version, nullptr);

@@ -78,6 +78,36 @@ size_t Count(const TTestServer& server, uint32_t command) {
     return n;
 }
 
+// Starts KRVMV with these arguments and this environment over the test's own (KRV_PASS
+// left out).
+pid_t SpawnLauncher(const std::vector<std::string>& args,
+                    const std::map<std::string, std::string>& env) {
+    std::vector<std::string> envText;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string kv = *e;
+        const std::string key = kv.substr(0, kv.find('='));
+        if (!env.contains(key) && key != "KRV_PASS") envText.push_back(kv);
+    }
+    for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(KRV_LAUNCHER)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, KRV_LAUNCHER, nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+// The wait status of a process that ends within the timeout, else -1.
+int WaitEnd(pid_t pid, std::chrono::milliseconds timeout) {
+    int status = 0;
+    if (!WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeout)) return -1;
+    return status;
+}
+
 class LauncherProgram : public ::testing::Test {
 protected:
     void SetUp() override { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
@@ -124,21 +154,8 @@ TEST_F(LauncherProgram, RunsTwoViewersAgainstTheServerAndStopsThemOnSigterm) {
         {"KRV_PORT", std::to_string(server.Port())},
         {"PATH",
          std::string(KRV_VIEWER_DIR) + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")}};
-    std::vector<std::string> envText;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string kv = *e;
-        const std::string key = kv.substr(0, kv.find('='));
-        if (!env.contains(key) && key != "KRV_PASS") envText.push_back(kv);
-    }
-    for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (std::string& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv{const_cast<char*>(KRV_LAUNCHER), const_cast<char*>(file.c_str()),
-                            nullptr};
-    pid_t launcher = -1;
-    ASSERT_EQ(::posix_spawn(&launcher, KRV_LAUNCHER, nullptr, nullptr, argv.data(), envp.data()),
-              0);
+    const pid_t launcher = SpawnLauncher({file}, env);
+    ASSERT_GT(launcher, 0);
 
     // Both viewers log in with the row's values and show their start-up screen live.
     ASSERT_TRUE(WaitFor([&] { return Count(server, kLogin) >= 2; }, 90s))
@@ -168,9 +185,8 @@ TEST_F(LauncherProgram, RunsTwoViewersAgainstTheServerAndStopsThemOnSigterm) {
 
     // SIGTERM stops the run: the terminate request closes both viewers, the launcher ends.
     ASSERT_EQ(::kill(launcher, SIGTERM), 0);
-    int status = 0;
-    ASSERT_TRUE(WaitFor([&] { return ::waitpid(launcher, &status, WNOHANG) == launcher; }, 20s))
-        << "the launcher did not end on SIGTERM";
+    const int status = WaitEnd(launcher, 20s);
+    ASSERT_NE(status, -1) << "the launcher did not end on SIGTERM";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
     EXPECT_TRUE(WaitFor(
         [] {
@@ -180,6 +196,28 @@ TEST_F(LauncherProgram, RunsTwoViewersAgainstTheServerAndStopsThemOnSigterm) {
         20s))
         << "viewers still running: " << Children().size();
     EXPECT_TRUE(server.WaitForSubscribers(0, 10s));
+}
+
+TEST_F(LauncherProgram, FileTypeSwitchesInAnyCaseWorkWithoutAWindow) {
+    TTempDir home;
+    const std::string data = (home.Path() / "data").string();
+    const std::map<std::string, std::string> env = {
+        {"HOME", home.Path().string()}, {"XDG_DATA_HOME", data}, {"QT_QPA_PLATFORM", "offscreen"}};
+    const std::filesystem::path desktop = home.Path() / "data/applications/KRVMVFile.desktop";
+    // Only the first argument counts.
+    const pid_t reg = SpawnLauncher({"/RegServer", "/UNREGSERVER"}, env);
+    ASSERT_GT(reg, 0);
+    EXPECT_EQ(WaitEnd(reg, 30s), 0);
+    ASSERT_TRUE(std::filesystem::exists(desktop));
+    std::ifstream in(desktop);
+    const std::string entry((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(entry.find(std::string("Exec=\"") + KRV_LAUNCHER + "\" %f"), std::string::npos)
+        << entry;
+
+    const pid_t unreg = SpawnLauncher({"/unregserver"}, env);
+    ASSERT_GT(unreg, 0);
+    EXPECT_EQ(WaitEnd(unreg, 30s), 0);
+    EXPECT_FALSE(std::filesystem::exists(desktop));
 }
 
 }  // namespace

@@ -150,5 +150,26 @@ TEST_F(GridWidgetTest, NoEditorWhereEditingIsOff) {
     EXPECT_EQ(grid.Grid().Cell(2, 2), "");
 }
 
+TEST_F(GridWidgetTest, ColumnEdgeInTheHeadingRowDragsItsWidth) {
+    const QRect head = grid.visualRect(grid.model()->index(0, 2));
+    const QPoint edge(head.right() + 1, head.center().y());
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(grid.viewport(), edge + QPoint(30, 0));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, edge + QPoint(30, 0));
+    EXPECT_EQ(grid.columnWidth(2), 60) << "sizing is off";
+
+    grid.SetColSizing(true);
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(grid.viewport(), edge + QPoint(30, 0));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, edge + QPoint(30, 0));
+    EXPECT_EQ(grid.columnWidth(2), 90);
+    // In a data row the same place only selects.
+    const QPoint dataEdge(edge.x() + 30, grid.visualRect(grid.model()->index(2, 2)).center().y());
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, dataEdge);
+    QTest::mouseMove(grid.viewport(), dataEdge + QPoint(20, 0));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, dataEdge + QPoint(20, 0));
+    EXPECT_EQ(grid.columnWidth(2), 90);
+}
+
 }  // namespace
 }  // namespace krv::test
