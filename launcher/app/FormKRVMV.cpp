@@ -387,7 +387,8 @@ void TFormKRVMV::FirstShow() {
     if (missing > 0 && !isMaximized()) resize(width(), height() + missing);
     bool loaded = false;
     if (!fArgs.isEmpty() && QFileInfo(fArgs.first()).isFile()) {
-        const QString path = fArgs.first();
+        // Absolute, so the recent list still finds it from another folder.
+        const QString path = QFileInfo(fArgs.first()).absoluteFilePath();
         fHistories->AddHistory(path);
         fHistories->UpDate();
         if (LoadFromFile(path)) {

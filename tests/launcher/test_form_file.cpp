@@ -80,6 +80,21 @@ TEST_F(FormTest, FailedLoadChangesNeitherTableNorPath) {
     EXPECT_EQ(form->Path(), good);
 }
 
+TEST_F(FormTest, ForeignFormatTagOrExtraLinesLoadButDifferAtOnce) {
+    std::string rows;
+    for (int i = 0; i < 16; ++i) rows += "\t\t\t\t\t\t\t\t\t\t\r\n";
+    dir.Write("tag.krvmv", "KRVMV9.9\r\ns\r\np\r\nu\r\nw\r\n" + rows);
+    dir.Write("extra.krvmv", "KRVMV1.0\r\ns\r\np\r\nu\r\nw\r\n" + rows + "more\r\n");
+    dir.Write("same.krvmv", "\xEF\xBB\xBFKRVMV1.0\ns\np\nu\nw\n" + rows);
+    for (const char* name : {"tag.krvmv", "extra.krvmv"}) {
+        ASSERT_TRUE(form->LoadFromFile(File(name))) << name;
+        EXPECT_EQ(form->Table().server, "s");
+        EXPECT_TRUE(form->HasDiff()) << name;
+    }
+    ASSERT_TRUE(form->LoadFromFile(File("same.krvmv")));
+    EXPECT_FALSE(form->HasDiff()) << "line ends and the byte-order mark do not count";
+}
+
 TEST_F(FormTest, DiscardQuestionGuardsNewOpenAndClose) {
     EXPECT_FALSE(form->HasDiff());
     form->NewExecute();
