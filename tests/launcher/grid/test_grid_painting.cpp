@@ -68,6 +68,14 @@ TEST_F(GridWidgetTest, HeldPushButtonLooksPressed) {
     EXPECT_EQ(Paint(grid, 3, 1), raised);
 }
 
+TEST_F(GridWidgetTest, AmpersandIsShownAsItself) {
+    // With prefix processing "A&&B" would look like "A&B".
+    grid.Grid().SetCell(2, 1, "A&B");
+    const QImage one = Paint(grid, 2, 1);
+    grid.Grid().SetCell(2, 1, "A&&B");
+    EXPECT_NE(Paint(grid, 2, 1), one);
+}
+
 TEST_F(GridWidgetTest, TextColourHook) {
     grid.Grid().SetCell(2, 1, "WWWW");
     const QImage plain = Paint(grid, 2, 1);
