@@ -136,6 +136,21 @@ void TMOStringGrid::mousePressEvent(QMouseEvent* event) {
     if (index.isValid() && fModel->IsCheckBoxColumn(col)) CloseEditor();
 }
 
+void TMOStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click came as a press and did its work; on check and
+    // button cells the double click itself starts nothing more.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && !fModel->IsFixed(index.column(), index.row())) {
+        const TMOColumnButtonStyle style = fModel->Column(index.column()).ButtonStyle();
+        if (style == TMOColumnButtonStyle::cbsCheckBox ||
+            style == TMOColumnButtonStyle::cbsButton) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
 void TMOStringGrid::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (fSizingCol >= 0) {

@@ -26,6 +26,16 @@ TEST_F(GridWidgetTest, ClickAnywhereInACheckCellToggles) {
     EXPECT_EQ(grid.OpenEditor(), nullptr) << "a check cell never opens an editor";
 }
 
+TEST_F(GridWidgetTest, DoubleClickTogglesTwice) {
+    int raised = 0;
+    grid.Grid().OnCheckCellClick = [&](int, int, bool) { ++raised; };
+    Click(1, 3);
+    Click(1, 3);  // within the double-click time
+    EXPECT_EQ(raised, 2);
+    EXPECT_EQ(grid.Grid().Cell(1, 3), "0");
+    EXPECT_EQ(grid.OpenEditor(), nullptr);
+}
+
 TEST_F(GridWidgetTest, SpaceTogglesTheCurrentCheckCell) {
     std::vector<bool> raised;
     grid.Grid().OnCheckCellClick = [&](int, int, bool check) { raised.push_back(check); };
