@@ -203,6 +203,8 @@ void TFormKRVMV::BuildActions() {
     edtUsr = AddEdit(row, panel, "  User", "edtUsr", 100);
     edtPwd = AddEdit(row, panel, "Password", "edtPwd", 100);
     edtPwd->setEchoMode(QLineEdit::Password);
+    edtPwd->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // '*'
+
     row->addStretch();
     strip->addWidget(panel);
 

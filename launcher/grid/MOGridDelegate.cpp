@@ -32,7 +32,10 @@ QWidget* TMOGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QStringLiteral("InplaceEdit"));
     edit->setFrame(false);
-    edit->setEchoMode(m.IsPasswordCell(col, row) ? QLineEdit::Password : QLineEdit::Normal);
+    if (m.IsPasswordCell(col, row)) {
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // '*'
+    }
     const TMOGridColumn& column = m.Column(col);
     edit->setFont(column.Font);
     edit->setInputMethodHints(column.ImeMode);

@@ -55,11 +55,13 @@ void TMOGridModel::SetRowCount(int count) {
 void TMOGridModel::SetFixedCols(int count) {
     fFixedCols = std::max(count, 0);
     RepaintAll();
+    emit FixedChanged();
 }
 
 void TMOGridModel::SetFixedRows(int count) {
     fFixedRows = std::max(count, 0);
     RepaintAll();
+    emit FixedChanged();
 }
 
 void TMOGridModel::SetColumn(int col, const TMOGridColumn& column) {

@@ -107,6 +107,10 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // The number of fixed rows or columns changed.
+    void FixedChanged();
+
 private:
     bool Valid(int col, int row) const;
     void RepaintAll();

@@ -8,9 +8,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
-#include <cstdlib>
 
 #include "MOGridDelegate.h"
+#include "MOGridHeader.h"
 
 namespace krv {
 
@@ -20,13 +20,20 @@ TMOStringGrid::TMOStringGrid(QWidget* parent)
     fModel->SetGridColor(palette().color(QPalette::Base));
     // Columns made so far take the grid's own font and colour.
     for (int c = 0; c < fModel->ColCount(); ++c) fModel->SetColumn(c, fModel->NewColumn());
+    setHorizontalHeader(new TMOGridHeader(this));
     setModel(fModel);
     setItemDelegate(fDelegate);
-    horizontalHeader()->hide();
     verticalHeader()->hide();
-    horizontalHeader()->setMinimumSectionSize(0);
     verticalHeader()->setMinimumSectionSize(0);
     SetDefaultRowHeight(20);
+    SetColSizing(false);
+    // The fixed rows live in the header; a change of them repaints it.
+    connect(fModel, &TMOGridModel::FixedChanged, this, &TMOStringGrid::UpdateFixedRows);
+    connect(fModel, &QAbstractItemModel::rowsInserted, this, &TMOStringGrid::UpdateFixedRows);
+    connect(fModel, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft) {
+        if (topLeft.row() < fModel->FixedRows()) horizontalHeader()->viewport()->update();
+    });
+    UpdateFixedRows();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
@@ -50,6 +57,20 @@ void TMOStringGrid::SetCurrent(int col, int row) {
 void TMOStringGrid::SetDefaultRowHeight(int height) {
     verticalHeader()->setDefaultSectionSize(height);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    UpdateFixedRows();
+}
+
+int TMOStringGrid::DefaultRowHeight() const {
+    return verticalHeader()->defaultSectionSize();
+}
+
+void TMOStringGrid::UpdateFixedRows() {
+    const int fixed = fModel->FixedRows();
+    for (int r = 0; r < fModel->RowCount(); ++r) setRowHidden(r, r < fixed);
+    QHeaderView* header = horizontalHeader();
+    header->setVisible(fixed > 0);
+    header->setFixedHeight(fixed * DefaultRowHeight());
+    header->viewport()->update();
 }
 
 void TMOStringGrid::SetColWidth(int col, int width) {
@@ -67,20 +88,7 @@ bool TMOStringGrid::RowSelect() const {
 
 void TMOStringGrid::SetColSizing(bool on) {
     fColSizing = on;
-    viewport()->setMouseTracking(on);
-    if (!on) viewport()->unsetCursor();
-}
-
-int TMOStringGrid::SizingEdgeAt(const QPoint& pos) const {
-    if (!fColSizing) return -1;
-    const int row = rowAt(pos.y());
-    if (row < 0 || row >= fModel->FixedRows()) return -1;
-    for (int c = 0; c < fModel->ColCount(); ++c) {
-        if (isColumnHidden(c)) continue;
-        const int right = columnViewportPosition(c) + columnWidth(c);
-        if (std::abs(pos.x() - right) <= 3) return c;
-    }
-    return -1;
+    horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
 
 void TMOStringGrid::DrawGridButton(QPainter&, int, int, const QRect&) {}
@@ -108,14 +116,6 @@ void TMOStringGrid::CloseEditor() {
 }
 
 void TMOStringGrid::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        fSizingCol = SizingEdgeAt(event->position().toPoint());
-        if (fSizingCol >= 0) {
-            fSizingFrom = QPoint(event->position().toPoint().x(), columnWidth(fSizingCol));
-            event->accept();
-            return;
-        }
-    }
     const QModelIndex index = indexAt(event->position().toPoint());
     const int col = index.column(), row = index.row();
     if (event->button() == Qt::LeftButton && index.isValid() && !fModel->IsFixed(col, row)) {
@@ -151,28 +151,7 @@ void TMOStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
 }
 
-void TMOStringGrid::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    if (fSizingCol >= 0) {
-        setColumnWidth(fSizingCol, std::max(1, fSizingFrom.y() + pos.x() - fSizingFrom.x()));
-        event->accept();
-        return;
-    }
-    if (fColSizing) {
-        if (SizingEdgeAt(pos) >= 0)
-            viewport()->setCursor(Qt::SplitHCursor);
-        else
-            viewport()->unsetCursor();
-    }
-    QTableView::mouseMoveEvent(event);
-}
-
 void TMOStringGrid::mouseReleaseEvent(QMouseEvent* event) {
-    if (fSizingCol >= 0) {
-        fSizingCol = -1;
-        event->accept();
-        return;
-    }
     if (FButtonDown.x() > 0) {
         const QPoint held = FButtonDown;
         const QModelIndex index = indexAt(event->position().toPoint());

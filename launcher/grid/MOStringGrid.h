@@ -23,8 +23,8 @@ struct TGridDrawState {
 
 // The typed-column string grid: a table view over a TMOGridModel with check-box cells that
 // toggle by click and Space, push-button cells, password cells, striped rows, numbered fixed
-// rows and multi-line headings. Its own headers are hidden: row 0 and column 0 are the fixed
-// cells of the model.
+// rows and multi-line headings. The fixed rows of the model stay in view in the header above
+// the cells; fixed columns are cells of the table.
 class TMOStringGrid : public QTableView {
     Q_OBJECT
 public:
@@ -46,13 +46,14 @@ public:
     void SetCurrent(int col, int row);
 
     void SetDefaultRowHeight(int height);
+    int DefaultRowHeight() const;
     // A width of 0 hides the column.
     void SetColWidth(int col, int width);
     // Row-select mode: a click selects the whole row.
     void SetRowSelect(bool on);
     bool RowSelect() const;
 
-    // Column sizing by the user: dragging a column's right edge in a fixed row.
+    // Column sizing by the user: dragging a column's edge in the fixed rows.
     bool ColSizing() const { return fColSizing; }
     void SetColSizing(bool on);
 
@@ -94,6 +95,8 @@ public:
 
     // The open in-place editor, if any (recorded by the delegate).
     void SetOpenEditor(QWidget* editor) { fEditor = editor; }
+    // Hides the model's fixed rows in the table and sizes the header that shows them.
+    void UpdateFixedRows();
     QWidget* OpenEditor() const { return fEditor; }
     // Hides the in-place editor, keeping what was typed.
     void CloseEditor();
@@ -104,7 +107,6 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -114,8 +116,6 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
-    // The column whose right edge in a fixed row is under the point, or -1.
-    int SizingEdgeAt(const QPoint& pos) const;
     // The default painting; leaves r as the owner's drawing gets it.
     void PaintDefault(QPainter& p, int col, int row, QRect& r, TGridDrawState state);
 
@@ -124,8 +124,6 @@ private:
     TEditorFactory fEditorFactory;
     QPointer<QWidget> fEditor;
     bool fColSizing = false;
-    int fSizingCol = -1;
-    QPoint fSizingFrom;  // pointer x and column width when the drag began
 };
 
 }  // namespace krv

@@ -1,5 +1,7 @@
 // The grid as a widget: check cells by click and Space, push buttons, the row-change notice,
 // the editor seam and password cells.
+#include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <vector>
 
@@ -124,6 +126,7 @@ TEST_F(GridWidgetTest, PasswordCellsGetAMaskedEditor) {
     auto* edit = qobject_cast<QLineEdit*>(grid.OpenEditor());
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit), '*');
     edit->setText("secret");
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();  // the delegate commits on Return as a queued call
@@ -161,24 +164,52 @@ TEST_F(GridWidgetTest, NoEditorWhereEditingIsOff) {
 }
 
 TEST_F(GridWidgetTest, ColumnEdgeInTheHeadingRowDragsItsWidth) {
-    const QRect head = grid.visualRect(grid.model()->index(0, 2));
-    const QPoint edge(head.right() + 1, head.center().y());
-    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, edge);
-    QTest::mouseMove(grid.viewport(), edge + QPoint(30, 0));
-    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, edge + QPoint(30, 0));
+    QHeaderView* head = grid.horizontalHeader();
+    const QPoint edge(head->sectionViewportPosition(2) + head->sectionSize(2) - 1,
+                      head->height() / 2);
+    auto drag = [&](QWidget* w, QPoint from, int dx) {
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        QTest::mouseMove(w, from + QPoint(dx, 0));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, from + QPoint(dx, 0));
+    };
+    drag(head->viewport(), edge, 30);
     EXPECT_EQ(grid.columnWidth(2), 60) << "sizing is off";
 
     grid.SetColSizing(true);
-    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, edge);
-    QTest::mouseMove(grid.viewport(), edge + QPoint(30, 0));
-    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, edge + QPoint(30, 0));
+    drag(head->viewport(), edge, 30);
     EXPECT_EQ(grid.columnWidth(2), 90);
     // In a data row the same place only selects.
-    const QPoint dataEdge(edge.x() + 30, grid.visualRect(grid.model()->index(2, 2)).center().y());
-    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, dataEdge);
-    QTest::mouseMove(grid.viewport(), dataEdge + QPoint(20, 0));
-    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, dataEdge + QPoint(20, 0));
+    drag(grid.viewport(), QPoint(edge.x() + 30, At(2, 2).y()), 20);
     EXPECT_EQ(grid.columnWidth(2), 90);
+}
+
+TEST_F(GridWidgetTest, FixedRowsStayInViewAboveTheCells) {
+    QHeaderView* head = grid.horizontalHeader();
+    EXPECT_TRUE(head->isVisible());
+    EXPECT_EQ(head->height(), 20);
+    EXPECT_TRUE(grid.isRowHidden(0));
+    EXPECT_FALSE(grid.isRowHidden(1));
+    grid.Grid().SetRowCount(40);
+    grid.scrollToBottom();
+    EXPECT_TRUE(head->isVisible());
+    EXPECT_FALSE(grid.isRowHidden(39));
+
+    grid.Grid().SetFixedRows(2);
+    EXPECT_EQ(head->height(), 40);
+    EXPECT_TRUE(grid.isRowHidden(1));
+    grid.Grid().SetFixedRows(0);
+    EXPECT_FALSE(head->isVisible());
+    EXPECT_FALSE(grid.isRowHidden(0));
+}
+
+TEST_F(GridWidgetTest, HeaderPaintsTheCaptions) {
+    TMOGridColumn c = grid.Grid().Column(2);
+    c.SetCaption("WWWW");
+    grid.Grid().SetColumn(2, c);
+    const QImage with = grid.horizontalHeader()->grab().toImage();
+    c.SetCaption("");
+    grid.Grid().SetColumn(2, c);
+    EXPECT_NE(grid.horizontalHeader()->grab().toImage(), with);
 }
 
 }  // namespace
