@@ -12,6 +12,7 @@
 
 #include "DocumentCommand.h"
 #include "FormFixture.h"
+#include "Frame.h"
 #include "FrameMenu.h"
 #include "ImageViewer.h"
 #include "IniFile.h"
@@ -347,6 +348,13 @@ TEST_F(FormNavigation, ServerFolderRowsAreListedLiveAndClickedFilesOpen) {
     ASSERT_TRUE(WaitFetch());
     EXPECT_EQ(form->CurrentFile(), ":JPG:pics/Zeta/c.png");
     EXPECT_EQ(form->ImageView()->Image().size(), QSize(10, 10));
+
+    // Each listing names the entry's whole command, with the sub-folders entered.
+    std::vector<std::string> listed;
+    for (const auto& r : server.Requests()) {
+        if (r.command == 0x9001) listed.push_back(test::TFrameReader(r.body).CountedText());
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{":JPG:pics/", ":JPG:pics/Zeta/"}));
 
     Find<QToolButton>("sbBack")->click();
     Find<QToolButton>("sbBack")->click();

@@ -90,12 +90,6 @@ QIcon DirectionIcon(int mode) {
     return QIcon(pm);
 }
 
-// The prefix of a server folder command ahead of its server path (":JPG:", ...).
-std::string ServerPathOf(const std::string& listing) {
-    const size_t second = listing.find(':', 1);
-    return second == std::string::npos ? listing : listing.substr(second + 1);
-}
-
 }  // namespace
 
 TFrameMenu::TFrameMenu(QWidget* parent) : QWidget(parent) {
@@ -177,12 +171,12 @@ void TFrameMenu::SetTree() {
         fServerDir = view->serverPath;
         std::vector<std::string> dirs;
         std::vector<TServerFile> files;
-        const std::string path = ServerPathOf(fServerDir);
+        // The whole command goes to the server: its kind prefix tells what to list.
         if (fLister) {
-            fLister(path, dirs, files);
+            fLister(fServerDir, dirs, files);
         } else {
             TKRVComm comm;
-            comm.GetServerDir(path, dirs, files);
+            comm.GetServerDir(fServerDir, dirs, files);
         }
         std::map<std::string, const TMemStream*> thumbs;
         std::vector<std::string> names;
