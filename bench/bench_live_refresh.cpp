@@ -10,6 +10,7 @@
 #include "Globals.h"
 #include "KRVComm.h"
 #include "MemStream.h"
+#include "MyLua.h"
 #include "ScreenWriter.h"
 #include "TestServer.h"
 #include "Wire.h"
@@ -116,6 +117,87 @@ void BM_DoRefresh(benchmark::State& state) {
     s.comm.SetConnected(false);
 }
 BENCHMARK(BM_DoRefresh)->Unit(benchmark::kMicrosecond);
+
+// Fair baseline: the same compiled expressions of the same loaded screen, called bare with
+// lua_pcall over the same cells (the same frames applied), without the client's call frame
+// (locale, budget, result cell) and without the model's work (alternates, texts).
+void BM_ExpressionPcalls(benchmark::State& state) {
+    TLiveScreen s;
+    if (!s.Start()) {
+        state.SkipWithError("no subscription");
+        return;
+    }
+    std::vector<int> refs;
+    krv::TMyLua* lua = krv::TMyLua::Of(s.comm);
+    for (const auto& o : s.page.fItems) {
+        for (const krv::TTextAttrb& t : o->fTextAttrb)
+            if (t.fiExpText >= 0) refs.push_back(lua->ExpRef(t.fiExpText));
+        for (size_t j = 1; j < o->fBrushAttrb.size(); ++j)
+            refs.push_back(lua->ExpRef(o->fBrushAttrb[j].fiExp));
+    }
+    if (refs.size() != kObjects + kConditions) {
+        state.SkipWithError("not every expression was registered");
+        return;
+    }
+    lua_State* L = lua->State();
+    // Nothing here renews the client's instruction budget: its hook is replaced by one
+    // that only counts (Arg 1: the same per-instruction check the budget costs) or
+    // removed (Arg 0).
+    if (state.range(0) == 1)
+        lua_sethook(
+            L, [](lua_State*, lua_Debug*) {}, LUA_MASKCOUNT, 1000);
+    else
+        lua_sethook(L, nullptr, 0, 0);
+    const std::vector<uint8_t> frames[2] = {Frame(0), Frame(1)};
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        krv::TMemStream f(frames[round++ & 1]);
+        s.comm.DoParse(f);
+        state.ResumeTiming();
+        for (int ref : refs) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+            lua_pcall(L, 0, 1, 0);
+            benchmark::DoNotOptimize(lua_type(L, -1));
+            lua_settop(L, 0);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * (kObjects + kConditions));
+    s.comm.SetConnected(false);
+}
+BENCHMARK(BM_ExpressionPcalls)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Between the two: the same expressions through TKRVComm::GetExpVal (the client's call
+// frame and result cell), without the model's alternates and texts.
+void BM_GetExpValOnly(benchmark::State& state) {
+    TLiveScreen s;
+    if (!s.Start()) {
+        state.SkipWithError("no subscription");
+        return;
+    }
+    std::vector<int> idx;
+    for (const auto& o : s.page.fItems) {
+        for (const krv::TTextAttrb& t : o->fTextAttrb)
+            if (t.fiExpText >= 0) idx.push_back(t.fiExpText);
+        for (size_t j = 1; j < o->fBrushAttrb.size(); ++j) idx.push_back(o->fBrushAttrb[j].fiExp);
+    }
+    const std::vector<uint8_t> frames[2] = {Frame(0), Frame(1)};
+    int round = 0;
+    krv::TSVVal1 pv;
+    for (auto _ : state) {
+        state.PauseTiming();
+        krv::TMemStream f(frames[round++ & 1]);
+        s.comm.DoParse(f);
+        state.ResumeTiming();
+        for (int i : idx) {
+            s.comm.GetExpVal(pv, i);
+            benchmark::DoNotOptimize(pv.fdbl);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * (kObjects + kConditions));
+    s.comm.SetConnected(false);
+}
+BENCHMARK(BM_GetExpValOnly)->Unit(benchmark::kMicrosecond);
 
 // Baseline: as many protected calls of trivial compiled functions.
 void BM_TrivialPcalls(benchmark::State& state) {

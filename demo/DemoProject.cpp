@@ -30,9 +30,21 @@ constexpr uint32_t kPanel = 0xFFFFFFFF;
 
 // The pump states ramp 1..10 under the server's simulation: the duty pump runs on
 // 1..5 and the standby pump on 6..10, so they take turns every five seconds.
-const std::string kPump1Runs = "[!PUMP_1] <= 5";
-const std::string kPump2Runs = "[!PUMP_2] > 5";
+// A tag without a value reads as nil, and comparing or computing with nil is an error:
+// every expression checks first, so a screen without values shows "---", never Lua's
+// error text.
+const std::string kPump1Known = "[!PUMP_1] ~= nil";
+const std::string kPump1Runs = "(" + kPump1Known + " and [!PUMP_1] <= 5)";
+const std::string kPump2Known = "[!PUMP_2] ~= nil";
+const std::string kPump2Runs = "(" + kPump2Known + " and [!PUMP_2] > 5)";
 const std::string kValveOpen = "[!VALVE_1] == 'OPEN'";
+const std::string kValveClosed = "[!VALVE_1] == 'CLOSED'";
+
+// A pump's flow: "---" without a state, the measured flow while it runs, none when stopped.
+std::string FlowText(const std::string& known, const std::string& runs, const std::string& flow) {
+    return "=not (" + known + ") and '---' or " + runs + " and KRV_FORMAT('%.1f m3/h', " + flow +
+           ", '---') or '0.0 m3/h'";
+}
 
 void NoLine(TJDrawObject1& o) {
     o.fLineAttrb[0].fLineStyle = 5;
@@ -114,23 +126,26 @@ void Tank(TScreenPage& p, const std::string& id, const std::string& caption, flo
           float w, float h, const std::string& tag, const std::string& max) {
     Text(p, id + "_CAPTION", x - 20, y - 34, w + 40, 24, id + "  " + caption, 15, kInk);
     Box(p, id + "_SHELL", x, y, w, h, kWhite);
+    // Without a level the tank shows empty (its text says "---").
     TJDrawObject1& water = Box(p, id + "_WATER", x, y, w, h, kWater);
-    water.fFillAttrb = {.fEnable = 1, .fExpValueR = tag, .fExpMaxR = max, .fExpMinR = "0"};
+    water.fFillAttrb = {
+        .fEnable = 1, .fExpValueR = "(" + tag + " or 0)", .fExpMaxR = max, .fExpMinR = "0"};
     TJDrawObject1& frame = Box(p, id + "_FRAME", x, y, w, h, kWhite, kSteel, 3);
     NoBrush(frame);
     TJDrawObject1& level = Text(p, id + "_LEVEL", x - 20, y + h + 8, w + 40, 26,
                                 "=KRV_FORMAT('%.2f m', " + tag + ", '---')", 16, kInk);
     // Above 90 % of the tank the level text turns red.
     level.fTextAttrb.push_back(
-        {.fExpR = tag + " > 0.9 * " + max, .fiExpText = -1, .fTextColor = kClosed});
+        {.fExpR = "(" + tag + " or 0) > 0.9 * " + max, .fiExpText = -1, .fTextColor = kClosed});
     level.fTextAttrb.back().fTextR = level.fTextAttrb[0].fTextR;
     Text(p, id + "_SCALE", x + w + 6, y - 8, 60, 16, max + " m", 11, kMuted, TTextAlign::Leading);
     Text(p, id + "_ZERO", x + w + 6, y + h - 8, 60, 16, "0 m", 11, kMuted, TTextAlign::Leading);
 }
 
-// A pump symbol: grey when stopped, green while running, with its state below.
+// A pump symbol: grey when stopped, green while running, with its state below ("---"
+// while the state is unknown).
 void Pump(TScreenPage& p, const std::string& id, float cx, float cy, float r,
-          const std::string& runs) {
+          const std::string& known, const std::string& runs) {
     TJDrawObject1& body = AddObject(p, okCircle, id);
     body.SetBox(cx - r, cy - r, 2 * r, 2 * r);
     Brush(body, kStopped);
@@ -139,9 +154,9 @@ void Pump(TScreenPage& p, const std::string& id, float cx, float cy, float r,
     body.fTextAttrb[0].fTextR = id;
     body.fTextAttrb[0].fTextColor = kWhite;
     body.fTextSize = static_cast<int32_t>(r * 0.55f);
-    TJDrawObject1& state =
-        Text(p, id + "_STATE", cx - 60, cy + r + 6, 120, 22, "STOPPED", 13, kMuted);
+    TJDrawObject1& state = Text(p, id + "_STATE", cx - 60, cy + r + 6, 120, 22, "---", 13, kMuted);
     state.fTextAttrb.push_back({.fExpR = runs, .fTextR = "RUNNING", .fTextColor = kRunning});
+    state.fTextAttrb.push_back({.fExpR = known, .fTextR = "STOPPED", .fTextColor = kMuted});
 }
 
 // A button that jumps to another screen of the project.
@@ -240,17 +255,18 @@ TScreenPage OverviewScreen() {
     Pipe(p, "PIPE_V1_T2", {{560, 420}, {620, 420}, {620, 180}, {680, 180}}, flows);
     Tank(p, "T1", "Raw water", 80, 140, 160, 320, "[!TANK_1.LEVEL]", "10");
     Tank(p, "T2", "Clear water", 680, 140, 160, 320, "[!TANK_2.LEVEL]", "6");
-    Pump(p, "P1", 360, 420, 40, kPump1Runs);
-    Text(p, "P1_FLOW", 300, 330, 120, 22, "=KRV_FORMAT('%.1f m3/h', [!PUMP_1.FLOW], '---')", 14,
+    Pump(p, "P1", 360, 420, 40, kPump1Known, kPump1Runs);
+    Text(p, "P1_FLOW", 300, 330, 120, 22, FlowText(kPump1Known, kPump1Runs, "[!PUMP_1.FLOW]"), 14,
          kInk);
 
     // The valve writes its opposite state on click, after a confirmation.
     TJDrawObject1& valve = AddObject(p, okPolygon, "V1");
     valve.SetBox(484, 396, 72, 48);
     valve.fPoints = {{484, 396}, {556, 444}, {556, 396}, {484, 444}};
-    Brush(valve, kClosed);
+    Brush(valve, kStopped);  // state unknown
     Line(valve, kSteel, 2);
     BrushWhen(valve, kValveOpen, kRunning);
+    BrushWhen(valve, kValveClosed, kClosed);
     TEventAttrb& e = valve.fEventAttrb;
     e.fAuth = 2;
     e.fWriteEnable = true;
@@ -278,13 +294,13 @@ TScreenPage DetailScreen() {
     TitleBar(p, "Korvane Demo Plant - Pumps and counters");
 
     Text(p, "DUTY", 120, 90, 240, 24, "Duty pump", 16, kInk);
-    Pump(p, "P1", 240, 200, 64, kPump1Runs);
+    Pump(p, "P1", 240, 200, 64, kPump1Known, kPump1Runs);
     ValuePanel(p, "P1_FLOW_PANEL", 120, 310, 240, "P1 flow",
-               "=KRV_FORMAT('%.1f m3/h', [!PUMP_1.FLOW], '---')");
+               FlowText(kPump1Known, kPump1Runs, "[!PUMP_1.FLOW]"));
     Text(p, "STANDBY", 600, 90, 240, 24, "Standby pump", 16, kInk);
-    Pump(p, "P2", 720, 200, 64, kPump2Runs);
+    Pump(p, "P2", 720, 200, 64, kPump2Known, kPump2Runs);
     ValuePanel(p, "P2_FLOW_PANEL", 600, 310, 240, "P2 flow",
-               "=KRV_FORMAT('%.1f m3/h', [!PUMP_2.FLOW], '---')");
+               FlowText(kPump2Known, kPump2Runs, "[!PUMP_2.FLOW]"));
 
     ValuePanel(p, "BATCHES", 120, 420, 240, "Batches pumped",
                "=KRV_FORMAT('%.0f', [!BATCH_COUNT], '---')");

@@ -43,6 +43,7 @@ TEST_P(CommandLineTable, Parses) {
     EXPECT_EQ(got.user, want.user);
     EXPECT_EQ(got.password, want.password);
     EXPECT_EQ(got.file, want.file);
+    EXPECT_EQ(got.help, want.help);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
             With([](TCommandLine& c) { c.winId = 16, c.x = 31, c.y = 12, c.w = 0, c.h = 101; })},
         // A value that looks like an option is still the value.
         TArgsCase{{"-PASS", "-M", "-M", "4"},
-                  With([](TCommandLine& c) { c.password = "-M", c.winId = 4; })}));
+                  With([](TCommandLine& c) { c.password = "-M", c.winId = 4; })},
+        // "--help" asks for the text where an option may stand; "-h" is the height.
+        TArgsCase{{"-M", "2", "--HELP"}, With([](TCommandLine& c) { c.winId = 2, c.help = true; })},
+        TArgsCase{{"-h", "200", "--help"}, With([](TCommandLine& c) { c.h = 200, c.help = true; })},
+        TArgsCase{{"-USER", "--help"}, With([](TCommandLine& c) { c.user = "--help"; })}));
 
 TEST(EnvironmentPassword, IsTakenOnceAndLeavesTheEnvironment) {
     setenv("KRV_PASS", "secret", 1);

@@ -18,6 +18,7 @@
 #include "FormFixture.h"
 #include "FrameGrid.h"
 #include "FrameFMXTrend.h"
+#include "Frame.h"
 #include "FrameMenu.h"
 #include "ImageViewer.h"
 #include "IniFile.h"
@@ -25,6 +26,7 @@
 #include "KRVExcel.h"
 #include "KRVPanel.h"
 #include "ScreenWriter.h"
+#include "ViewerIcons.h"
 #include "ViewerMutex.h"
 #include "WebPane.h"
 #include "WorkbookWriter.h"
@@ -156,6 +158,64 @@ protected:
     }
     std::vector<QUrl> browsed;
 };
+
+// Opaque pixels in colour: a picture, not a blank or a solid black shape.
+bool HasColour(const QIcon& icon) {
+    const QImage img = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.alpha() > 200 && c.saturation() > 60) return true;
+        }
+    return false;
+}
+
+// The bundled set is what a desktop without an icon theme shows: every picture loads.
+TEST(ViewerIcons, EveryBundledPictureIsDrawn) {
+    for (int i = 0; i <= static_cast<int>(TViewerIcon::OrientationAny); ++i) {
+        const QImage img = BundledIcon(static_cast<TViewerIcon>(i))
+                               .pixmap(32, 32)
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) opaque += qAlpha(img.pixel(x, y)) > 200;
+        EXPECT_GT(opaque, 40) << i;
+        EXPECT_FALSE(ViewerIcon(static_cast<TViewerIcon>(i)).isNull()) << i;
+    }
+}
+
+TEST_F(FormNavigation, TopBarAndMenuButtonsAreTouchSizedWithPictures) {
+    Login();
+    for (const char* name : {"sbMaster", "sbPrior", "sbAlarm", "sbHelp2"}) {
+        auto* b = Find<QToolButton>(name);
+        EXPECT_TRUE(b->isVisible()) << name;
+        EXPECT_GE(b->width(), 40) << name;
+        EXPECT_GE(b->height(), 40) << name;
+        EXPECT_FALSE(b->icon().isNull()) << name;
+    }
+    Find<QToolButton>("sbMaster")->click();
+    for (const char* name : {"sbEnd", "spDir", "SpeedButton1"})
+        EXPECT_GE(Find<QToolButton>(name)->height(), 40) << name;
+
+    // Folder, document, image and PDF rows keep their pictures' colours.
+    auto* list = Find<QListWidget>("ksTableView1");
+    ASSERT_EQ(list->count(), 4);
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_TRUE(HasColour(list->item(i)->icon())) << list->item(i)->text().toStdString();
+
+    // Each orientation mode has its own picture.
+    auto* dir = Find<QToolButton>("spDir");
+    std::vector<QImage> pictures;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(HasColour(dir->icon())) << form->Menu()->fDirection;
+        pictures.push_back(dir->icon().pixmap(32, 32).toImage());
+        dir->click();
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_NE(pictures[1], pictures[2]);
+    EXPECT_NE(pictures[0], pictures[2]);
+}
 
 TEST_F(FormNavigation, TheStartupScreenIsShownOnThePanel) {
     Login();
@@ -367,6 +427,13 @@ TEST_F(FormNavigation, ServerFolderRowsAreListedLiveAndClickedFilesOpen) {
     ASSERT_TRUE(WaitFetch());
     EXPECT_EQ(form->CurrentFile(), ":JPG:pics/Zeta/c.png");
     EXPECT_EQ(form->ImageView()->Image().size(), QSize(10, 10));
+
+    // Each listing names the entry's whole command, with the sub-folders entered.
+    std::vector<std::string> listed;
+    for (const auto& r : server.Requests()) {
+        if (r.command == 0x9001) listed.push_back(test::TFrameReader(r.body).CountedText());
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{":JPG:pics/", ":JPG:pics/Zeta/"}));
 
     Find<QToolButton>("sbBack")->click();
     Find<QToolButton>("sbBack")->click();

@@ -136,6 +136,19 @@ INSTANTIATE_TEST_SUITE_P(
                       TPassCase{"Neither", {}, std::nullopt, false}),
     [](const auto& info) { return info.param.label; });
 
+TEST_F(FormStart, AMenuLineWithoutATabEndsTheLoginWithTheLineShown) {
+    WriteServerFile("SYSTEM.KRVMENU", "KRVMENU\tPlant\nStart\tSTARTUP.KRVE\nBroken entry\n");
+    Make(LoginArgs());
+    ASSERT_EQ(WaitLogin(), false);
+    const QString menu = QString::fromStdString(
+        (dir.Path() / "Documents/KRVViewer/Projects/PRJ/SYSTEM.KRVMENU").string());
+    EXPECT_EQ(TakeErrorBoxes(),
+              QStringList{"Menu file \"" + menu + "\", line 3 has no tab: Broken entry"});
+    EXPECT_EQ(Find<QTabWidget>("TabControl1")->currentWidget(), Find<QWidget>("tiLogin"));
+    EXPECT_TRUE(Find<QWidget>("Panel1")->isHidden());
+    EXPECT_EQ(form->RegionComm(), nullptr);
+}
+
 TEST_F(FormStart, FailedLoginShowsTheMessageAndKeepsTheLoginTab) {
     Make({"-SERVER", "127.0.0.1", "-PROJ", "NOPE", "-USER", "operator", "-PASS", "pass"});
     ASSERT_EQ(WaitLogin(), false);

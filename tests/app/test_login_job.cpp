@@ -220,6 +220,15 @@ TEST_F(LoginJobTest, MenuFileIsFoundInAnyCaseAndItsAbsenceFailsTheLogin) {
     EXPECT_TRUE(Requests(0x4500).empty());
 }
 
+TEST_F(LoginJobTest, MenuLineWithoutATabFailsTheLoginNamingTheLine) {
+    WriteServerFile("SYSTEM.KRVMENU", "KRVMENU\tPlant\nStart\tSTARTUP.KRVE\nPumps/P1 P1.KRVE\n");
+    const TLoginResult r = Run();
+    EXPECT_EQ(r.error, "Menu file \"" + projects +
+                           "/PRJ/SYSTEM.KRVMENU\", line 3 has no tab: Pumps/P1 P1.KRVE");
+    EXPECT_EQ(r.regiComm, nullptr);
+    EXPECT_TRUE(Requests(0x4500).empty());
+}
+
 TEST_F(LoginJobTest, HostileArchiveFailsWritesNothingOutsideAndIsRetried) {
     const auto zip = BuildZip({{"SYSTEM.KRVMENU", "H\tX\n"}, {"../../evil.txt", "x"}});
     server.SetHandler(0x9000, [&](const test::TRecordedRequest&) {

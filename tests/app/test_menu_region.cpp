@@ -12,12 +12,22 @@ TEST(MenuFile, CaptionEntriesAndStartup) {
     ASSERT_TRUE(
         ParseMenuFile("\xEF\xBB\xBFKRVMENU\t北工場\r\n"
                       "Plant/Overview\tOVERVIEW.KRVE\r\n"
-                      "Broken line without a tab\r\n"
+                      "\tA line without a path\r\n"
                       "Start\t\"sub\\Startup.krve;[!A]\t[!B]\"\r\n",
                       m));
     EXPECT_EQ(m.caption, "北工場");
-    EXPECT_EQ(m.model.EntryCount(), 2u) << "the line without a command is skipped";
+    EXPECT_EQ(m.model.EntryCount(), 2u) << "the line without a path is skipped";
     EXPECT_EQ(m.model.Startup(), "sub\\Startup.krve;[!A]\t[!B]");
+}
+
+TEST(MenuFile, LineWithoutATabFailsAndIsNamed) {
+    TMenuFile m;
+    TMenuBadLine bad;
+    EXPECT_FALSE(
+        ParseMenuFile("KRVMENU\tPlant\r\nA\tA.KRVE\r\nBroken line without a tab\r\n", m, &bad));
+    EXPECT_EQ(bad.number, 3);
+    EXPECT_EQ(bad.text, "Broken line without a tab");
+    EXPECT_EQ(m.model.EntryCount(), 0u);
 }
 
 TEST(MenuFile, CaptionNeedsTextAfterTheFirstTab) {

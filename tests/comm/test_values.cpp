@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "DateTime.h"
 #include "NumberText.h"
@@ -96,6 +99,37 @@ TEST(NumberText, IgnoresTheLocale) {
     EXPECT_TRUE(ParseNumber("2.5", v));
     EXPECT_EQ(v, 2.5);
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+// The fixed text of every value, decimals 0 to 6: the correctly rounded digits of the
+// exact binary value (as the general conversion gives them), and no "-0.00".
+TEST(NumberText, FixedTextIsTheCorrectlyRoundedValue) {
+    auto reference = [](double v, int decimals) {
+        char buf[400];
+        const auto res =
+            std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+        std::string s(buf, res.ptr);
+        if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+        return s;
+    };
+    std::vector<double> values = {0.0,   -0.0,   0.125,    -0.125,   2.675,   1.005,
+                                  0.5,   1.5,    2.5,      -2.5,     0.004,   -0.004,
+                                  0.005, -0.005, 0.015,    99.995,   1e12,    1099511627775.5,
+                                  1e13,  -1e15,  123.4567, 0.00005,  0.00015, 4503599627370495.5,
+                                  1e300, 5e-324, -5e-324,  0.1 + 0.2};
+    std::mt19937_64 rng(12345);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-8, 14);
+    for (int i = 0; i < 20000; ++i) values.push_back(std::ldexp(unit(rng), exponent(rng) * 3));
+    // Ties and near-ties of two and four decimals.
+    for (int i = 0; i < 2000; ++i) {
+        values.push_back((i + 0.5) / 100.0);
+        values.push_back(-(i + 0.5) / 10000.0);
+        values.push_back(std::nextafter((i + 0.5) / 100.0, 1e9));
+    }
+    for (const double v : values) {
+        for (int d = 0; d <= 6; ++d) ASSERT_EQ(FormatFixed(v, d), reference(v, d)) << v << " " << d;
+    }
 }
 
 TEST(NumberText, ParseNumberTable) {

@@ -142,10 +142,65 @@ TEST_F(DemoScreen, ValveAsksThenWritesItsOtherState) {
     ASSERT_EQ(server.Writes().size(), 1u);
     EXPECT_EQ(server.Writes()[0].key, "[!VALVE_1]");
     EXPECT_EQ(server.Writes()[0].value, test::TValue{std::string("CLOSED")});
-    EXPECT_TRUE(RefreshUntil([&] { return valve->fBrushActive == 0; }));  // pushed back: red
+    EXPECT_TRUE(RefreshUntil([&] { return valve->fBrushActive == 2; }));  // pushed back: red
 
     gAuthList = {1, 3};  // without authority 2 the valve does nothing
     EXPECT_EQ(clicks.Click(valve).overlay, TOverlay::None);
+}
+
+// The text an object shows now.
+std::string Shown(const TJDrawObject1& o) {
+    return o.fTextAttrb[static_cast<size_t>(o.fTextActive)].fTextR;
+}
+
+TEST_F(DemoScreen, AStoppedPumpShowsNoFlow) {
+    Load(demo::DetailScreen());
+    server.SetLive({{"[!PUMP_1]", int32_t{7}}, {"[!PUMP_1.FLOW]", 12.5}});
+    ASSERT_TRUE(RefreshUntil([&] { return Shown(*Object("P1_FLOW_PANEL_VALUE")) == "0.0 m3/h"; }));
+    EXPECT_EQ(Shown(*Object("P1_STATE")), "STOPPED");
+    server.SetLive("[!PUMP_1]", int32_t{3});
+    ASSERT_TRUE(RefreshUntil([&] { return Shown(*Object("P1_FLOW_PANEL_VALUE")) == "12.5 m3/h"; }));
+    EXPECT_EQ(Shown(*Object("P1_STATE")), "RUNNING");
+}
+
+// While no value has come (server down, tag unknown), every text shows its no-value state
+// and no expression fails: nothing paints Lua's error text.
+TEST(DemoWithoutValues, ShowsDashesAndNoError) {
+    test::TTestServer server;
+    ASSERT_TRUE(server.Start(0));
+    SetTestLogin(server.Port(), "DEMO");
+    server.Stop();  // nothing listens there any more
+    for (const TScreenPage& src : {demo::OverviewScreen(), demo::DetailScreen()}) {
+        TScreenPage page;
+        TKRVComm comm;
+        TChartModel model(page, comm);
+        TMemStream sr(WriteScreen(src));
+        ASSERT_TRUE(model.LoadFromStream(sr, {}, {}));
+        model.DoRefresh();
+        for (const auto& o : page.fItems) {
+            for (const TTextAttrb& t : o->fTextAttrb) {
+                EXPECT_EQ(t.fTextR.find("attempt to"), std::string::npos)
+                    << o->fName << ": " << t.fTextR;
+                EXPECT_EQ(t.fTextR.find("[string"), std::string::npos)
+                    << o->fName << ": " << t.fTextR;
+            }
+            if (o->fName.ends_with("_FLOW") || o->fName.ends_with("_FLOW_PANEL_VALUE") ||
+                o->fName.ends_with("_LEVEL") ||
+                (o->fName.starts_with("P") && o->fName.ends_with("_STATE"))) {
+                EXPECT_EQ(Shown(*o), "---") << o->fName;
+            }
+            if (o->fName == "V1_STATE") {
+                EXPECT_EQ(Shown(*o), "Valve ---");
+            }
+            if (o->fName.ends_with("_WATER")) {
+                EXPECT_EQ(o->fFillAttrb.fVal[0], 0.0f) << o->fName << " shows an empty tank";
+            }
+            if (o->fName == "V1" || o->fName == "P1" || o->fName == "P2") {
+                EXPECT_EQ(o->fBrushActive, 0) << o->fName << " in its unknown colour";
+            }
+        }
+        comm.SetConnected(false);
+    }
 }
 
 TEST_F(DemoScreen, JumpButtonsLinkTheTwoScreens) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -152,6 +153,26 @@ TEST(DemoViewer, LogsInShowsTheStartupScreenAndEndsOnSigterm) {
     const bool clean = (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
                        (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
     EXPECT_TRUE(clean) << "wait status " << status;
+}
+
+// --help answers on standard output without opening a window: no display is needed.
+TEST(DemoViewer, HelpPrintsTheOptionsAndExits) {
+    const std::string command =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb '") + KRV_VIEWER +
+        "' --help 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int status = ::pclose(p);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    for (const char* part :
+         {"usage: KRVViewer", "-SERVER", "-PROJ", "-USER", "-PASS", "-FILE", "-M", "-X", "-W",
+          "KRV_PASS", "KRV_PORT", "KRV_DEBUG", "KRVViewer.ini", "Projects/"}) {
+        EXPECT_NE(out.find(part), std::string::npos) << part;
+    }
 }
 
 }  // namespace

@@ -22,7 +22,6 @@ const char* kMenu =
     "\tno path\r\n"
     "pumps/Lower\tx.KRVE\r\n"
     "Pumps/Deep/Valve\tV.KRVE\r\n"
-    "broken line without a command\r\n"
     "Photos\t:JPG:/pics\r\n"
     "Docs/Manuals\t:PDF:manuals/\r\n"
     "Other/startup\tsub/Startup.krvt\r\n";
@@ -77,6 +76,34 @@ TEST_F(Menu, ServerFoldersAndTheirCommands) {
     ASSERT_TRUE(docs);
     EXPECT_EQ(docs->serverPath, ":PDF:manuals/");
     EXPECT_EQ(Texts(menu.RowsAt("Docs")), (std::vector<std::string>{"Manuals/"}));
+}
+
+// A path without a tab breaks the file: nothing of it is kept, and the line is named.
+TEST(MenuLoad, LineWithAPathAndNoTabFailsTheLoad) {
+    struct {
+        const char* text;
+        int number;
+        const char* line;
+    } cases[] = {
+        {"H\r\nA\tA.KRVE\r\nbroken line\r\nB\tSTARTUP.KRVE\r\n", 3, "broken line"},
+        {"H\nA\tSTARTUP.KRVE\n\n\tno path\nlast", 5, "last"},
+        // the tab inside the quotes is no separator
+        {"H\n\"quoted\tpath\"\n", 2, "\"quoted\tpath\""},
+    };
+    for (const auto& c : cases) {
+        TMenuModel menu;
+        menu.Load(kMenu);
+        TMenuBadLine bad;
+        EXPECT_FALSE(menu.Load(c.text, &bad)) << c.text;
+        EXPECT_EQ(bad.number, c.number) << c.text;
+        EXPECT_EQ(bad.text, c.line) << c.text;
+        EXPECT_EQ(menu.EntryCount(), 0u) << c.text;
+        EXPECT_EQ(menu.Startup(), "") << c.text;
+        EXPECT_TRUE(menu.RowsAt("").empty()) << c.text;
+    }
+    TMenuModel menu;
+    EXPECT_TRUE(menu.Load("only a header line without tab\n\n\tskipped\n"));
+    EXPECT_FALSE(menu.Load("H\nno tab"));  // without a bad-line record
 }
 
 TEST(MenuPaths, BackCaptionTitleAndParent) {

@@ -78,6 +78,8 @@ private slots:
     void jumpWithoutNotifyIsAMessage();
     void clearHidesTheOverlay();
     void renderToolLiveMode();
+    void renderToolReplay_data();
+    void renderToolReplay();
 
 private:
     void Load(const TScreenPage& src);
@@ -338,6 +340,90 @@ void TestLiveChart::renderToolLiveMode() {
     const QImage img(png);
     QCOMPARE(img.size(), QSize(100, 100));
     KRV_PROBE(img, (TProbes{{50, 50, kRed}, {50, 15, kWhite}}), 3);
+}
+
+// The replay takes lines as the screen control does: a click while an overlay waits is
+// ignored, a refused number keeps the overlay, and the authority list decides.
+void TestLiveChart::renderToolReplay_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("auth");
+    QTest::addColumn<QString>("authList");  // empty: no --auth
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QVariantList>("written");
+
+    const QString jump = QStringLiteral("JUMP ") + QLatin1String(kJump);
+    const QString confirm = QStringLiteral("ASK CONFIRM title=\"Valve\" message=\"Open it?\"");
+    QTest::newRow("click during an overlay is ignored")
+        << 0 << 0 << ""
+        << "click 50 50\nclick 50 50\nanswer OK\n"
+        << QStringList{confirm, "IGNORED click 50 50 (an overlay is open)", jump, "WRITE SENT"}
+        << QVariantList{42};
+    QTest::newRow("number refused stays open, rounded value written")
+        << 1 << 0 << ""
+        << "click 50 50\nanswer OK 100.01\nclick 50 50\nanswer OK 2.345\n"
+        << QStringList{"ASK NUMBER title=\"Set\" min=\"-1.50\" max=\"100.00\" entry=\"\"",
+                       "REFUSED 入力した値が範囲外です", "IGNORED click 50 50 (an overlay is open)",
+                       jump, "WRITE SENT"}
+        << QVariantList{2.35};
+    QTest::newRow("text entry") << 2 << 0 << ""
+                                << "answer OK x\nclick 50 50\nanswer OK two words\n"
+                                << QStringList{"IGNORED answer OK x (no overlay is open)",
+                                               "ASK TEXT title=\"Set\" entry=\"\"", jump,
+                                               "WRITE SENT"}
+                                << QVariantList{QStringLiteral("two words")};
+    QTest::newRow("authority in the list") << 0 << 7 << "3,7"
+                                           << "click 50 50\nanswer CANCEL\n"
+                                           << QStringList{confirm} << QVariantList{};
+    QTest::newRow("authority not in the list") << 0 << 5 << "3,7"
+                                               << "click 50 50\n"
+                                               << QStringList{} << QVariantList{};
+    QTest::newRow("no authority list") << 0 << 7 << ""
+                                       << "click 50 50\n"
+                                       << QStringList{} << QVariantList{};
+}
+
+void TestLiveChart::renderToolReplay() {
+    QFETCH(int, type);
+    QFETCH(int, auth);
+    QFETCH(QString, authList);
+    QFETCH(QString, script);
+    QFETCH(QStringList, lines);
+    QFETCH(QVariantList, written);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TScreenPage src = WriterPage(type, true, "42");
+    TEventAttrb& e = src.fItems[0]->fEventAttrb;
+    e.fAuth = auth;
+    e.fDlgTitleR = "Valve";
+    e.fDlgMsgR = "Open it?";
+    e.fTitleR = "Set";
+    e.fMinR = "-1.5";
+    e.fMaxR = "100";
+    e.fDigits = 2;
+    const QString screen = dir.filePath(QStringLiteral("s.KRVE"));
+    const QString clicks = dir.filePath(QStringLiteral("clicks.txt"));
+    SaveScreen(src, screen.toStdString());
+    {
+        QFile f(clicks);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(script.toUtf8());
+    }
+    QStringList args{
+        "--live",     "--server",   "127.0.0.1", "--port",   QString::number(server->Port()),
+        "--customer", "C1",         "--project", "PRJ",      "--user",
+        "operator",   "--password", "pass",      "--clicks", clicks};
+    if (!authList.isEmpty()) args << "--auth" << authList;
+    args << screen << dir.filePath(QStringLiteral("s.png"));
+    QProcess p;
+    p.start(QStringLiteral(KRV_SCREEN_RENDER), args);
+    QVERIFY(p.waitForFinished(30000));
+    QVERIFY2(p.exitCode() == 0, qPrintable(QString::fromUtf8(p.readAllStandardError())));
+    const QStringList out =
+        QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(out, lines);
+    QCOMPARE(Written(), written);
 }
 
 }  // namespace krv

@@ -2,6 +2,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <memory>
 #include <optional>
@@ -10,6 +11,16 @@
 #include "QtTestMain.h"
 
 namespace krv {
+
+namespace {
+
+// Stands for a screen: every pixel it paints is red.
+class TRedScreen : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+};
+
+}  // namespace
 
 class OverlayTest : public QObject {
     Q_OBJECT
@@ -49,7 +60,7 @@ private:
 
 private slots:
     void init() {
-        host = std::make_unique<QWidget>();
+        host = std::make_unique<TRedScreen>();
         host->resize(800, 600);
         form = std::make_unique<TFormExt>();
         form->Init(host.get());
@@ -166,6 +177,40 @@ private slots:
         QTest::newRow("exponent letter") << "1e5"
                                          << "15";
     }
+    // Points of each inner box that no control covers (between, beside and above the
+    // buttons, next to the title): the screen must not show through.
+    void innerBoxIsFilled_data() {
+        QTest::addColumn<QString>("inner");
+        QTest::addColumn<QList<QPoint>>("points");
+        QTest::newRow("confirmation")
+            << "RectangleExp1" << QList<QPoint>{{100, 110}, {8, 110}, {188, 110}, {100, 130}};
+        QTest::newRow("number") << "RectangleNum1"
+                                << QList<QPoint>{{100, 172}, {8, 100}, {190, 140}, {8, 60}};
+        QTest::newRow("text") << "RectangleStr1"
+                              << QList<QPoint>{{164, 108}, {30, 108}, {8, 60}, {250, 130}};
+    }
+    void innerBoxIsFilled() {
+        QFETCH(QString, inner);
+        QFETCH(QList<QPoint>, points);
+        form->InputExp("T", "M", Proc());
+        if (inner == "RectangleNum1") form->InputNum("T", 0, 1, 0, Proc());
+        if (inner == "RectangleStr1") form->InputStr("T", Proc());
+        auto* box = Find<QWidget>(inner.toLatin1().constData());
+        QVERIFY(box->isVisible());
+        const QImage shot = host->grab().toImage();
+        const QColor fill = box->palette().color(QPalette::Window);
+        QVERIFY(fill != QColor(Qt::red));
+        for (const QPoint& p : points) {
+            const QPoint at = box->mapTo(host.get(), p);
+            QCOMPARE(shot.pixelColor(at), fill);
+        }
+        // The title keeps the padding the message has from the box's edge.
+        auto* title = box->findChildren<QLabel*>().first();
+        QVERIFY(title->objectName().startsWith("lblTitle"));
+        QVERIFY(title->geometry().left() >= 8);
+        QVERIFY(title->geometry().right() <= box->width() - 9);
+    }
+
     void keystrokes() {
         form->InputNum("T", kNoLimit, kNoLimit, 0, Proc());
         QFETCH(QString, typed);

@@ -81,16 +81,21 @@ std::map<std::string, TValue> SimulationStep(const std::map<std::string, TValue>
                                              int64_t tick) {
     // Steps of the curve, so that a value set by hand or by a write keeps moving
     // around where it was put.
-    auto wave = [](int64_t t) { return 2.5 * std::sin(2 * std::numbers::pi * t / 60.0); };
-    const double waveStep = wave(tick + 1) - wave(tick);
+    // Each double has a period of its own (the n-th in key order 60 + 13 n seconds), so
+    // that two tanks do not rise and fall in step.
+    auto wave = [](int64_t t, double period) {
+        return 2.5 * std::sin(2 * std::numbers::pi * static_cast<double>(t) / period);
+    };
     const int64_t rampStep = (tick + 1) % 10 == 0 ? -9 : 1;
 
     std::map<std::string, TValue> next;
+    int doubles = 0;
     for (const auto& [key, value] : live) {
         // Commands and set points (".CMD]") stay where they were put.
         if (key.ends_with(".CMD]")) continue;
         if (const double* d = std::get_if<double>(&value)) {
-            next[key] = *d + waveStep;
+            const double period = 60.0 + 13.0 * doubles++;
+            next[key] = *d + wave(tick + 1, period) - wave(tick, period);
         } else if (const int32_t* i = std::get_if<int32_t>(&value)) {
             const int64_t moved = int64_t{*i} + rampStep;
             if (moved >= std::numeric_limits<int32_t>::min() &&

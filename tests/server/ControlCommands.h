@@ -17,7 +17,7 @@ namespace krv::test {
 std::string RunControlLine(TTestServer& server, std::string_view line);
 
 // The next values of a demo's moving tags, one second on from tick: doubles on a
-// slow sine, integers on a ramp of ten steps. Texts and nulls stay as they are.
+// slow sine (each with its own period), integers on a ramp of ten steps. Texts and nulls stay as they are.
 std::map<std::string, TValue> SimulationStep(const std::map<std::string, TValue>& live,
                                              int64_t tick);
 

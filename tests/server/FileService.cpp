@@ -29,6 +29,15 @@ std::optional<std::string> ReadWhole(const fs::path& file) {
     return bytes;
 }
 
+// A side menu lists a server folder by its entry's whole command (":JPG:pics/"); this
+// server lists the folder whatever the kind.
+std::string_view WithoutKindPrefix(std::string_view path) {
+    for (std::string_view kind : {":JPG:", ":PDF:", ":EXCEL:"}) {
+        if (path.starts_with(kind)) return path.substr(kind.size());
+    }
+    return path;
+}
+
 }  // namespace
 
 std::vector<uint8_t> AnswerFileDownload(const TRecordedRequest& req, const TServerData& data) {
@@ -57,7 +66,7 @@ std::vector<uint8_t> AnswerFolderListing(const TRecordedRequest& req, const TSer
     const std::string path = body.CountedText();
     std::optional<fs::path> folder;
     std::error_code ec;
-    if (body.Ok()) folder = ResolveServerPath(data.filesRoot, path);
+    if (body.Ok()) folder = ResolveServerPath(data.filesRoot, WithoutKindPrefix(path));
     if (!folder || !fs::is_directory(*folder, ec)) {
         TFrameWriter w = ReplyHeader("KR00", -1);
         w.I32(0);

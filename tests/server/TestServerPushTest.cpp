@@ -301,5 +301,19 @@ TEST(SimulationTest, LeavesCommandsWhereTheyWerePut) {
     EXPECT_TRUE(SimulationStep(live, 0).empty());
 }
 
+TEST(SimulationTest, DoublesMoveOutOfStep) {
+    std::map<std::string, TValue> live = {{"a", 5.0}, {"b", 3.0}};
+    bool apart = false;
+    for (int64_t tick = 0; tick < 73; ++tick) {
+        auto next = SimulationStep(live, tick);
+        const double stepA = std::get<double>(next["a"]) - std::get<double>(live["a"]);
+        const double stepB = std::get<double>(next["b"]) - std::get<double>(live["b"]);
+        apart |= (stepA > 0) != (stepB > 0);
+        live = next;
+    }
+    EXPECT_TRUE(apart) << "one rises while the other falls at some time";
+    EXPECT_NEAR(std::get<double>(live["b"]), 3.0, 1e-9);  // its own period: 73 s
+}
+
 }  // namespace
 }  // namespace krv::test

@@ -12,6 +12,7 @@
 #include <exception>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ChartModel.h"
 #include "ClickModel.h"
@@ -21,6 +22,7 @@
 #include "HitRegion.h"
 #include "KRVComm.h"
 #include "MemStream.h"
+#include "NumberText.h"
 #include "PaintCache.h"
 #include "QtPictureDecoder.h"
 #include "ScreenPainter.h"
@@ -39,14 +41,20 @@ int Usage() {
                  "usage: krv-screen-render [--width N] [--rename SOURCE=DEST]... SCREEN.KRVE "
                  "OUT.png\n"
                  "       krv-screen-render --live --server HOST --port N --customer C --project P\n"
-                 "           --user U --password W [--wait-ms N] [--clicks FILE] [--width N]\n"
-                 "           [--rename SOURCE=DEST]... SCREEN.KRVE OUT.png\n"
+                 "           --user U --password W [--wait-ms N] [--clicks FILE] [--auth N,N...]\n"
+                 "           [--width N] [--rename SOURCE=DEST]... SCREEN.KRVE OUT.png\n"
                  "  --width N    image width in pixels (default: the page width)\n"
                  "  --rename     replace a whole text SOURCE by DEST while reading\n"
                  "  --live       subscribe to the server and render its first values\n"
                  "  --wait-ms N  longest wait for the first values (default 5000)\n"
                  "  --clicks F   replay lines \"click X Y\" (page units) and\n"
-                 "               \"answer OK|CANCEL [VALUE]\" before the render\n");
+                 "               \"answer OK|CANCEL [VALUE]\" before the render, as the screen\n"
+                 "               takes them: a click while an overlay is open is ignored, and\n"
+                 "               a refused number leaves the overlay open\n"
+                 "  --auth LIST  the user's authority numbers (default: none)\n"
+                 "Output lines: ASK CONFIRM|NUMBER|TEXT with title=, message=, min=, max=\n"
+                 "and entry= as the overlay shows them; WRITE SENT|FAILED, JUMP, MESSAGE,\n"
+                 "REFUSED, IGNORED, ERROR.\n");
     return 2;
 }
 
@@ -62,7 +70,22 @@ struct TLiveOptions {
     QString customer, project, user, password;
     int waitMs = kDefaultWaitMs;
     QString clicks;
+    bool auth = false;
+    std::vector<int32_t> authList;
 };
+
+// "3,7" as authority numbers; false for anything else.
+bool ParseAuthList(const QString& text, std::vector<int32_t>& out) {
+    out.clear();
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int v = part.trimmed().toInt(&ok);
+        if (!ok) return false;
+        out.push_back(v);
+    }
+    std::sort(out.begin(), out.end());
+    return true;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -96,10 +119,47 @@ const char* OverlayName(krv::TOverlay o) {
     return "NONE";
 }
 
+// A text as a double-quoted field: quotes and backslashes escaped, line breaks as \n.
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+// A number entry's limit as the overlay shows it.
+std::string LimitText(double v, int32_t digits) {
+    return v >= krv::kNoLimit ? "-" : krv::FormatFixed(v, std::clamp(digits, 0, 15));
+}
+
+// The overlay as the operator sees it when it opens (its entry starts empty).
+std::string AskLine(const krv::TClickAction& a) {
+    std::string line = std::string("ASK ") + OverlayName(a.overlay) + " title=" + Quoted(a.title);
+    switch (a.overlay) {
+        case krv::TOverlay::Confirm:
+            line += " message=" + Quoted(a.message);
+            break;
+        case krv::TOverlay::Number:
+            line += " min=" + Quoted(LimitText(a.min, a.digits)) +
+                    " max=" + Quoted(LimitText(a.max, a.digits)) + " entry=\"\"";
+            break;
+        default:
+            line += " entry=\"\"";
+    }
+    return line;
+}
+
 // Prints what a click or an answer did (jumps print themselves through gJumpNotify).
 void Report(const krv::TClickAction& a) {
-    if (a.overlay != krv::TOverlay::None)
-        Print(std::string("ASK ") + OverlayName(a.overlay) + " " + a.title);
+    if (a.overlay != krv::TOverlay::None) Print(AskLine(a));
     if (a.write == krv::TWriteOutcome::Sent) Print("WRITE SENT");
     if (a.write == krv::TWriteOutcome::Failed) Print("WRITE FAILED " + a.error);
     if (a.write != krv::TWriteOutcome::Failed && !a.error.empty()) Print("ERROR " + a.error);
@@ -130,20 +190,32 @@ bool ReplayClicks(const QString& file, krv::TChartModel& model, int width, krv::
         bool okX = false, okY = false;
         if (w[0] == QLatin1String("click") && w.size() == 3 && (w[1].toFloat(&okX), okX) &&
             (w[2].toFloat(&okY), okY)) {
+            // The screen ignores clicks while an overlay waits for its answer.
+            if (asked.overlay != krv::TOverlay::None) {
+                Print("IGNORED " + trimmed.toStdString() + " (an overlay is open)");
+                continue;
+            }
             a = clicks.Click(krv::HitCandidates(model.Page(), {w[1].toFloat(), w[2].toFloat()}));
         } else if (w[0] == QLatin1String("answer") && w.size() >= 2 &&
                    (w[1] == QLatin1String("OK") || w[1] == QLatin1String("CANCEL"))) {
+            if (asked.overlay == krv::TOverlay::None) {
+                Print("IGNORED " + trimmed.toStdString() + " (no overlay is open)");
+                continue;
+            }
             const bool ok = w[1] == QLatin1String("OK");
             // The value is the rest of the line: a text may hold blanks.
             const QString rest = trimmed.mid(trimmed.indexOf(w[1]) + w[1].size()).trimmed();
             krv::TWriteValue value;
             if (ok && asked.overlay == krv::TOverlay::Number) {
+                // The entry's own check: rounded to its digits, within its limits, or the
+                // overlay stays open with its message.
                 double v = 0;
-                if (!krv::ParseDecimal(rest.toStdString(), v)) {
-                    Print("ERROR not a number: " + rest.toStdString());
+                if (!krv::ParseDecimal(rest.toStdString(), v) ||
+                    !krv::WithinLimits(krv::RoundToDigits(v, asked.digits), asked.min, asked.max)) {
+                    Print(std::string("REFUSED ") + krv::kOutOfRangeText);
                     continue;
                 }
-                value = v;
+                value = krv::RoundToDigits(v, asked.digits);
             } else if (ok && asked.overlay == krv::TOverlay::Text) {
                 value = rest.toStdString();
             }
@@ -171,6 +243,7 @@ int RunLive(const TLiveOptions& opt, krv::TMemStream& sr, const krv::TRenameMap&
     krv::gUser.Set(opt.user.toStdString());
     krv::gPassword.Set(opt.password.toStdString());
     krv::gJumpNotify = [](const void*, const std::string& command) { Print("JUMP " + command); };
+    krv::gAuthList = opt.authList;
 
     krv::TScreenPage page;
     krv::TKRVComm comm;
@@ -242,6 +315,9 @@ int main(int argc, char** argv) {
             if (!number(live.waitMs, 0, 600000)) return Usage();
         } else if (a == QLatin1String("--clicks") && hasValue) {
             text(live.clicks);
+        } else if (a == QLatin1String("--auth") && hasValue) {
+            live.auth = true;
+            if (!ParseAuthList(args[++i], live.authList)) return Usage();
         } else if (a == QLatin1String("--width") && hasValue) {
             bool ok = false;
             width = args[++i].toInt(&ok);
@@ -258,7 +334,8 @@ int main(int argc, char** argv) {
         }
     }
     if (files.size() != 2) return Usage();
-    if (!live.live && (!live.server.isEmpty() || !live.clicks.isEmpty())) return Usage();
+    if (!live.live && (!live.server.isEmpty() || !live.clicks.isEmpty() || live.auth))
+        return Usage();
     if (live.live && (live.server.isEmpty() || live.port == 0)) return Usage();
 
     QFile in(files[0]);

@@ -20,8 +20,12 @@ struct TCommandLine {
     std::optional<std::string> project;
     std::optional<std::string> user;
     std::optional<std::string> password;
-    std::string file;  // "-FILE": opened after the login, only with "-M"
+    std::string file;   // "-FILE": opened after the login, only with "-M"
+    bool help = false;  // "--help" where an option may stand: print HelpText and exit
 };
+
+// The options, environment variables and files, as "KRVViewer --help" prints them.
+const char* HelpText();
 
 // args: the arguments after the program name.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);

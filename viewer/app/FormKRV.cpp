@@ -30,6 +30,7 @@
 #include "KRVComm.h"
 #include "KRVExcel.h"
 #include "KRVPanel.h"
+#include "ViewerIcons.h"
 #include "ViewerMutex.h"
 #include "ViewerSettings.h"
 #include "WebPane.h"
@@ -49,6 +50,10 @@ QToolButton* Button(QWidget* parent, const char* name, const QString& text) {
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
 }
+
+// Top-bar buttons fill the bar's 41 units but its bottom line.
+constexpr int kTopButtonSize = 40;
+constexpr int kTopIconSize = 28;
 
 // The buttons of the login tab and the logout button draw their text in this colour.
 void Highlight(QToolButton* b) {
@@ -170,7 +175,8 @@ void TFormKRV::BuildForm() {
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(41);
     auto* bar = new QHBoxLayout(Panel1);
-    bar->setContentsMargins(4, 2, 4, 2);
+    bar->setContentsMargins(4, 0, 4, 0);
+    bar->setSpacing(4);
     sbMaster = Button(Panel1, "sbMaster", QStringLiteral("≡"));
     sbPrior = Button(Panel1, "sbPrior", QStringLiteral("<"));
     sbAlarm = Button(Panel1, "sbAlarm", QStringLiteral("ALARM"));
@@ -178,6 +184,25 @@ void TFormKRV::BuildForm() {
     btnLogout->hide();
     Highlight(btnLogout);
     sbHelp2 = Button(Panel1, "sbHelp2", QStringLiteral("?"));
+    // Pictures and a size a finger can hit: the viewer also runs on touch panels.
+    const struct {
+        QToolButton* button;
+        TViewerIcon icon;
+        const char* tip;
+    } pictures[] = {{sbMaster, TViewerIcon::Menu, "Menu"},
+                    {sbPrior, TViewerIcon::Back, "Back"},
+                    {sbAlarm, TViewerIcon::Alarm, "Alarms"},
+                    {sbHelp2, TViewerIcon::Help, "Help"}};
+    for (const auto& p : pictures) {
+        p.button->setIcon(ViewerIcon(p.icon));
+        p.button->setIconSize(QSize(kTopIconSize, kTopIconSize));
+        p.button->setToolTip(QLatin1String(p.tip));
+        p.button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    // The alarm button keeps its caption: the alarm screen's badge goes with it.
+    sbAlarm->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    for (QToolButton* b : {sbMaster, sbPrior, sbAlarm, btnLogout, sbHelp2})
+        b->setMinimumSize(kTopButtonSize, kTopButtonSize);
     bar->addWidget(sbMaster);
     bar->addWidget(sbPrior);
     bar->addWidget(sbAlarm);

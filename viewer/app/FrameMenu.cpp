@@ -13,6 +13,7 @@
 
 #include "KRVApplication.h"
 #include "KRVComm.h"
+#include "ViewerIcons.h"
 #include "ViewerMutex.h"
 #include "ViewerSettings.h"
 
@@ -37,64 +38,38 @@ QToolButton* Button(QWidget* parent, const char* name, const QString& text) {
     return b;
 }
 
-// Row icons drawn black on transparent, as the menu shows them.
+// Row icons in the desktop's theme (or the bundled set), in their own colours.
 QIcon RowIcon(int icon) {
-    QStyle::StandardPixmap sp = QStyle::SP_FileIcon;
     switch (icon) {
         case miFolder:
-            sp = QStyle::SP_DirIcon;
-            break;
+            return ViewerIcon(TViewerIcon::Folder);
         case miPdfFile:
-            sp = QStyle::SP_FileDialogDetailedView;
-            break;
+            return ViewerIcon(TViewerIcon::PdfFile);
         case miImageFile:
-            sp = QStyle::SP_DesktopIcon;
-            break;
+            return ViewerIcon(TViewerIcon::ImageFile);
         case miExcelFile:
-            sp = QStyle::SP_FileDialogListView;
-            break;
+            return ViewerIcon(TViewerIcon::SpreadsheetFile);
         default:
-            break;
+            return ViewerIcon(TViewerIcon::Document);
     }
-    QImage img = QApplication::style()->standardIcon(sp).pixmap(32, 32).toImage().convertToFormat(
-        QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(line[x]) == 255) line[x] = qRgba(0, 0, 0, 255);
-    }
-    return QIcon(QPixmap::fromImage(img));
 }
 
-// The orientation modes' pictures: 0 automatic, 1 portrait, 2 any.
+// The orientation modes' pictures: 0 automatic (landscape), 1 portrait, 2 any.
 QIcon DirectionIcon(int mode) {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 2));
     switch (mode) {
         case 0:
-            p.drawRoundedRect(3, 9, 26, 14, 2, 2);
-            break;
+            return ViewerIcon(TViewerIcon::OrientationLandscape);
         case 1:
-            p.drawRoundedRect(9, 3, 14, 26, 2, 2);
-            break;
+            return ViewerIcon(TViewerIcon::OrientationPortrait);
         case 2:
-            p.drawRoundedRect(3, 9, 26, 14, 2, 2);
-            p.drawRoundedRect(9, 3, 14, 26, 2, 2);
-            break;
+            return ViewerIcon(TViewerIcon::OrientationAny);
         default:
             return {};
     }
-    return QIcon(pm);
 }
 
-// The prefix of a server folder command ahead of its server path (":JPG:", ...).
-std::string ServerPathOf(const std::string& listing) {
-    const size_t second = listing.find(':', 1);
-    return second == std::string::npos ? listing : listing.substr(second + 1);
-}
+// Buttons a finger can hit.
+constexpr int kTouchSize = 40;
 
 }  // namespace
 
@@ -109,6 +84,8 @@ TFrameMenu::TFrameMenu(QWidget* parent) : QWidget(parent) {
     auto* top = new QHBoxLayout(Panel1);
     top->setContentsMargins(4, 2, 4, 2);
     sbBack = Button(Panel1, "sbBack", {});
+    sbBack->setIcon(ViewerIcon(TViewerIcon::Back));
+    sbBack->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Label1 = new QLabel(QStringLiteral("MENU"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
@@ -133,12 +110,15 @@ TFrameMenu::TFrameMenu(QWidget* parent) : QWidget(parent) {
     bottom->setContentsMargins(4, 2, 4, 2);
     spDir = Button(Panel2, "spDir", {});
     spDir->setIconSize(QSize(32, 32));
+    spDir->setToolTip(QStringLiteral("Screen orientation"));
     SpeedButton1 = Button(Panel2, "SpeedButton1", QStringLiteral("ログアウト"));
     bottom->addWidget(spDir);
     bottom->addStretch(1);
     bottom->addWidget(SpeedButton1);
     lay->addWidget(Panel2);
 
+    for (QToolButton* b : {sbBack, sbEnd, spDir, SpeedButton1})
+        b->setMinimumSize(kTouchSize, kTouchSize);
     connect(sbBack, &QToolButton::clicked, this, &TFrameMenu::sbBackClick);
     connect(sbEnd, &QToolButton::clicked, this, &TFrameMenu::sbEndClick);
     connect(spDir, &QToolButton::clicked, this, &TFrameMenu::spDirClick);
@@ -177,12 +157,12 @@ void TFrameMenu::SetTree() {
         fServerDir = view->serverPath;
         std::vector<std::string> dirs;
         std::vector<TServerFile> files;
-        const std::string path = ServerPathOf(fServerDir);
+        // The whole command goes to the server: its kind prefix tells what to list.
         if (fLister) {
-            fLister(path, dirs, files);
+            fLister(fServerDir, dirs, files);
         } else {
             TKRVComm comm;
-            comm.GetServerDir(path, dirs, files);
+            comm.GetServerDir(fServerDir, dirs, files);
         }
         std::map<std::string, const TMemStream*> thumbs;
         std::vector<std::string> names;

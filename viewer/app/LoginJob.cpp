@@ -104,8 +104,13 @@ TLoginResult RunLoginJob(const std::string& projectsDir, const std::string& proj
         r.error = OpenErrorText(menuPath, errno);
         return r;
     }
-    if (!ParseMenuFile(text, r.menu)) {
-        r.error = Format(kMsgMenuEmpty, menuPath.c_str());
+    TMenuBadLine bad;
+    if (!ParseMenuFile(text, r.menu, &bad)) {
+        // The line is quoted in a message box: a few hundred bytes say enough.
+        if (bad.text.size() > 200) bad.text = bad.text.substr(0, 200) + "...";
+        r.error = bad.number == 0
+                      ? Format(kMsgMenuEmpty, menuPath.c_str())
+                      : Format(kMsgMenuNoTab, menuPath.c_str(), bad.number, bad.text.c_str());
         return r;
     }
 

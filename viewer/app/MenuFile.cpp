@@ -10,12 +10,11 @@ std::string CaptionOf(std::string_view header) {
     return std::string(header.substr(tab + 1));
 }
 
-bool ParseMenuFile(std::string_view text, TMenuFile& menu) {
+bool ParseMenuFile(std::string_view text, TMenuFile& menu, TMenuBadLine* badLine) {
     const auto lines = SplitLines(text);
     if (lines.empty()) return false;
     menu.caption = CaptionOf(lines[0]);
-    menu.model.Load(text);
-    return true;
+    return menu.model.Load(text, badLine);
 }
 
 }  // namespace krv

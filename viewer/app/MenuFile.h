@@ -14,8 +14,9 @@ struct TMenuFile {
     TMenuModel model;
 };
 
-// False when the text has no line at all.
-bool ParseMenuFile(std::string_view text, TMenuFile& menu);
+// False when the text has no line at all, or when a line has a path and no tab (badLine,
+// when given, then holds that line; its number stays 0 for an empty text).
+bool ParseMenuFile(std::string_view text, TMenuFile& menu, TMenuBadLine* badLine = nullptr);
 
 // "KRVViewer", or the header's text after its first tab when that is not empty.
 std::string CaptionOf(std::string_view header);

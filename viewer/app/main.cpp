@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <clocale>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@
 int main(int argc, char** argv) {
     const std::optional<std::string> envPassword = krv::TakeEnvironmentPassword();
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (krv::ParseCommandLine(args).help) {
+        std::fputs(krv::HelpText(), stdout);
+        return 0;
+    }
 
     krv::ViewerMutex();  // made once, at process start
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace krv {
 
@@ -10,6 +11,60 @@ namespace {
 std::string NonFinite(double v) {
     if (std::isnan(v)) return "NAN";
     return v > 0 ? "INF" : "-INF";
+}
+
+// The fixed text of v with up to 4 decimals without the general conversion, for the
+// values a live screen shows (every refresh formats thousands of them). Taken only when
+// x = |v| * 10^decimals is below 2^40 and its fraction is at least 0.01 away from a
+// rounding tie: x is then within 2^-13 of the exact product, so the integer it rounds to
+// is the correctly rounded digits. False: use the general conversion.
+bool FastFixed(std::string& out, double v, int decimals) {
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    if (decimals < 0 || decimals > 4) return false;
+    const double x = std::fabs(v) * kScale[decimals];
+    if (!(x < 1099511627776.0)) return false;  // 2^40
+    auto n = static_cast<int64_t>(x);          // below 2^40: a plain conversion
+    const double fraction = x - static_cast<double>(n);
+    if (fraction > 0.51) {
+        ++n;
+    } else if (fraction >= 0.49) {
+        return false;
+    }
+    // No "-0.00": a negative number that rounds to zero is shown as zero.
+    const bool minus = v < 0 && n != 0;
+    char buf[32];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    auto digit = [&p, &n] {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    };
+    if (decimals == 2) {
+        const int64_t pair = n % 100;
+        n /= 100;
+        p -= 2;
+        p[0] = kPairs[2 * pair];
+        p[1] = kPairs[2 * pair + 1];
+    } else {
+        for (int i = 0; i < decimals; ++i) digit();
+    }
+    if (decimals > 0) *--p = '.';
+    while (n >= 100) {
+        const int64_t pair = n % 100;
+        n /= 100;
+        p -= 2;
+        p[0] = kPairs[2 * pair];
+        p[1] = kPairs[2 * pair + 1];
+    }
+    do digit();
+    while (n != 0);
+    if (minus) *--p = '-';
+    out.assign(p, static_cast<size_t>(end - p));
+    return true;
 }
 
 }  // namespace
@@ -43,6 +98,7 @@ void FormatFixedInto(std::string& out, double v, int decimals) {
         out = NonFinite(v);
         return;
     }
+    if (FastFixed(out, v, decimals)) return;
     char buf[400];
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
     if (res.ec != std::errc()) {

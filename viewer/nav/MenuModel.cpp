@@ -58,25 +58,30 @@ struct CaseLess {
 
 }  // namespace
 
-void TMenuModel::Load(std::string_view text) {
+bool TMenuModel::Load(std::string_view text, TMenuBadLine* badLine) {
     fDir.clear();
     fName.clear();
     fCmd.clear();
     fStartup.clear();
     if (StartsWith(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
-    bool header = true;
+    int number = 0;
     while (!text.empty()) {
         const size_t eol = text.find('\n');
         std::string line(text.substr(0, eol));
         text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (header) {
-            header = false;
-            continue;
-        }
+        if (++number == 1) continue;  // the header
         const auto fields = SplitItems(line, '\t');
-        // A line without a command cannot be opened; it is skipped, not fatal.
-        if (fields.size() < 2 || fields[0].empty()) continue;
+        if (fields.empty() || fields[0].empty()) continue;
+        if (fields.size() < 2) {
+            // A path without a command is a broken menu file, not an entry to leave out.
+            fDir.clear();
+            fName.clear();
+            fCmd.clear();
+            fStartup.clear();
+            if (badLine != nullptr) *badLine = TMenuBadLine{number, line};
+            return false;
+        }
         const std::string& path = fields[0];
         const std::string& cmd = fields[1];
         fCmd.push_back(cmd);
@@ -90,6 +95,7 @@ void TMenuModel::Load(std::string_view text) {
         fDir.push_back(Join(elements, elements.size() - 1) + "/");
         if (fStartup.empty() && Upper(BaseName(cmd)) == "STARTUP") fStartup = cmd;
     }
+    return true;
 }
 
 std::optional<TServerFolderView> TMenuModel::ServerFolderAt(const std::string& path) const {

@@ -16,6 +16,12 @@ struct TMenuRow {
     int tag = -1;  // entry index; -1 for a folder row
 };
 
+// A menu line that cannot be read: its number in the file (the header is line 1) and text.
+struct TMenuBadLine {
+    int number = 0;
+    std::string text;
+};
+
 // A server folder that the menu lists live at the current path.
 struct TServerFolderView {
     int entry = -1;          // the server folder entry that stands for it
@@ -28,8 +34,9 @@ struct TServerFolderView {
 class TMenuModel {
 public:
     // Parses the whole file (UTF-8, optional byte-order mark). The header line is dropped;
-    // empty lines, lines whose path is empty and lines without a command are skipped.
-    void Load(std::string_view text);
+    // empty lines and lines whose path is empty are skipped. A line with a path and no tab
+    // fails the whole load: the menu is left empty and badLine (when given) holds the line.
+    bool Load(std::string_view text, TMenuBadLine* badLine = nullptr);
 
     // The server folder to list at path, if an entry stands for one there.
     std::optional<TServerFolderView> ServerFolderAt(const std::string& path) const;

@@ -48,9 +48,13 @@ QFrame* InnerBox(QFrame* outer, const char* name, int w, int h) {
     auto* inner = new QFrame(outer);
     inner->setObjectName(name);
     inner->setGeometry(0, 0, w, h);
+    // A style sheet with a border paints no background unless it names one: without it the
+    // screen shows through between the controls.
     inner->setAutoFillBackground(true);
     inner->setStyleSheet(
-        QStringLiteral("#%1 { border: 3px solid palette(dark); }").arg(QLatin1String(name)));
+        QStringLiteral(
+            "#%1 { background-color: palette(window); border: 3px solid palette(dark); }")
+            .arg(QLatin1String(name)));
     return inner;
 }
 
@@ -62,7 +66,8 @@ QLabel* Label(QWidget* box, const char* name, QRect geo, const QString& text = {
 }
 
 QLabel* Title(QWidget* box, const char* name, int w) {
-    QLabel* l = Label(box, name, QRect(3, 3, w - 6, 41));
+    // Inside the 3-unit border with the message's padding on both sides.
+    QLabel* l = Label(box, name, QRect(8, 3, w - 16, 41));
     QFont f = l->font();
     f.setPointSize(14);
     l->setFont(f);
