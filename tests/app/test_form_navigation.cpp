@@ -195,8 +195,9 @@ TEST_F(FormNavigation, TopBarAndMenuButtonsAreTouchSizedWithPictures) {
         EXPECT_FALSE(b->icon().isNull()) << name;
     }
     Find<QToolButton>("sbMaster")->click();
+    // The alarm screen has a SpeedButton1 of its own: look inside the side menu.
     for (const char* name : {"sbEnd", "spDir", "SpeedButton1"})
-        EXPECT_GE(Find<QToolButton>(name)->height(), 40) << name;
+        EXPECT_GE(form->Menu()->findChild<QToolButton*>(name)->height(), 40) << name;
 
     // Folder, document, image and PDF rows keep their pictures' colours.
     auto* list = Find<QListWidget>("ksTableView1");
