@@ -84,6 +84,7 @@ protected:
 TEST_F(FrameGridTest, RowsShowLiveValuesAndPaint) {
     LoadLive();
     EXPECT_EQ(frame.List()->model()->rowCount(), 6);
+    EXPECT_EQ(frame.objectName(), "TFrameGrid1");
     EXPECT_EQ(frame.List()->sizeHintForRow(1), TGridDelegate::kItemHeight);
     EXPECT_EQ(Row(2).detail2, "1");
     EXPECT_EQ(Row(3).detail2, "50");
@@ -180,6 +181,18 @@ TEST_F(FrameGridTest, AuthorityGuardsTheEditor) {
     Click(5, &TGridRowLayout::toggle);
     EXPECT_TRUE(Shown("Rectangle1"));
     EXPECT_FALSE(Child<QCheckBox>("sbTest")->isChecked());
+}
+
+TEST_F(FrameGridTest, OnlyThePrimaryButtonClicks) {
+    LoadLive();
+    QTest::mouseClick(frame.List()->viewport(), Qt::RightButton, {},
+                      Centre(2, &TGridRowLayout::toggle));
+    EXPECT_FALSE(Shown("Rectangle1"));
+    Click(3, &TGridRowLayout::bar);
+    ASSERT_TRUE(Shown("Rectangle2"));
+    QTest::mouseClick(frame.List()->viewport(), Qt::MiddleButton, {},
+                      Centre(1, &TGridRowLayout::text1));
+    EXPECT_TRUE(Shown("Rectangle2"));
 }
 
 TEST_F(FrameGridTest, ClearedPanelIgnoresClicks) {

@@ -63,7 +63,7 @@ double NumberOrNoValue(const std::string& text) {
 }  // namespace
 
 TFrameGrid::TFrameGrid(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("FrameGrid1"));
+    setObjectName(QStringLiteral("TFrameGrid1"));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lbGrid = new QListView(this);
@@ -207,7 +207,9 @@ void TFrameGrid::resizeEvent(QResizeEvent* event) {
 
 bool TFrameGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lbGrid->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        ClickAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        // Only the primary button (or a tap) clicks; other buttons leave the editors alone.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) ClickAt(mouse->position().toPoint());
         return false;
     }
     return QWidget::eventFilter(watched, event);
