@@ -105,7 +105,9 @@ TEST_F(FrameGridTest, SwitchWritesOneAndZeroToTheRowsTag) {
     ASSERT_TRUE(Shown("Rectangle1"));
     EXPECT_EQ(Child<QLabel>("lblLink")->text(), "Pump");
     EXPECT_TRUE(Child<QCheckBox>("sbTest")->isChecked());
+    EXPECT_EQ(Child<QCheckBox>("sbTest")->text(), "ON");
     Child<QCheckBox>("sbTest")->setChecked(false);
+    EXPECT_EQ(Child<QCheckBox>("sbTest")->text(), "OFF");
     QTest::mouseClick(Child<QPushButton>("btnOK1"), Qt::LeftButton);
     EXPECT_FALSE(Shown("Rectangle1"));
     Click(2, &TGridRowLayout::toggle);
@@ -208,9 +210,15 @@ TEST_F(FrameGridTest, WriteWithoutReplyIsReported) {
     Click(2, &TGridRowLayout::toggle);
     ASSERT_TRUE(Shown("Rectangle1"));
     server.Stop();
+    bool editorShown = true;
+    frame.fShowMessage = [&](const QString& text) {
+        messages.push_back(text);
+        editorShown = Shown("Rectangle1");
+    };
     QTest::mouseClick(Child<QPushButton>("btnOK1"), Qt::LeftButton);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("[!PUMP.CMD]"));
+    EXPECT_FALSE(editorShown);  // closed before the message
 }
 
 // The ink of a picture: its bounding box and the colour of its darkest pixel.
