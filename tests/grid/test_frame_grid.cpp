@@ -9,15 +9,18 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <chrono>
 #include <clocale>
+#include <stdexcept>
 #include <thread>
 
 #include "FrameGrid.h"
 #include "GridDelegate.h"
 #include "GridFixture.h"
+#include "GridListModel.h"
 #include "GridPictures.h"
 
 namespace krv {
@@ -295,6 +298,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TextPictureCase{"Text2LeftSmall", 2, "LS", TTextAlign::Left, false},
                       TextPictureCase{"Text1Right", 1, "R", TTextAlign::Right, false}),
     [](const auto& info) { return info.param.name; });
+
+TEST(GridListModel, ResetEndsWhenTheLoadThrows) {
+    TGridModel grid;
+    TGridListModel list(grid);
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+    EXPECT_THROW(list.Reset([] { throw std::runtime_error("no memory"); }), std::runtime_error);
+    EXPECT_EQ(reset.count(), 1);
+}
 
 TEST(BarPictureImage, TrackFillAndThumb) {
     const QImage img = RenderBar(*BarGeometry(3, 50, 100, 0));
