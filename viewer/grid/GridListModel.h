@@ -18,7 +18,6 @@ public:
 
     // The item at row, null when there is none.
     const TGridItem* Item(int row) const;
-    TGridModel& Grid() { return fGrid; }
     // Runs change (which may replace every item) as a reset of the list; the reset ends
     // also when change throws.
     template <typename F>
