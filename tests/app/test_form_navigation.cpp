@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include "DocumentCommand.h"
@@ -552,6 +553,11 @@ TEST_F(FormNavigation, APanelShowsLiveRowsOnTheGridTabAndItsSwitchWrites) {
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].key, "[!RUN.CMD]");
     EXPECT_EQ(w[0].value, test::TValue(1.0));
+
+    // The form's one-second tick refreshes the panel too.
+    grid->findChild<QTimer*>(QStringLiteral("Timer1"), Qt::FindDirectChildrenOnly)->stop();
+    server.SetLive("[!FLOW]", 20.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->Model().Items()[1].detail == "20.50"; }, 3000));
 
     // Another document clears the panel and its subscription.
     form->InternalLoad("STARTUP.KRVE", false);

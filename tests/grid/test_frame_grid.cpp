@@ -9,15 +9,18 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <chrono>
 #include <clocale>
+#include <stdexcept>
 #include <thread>
 
 #include "FrameGrid.h"
 #include "GridDelegate.h"
 #include "GridFixture.h"
+#include "GridListModel.h"
 #include "GridPictures.h"
 
 namespace krv {
@@ -84,6 +87,7 @@ protected:
 TEST_F(FrameGridTest, RowsShowLiveValuesAndPaint) {
     LoadLive();
     EXPECT_EQ(frame.List()->model()->rowCount(), 6);
+    EXPECT_EQ(frame.objectName(), "TFrameGrid1");
     EXPECT_EQ(frame.List()->sizeHintForRow(1), TGridDelegate::kItemHeight);
     EXPECT_EQ(Row(2).detail2, "1");
     EXPECT_EQ(Row(3).detail2, "50");
@@ -104,7 +108,9 @@ TEST_F(FrameGridTest, SwitchWritesOneAndZeroToTheRowsTag) {
     ASSERT_TRUE(Shown("Rectangle1"));
     EXPECT_EQ(Child<QLabel>("lblLink")->text(), "Pump");
     EXPECT_TRUE(Child<QCheckBox>("sbTest")->isChecked());
+    EXPECT_EQ(Child<QCheckBox>("sbTest")->text(), "ON");
     Child<QCheckBox>("sbTest")->setChecked(false);
+    EXPECT_EQ(Child<QCheckBox>("sbTest")->text(), "OFF");
     QTest::mouseClick(Child<QPushButton>("btnOK1"), Qt::LeftButton);
     EXPECT_FALSE(Shown("Rectangle1"));
     Click(2, &TGridRowLayout::toggle);
@@ -182,6 +188,18 @@ TEST_F(FrameGridTest, AuthorityGuardsTheEditor) {
     EXPECT_FALSE(Child<QCheckBox>("sbTest")->isChecked());
 }
 
+TEST_F(FrameGridTest, OnlyThePrimaryButtonClicks) {
+    LoadLive();
+    QTest::mouseClick(frame.List()->viewport(), Qt::RightButton, {},
+                      Centre(2, &TGridRowLayout::toggle));
+    EXPECT_FALSE(Shown("Rectangle1"));
+    Click(3, &TGridRowLayout::bar);
+    ASSERT_TRUE(Shown("Rectangle2"));
+    QTest::mouseClick(frame.List()->viewport(), Qt::MiddleButton, {},
+                      Centre(1, &TGridRowLayout::text1));
+    EXPECT_TRUE(Shown("Rectangle2"));
+}
+
 TEST_F(FrameGridTest, ClearedPanelIgnoresClicks) {
     LoadLive();
     frame.Clear();
@@ -195,9 +213,15 @@ TEST_F(FrameGridTest, WriteWithoutReplyIsReported) {
     Click(2, &TGridRowLayout::toggle);
     ASSERT_TRUE(Shown("Rectangle1"));
     server.Stop();
+    bool editorShown = true;
+    frame.fShowMessage = [&](const QString& text) {
+        messages.push_back(text);
+        editorShown = Shown("Rectangle1");
+    };
     QTest::mouseClick(Child<QPushButton>("btnOK1"), Qt::LeftButton);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("[!PUMP.CMD]"));
+    EXPECT_FALSE(editorShown);  // closed before the message
 }
 
 // The ink of a picture: its bounding box and the colour of its darkest pixel.
@@ -274,6 +298,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TextPictureCase{"Text2LeftSmall", 2, "LS", TTextAlign::Left, false},
                       TextPictureCase{"Text1Right", 1, "R", TTextAlign::Right, false}),
     [](const auto& info) { return info.param.name; });
+
+TEST(GridListModel, ResetEndsWhenTheLoadThrows) {
+    TGridModel grid;
+    TGridListModel list(grid);
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+    EXPECT_THROW(list.Reset([] { throw std::runtime_error("no memory"); }), std::runtime_error);
+    EXPECT_EQ(reset.count(), 1);
+}
 
 TEST(BarPictureImage, TrackFillAndThumb) {
     const QImage img = RenderBar(*BarGeometry(3, 50, 100, 0));

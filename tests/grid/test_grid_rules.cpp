@@ -175,6 +175,11 @@ TEST(TrackRange, HugeRangeStaysFinite) {
     t.SetMax(1e308);
     EXPECT_TRUE(std::isfinite(t.AtStep(700)));
     EXPECT_EQ(t.AtStep(TTrackRange::kSteps), 1e308);
+    // The slider still shows where the position lies.
+    t.SetPosition(0);
+    EXPECT_EQ(t.Step(), TTrackRange::kSteps / 2);
+    t.SetPosition(1e308);
+    EXPECT_EQ(t.Step(), TTrackRange::kSteps);
 }
 
 }  // namespace

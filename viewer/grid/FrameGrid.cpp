@@ -63,7 +63,7 @@ double NumberOrNoValue(const std::string& text) {
 }  // namespace
 
 TFrameGrid::TFrameGrid(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("FrameGrid1"));
+    setObjectName(QStringLiteral("TFrameGrid1"));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lbGrid = new QListView(this);
@@ -107,7 +107,12 @@ void TFrameGrid::BuildSwitchEditor() {
     lblLink = Label(Rectangle1, "lblLink");
     sbTest = new QCheckBox(Rectangle1);
     sbTest->setObjectName(QStringLiteral("sbTest"));
-    sbTest->setText(QStringLiteral("OFF / ON"));
+    // The switch says which state it is in.
+    const auto stateText = [this](bool on) {
+        sbTest->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    };
+    stateText(false);
+    connect(sbTest, &QCheckBox::toggled, this, stateText);
     auto* buttons = new QHBoxLayout;
     btnOK1 = Button(Rectangle1, "btnOK1", QStringLiteral("OK"));
     SkinFMXButton1 = Button(Rectangle1, "SkinFMXButton1", QStringLiteral("Cancel"));
@@ -207,7 +212,9 @@ void TFrameGrid::resizeEvent(QResizeEvent* event) {
 
 bool TFrameGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lbGrid->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        ClickAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        // Only the primary button (or a tap) clicks; other buttons leave the editors alone.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) ClickAt(mouse->position().toPoint());
         return false;
     }
     return QWidget::eventFilter(watched, event);
@@ -307,26 +314,18 @@ void TFrameGrid::StepCountBy(int dir) {
 }
 
 void TFrameGrid::btnOK1Click() {
-    if (Finish(fGrid.WriteSwitch(fSwitchTicket, sbTest->isChecked()))) Rectangle1->hide();
+    Finish(Rectangle1, fGrid.WriteSwitch(fSwitchTicket, sbTest->isChecked()));
 }
 
 void TFrameGrid::SkinFMXButton2Click() {
-    if (Finish(fGrid.WriteTrack(fTrackTicket, edtCount->text().toStdString(), fTrack)))
-        Rectangle2->hide();
+    Finish(Rectangle2, fGrid.WriteTrack(fTrackTicket, edtCount->text().toStdString(), fTrack));
 }
 
-bool TFrameGrid::Finish(const TGridWriteResult& r) {
-    switch (r.outcome) {
-        case TGridWriteOutcome::Kept:
-            return false;
-        case TGridWriteOutcome::Failed:
-            ShowMessage(QString::fromStdString(r.error));
-            return true;
-        case TGridWriteOutcome::Stale:
-        case TGridWriteOutcome::Sent:
-            return true;
-    }
-    return true;
+void TFrameGrid::Finish(QFrame* editor, const TGridWriteResult& r) {
+    if (r.outcome == TGridWriteOutcome::Kept) return;
+    // The editor is gone before a failure is shown.
+    editor->hide();
+    if (r.outcome == TGridWriteOutcome::Failed) ShowMessage(QString::fromStdString(r.error));
 }
 
 void TFrameGrid::ShowMessage(const QString& text) {

@@ -75,8 +75,9 @@ private:
     template <typename F>
     void SetTrack(F change);
     void SyncSlider();
-    // Carries out an editor's OK; true when the editor closes.
-    bool Finish(const TGridWriteResult& r);
+    // The end of an editor's OK: it stays open when nothing was written, else it closes
+    // and a failed write is reported.
+    void Finish(QFrame* editor, const TGridWriteResult& r);
     void ShowMessage(const QString& text);
     void PollFirstFrame();
 

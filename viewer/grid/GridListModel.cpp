@@ -15,16 +15,8 @@ const TGridItem* TGridListModel::Item(int row) const {
 QVariant TGridListModel::data(const QModelIndex& index, int role) const {
     const TGridItem* it = Item(index.row());
     if (it == nullptr) return {};
-    switch (role) {
-        case Qt::DisplayRole:
-            return QString::fromStdString(it->caption);
-        case Qt::ToolTipRole:
-            return it->kind == TGridKind::Header
-                       ? QVariant()
-                       : QVariant(QString::fromStdString(it->detail + " " + it->detail1).trimmed());
-        default:
-            return {};
-    }
+    if (role == Qt::DisplayRole) return QString::fromStdString(it->caption);
+    return {};
 }
 
 void TGridListModel::Changed() {

@@ -18,13 +18,17 @@ public:
 
     // The item at row, null when there is none.
     const TGridItem* Item(int row) const;
-    TGridModel& Grid() { return fGrid; }
-    // Runs change (which may replace every item) as a reset of the list.
+    // Runs change (which may replace every item) as a reset of the list; the reset ends
+    // also when change throws.
     template <typename F>
     void Reset(F change) {
+        struct TEnd {
+            TGridListModel* m;
+            ~TEnd() { m->endResetModel(); }
+        };
         beginResetModel();
+        const TEnd end{this};
         change();
-        endResetModel();
     }
     // Every item may have new texts or pictures.
     void Changed();

@@ -74,8 +74,6 @@ public:
     const std::vector<TGridItem>& Items() const { return fItems; }
     // The panel's client; null when none is loaded.
     TKRVComm* Comm() const { return fKRVComm.get(); }
-    // Changes with every Clear and load.
-    uint64_t Generation() const { return fGeneration; }
     // Limits applied to every client the panel creates.
     TNetLimits fNet;
 

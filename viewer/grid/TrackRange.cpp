@@ -25,9 +25,10 @@ void TTrackRange::SetPosition(double v) {
 }
 
 int TTrackRange::Step() const {
-    const double range = fMax - fMin;
-    if (!(range > 0) || !std::isfinite(range)) return 0;
-    const double s = std::round((fPos - fMin) / range * kSteps);
+    // In halves, so that the range of two large numbers of either sign stays finite.
+    const double range = fMax / 2 - fMin / 2;
+    if (!(range > 0)) return 0;
+    const double s = std::round((fPos / 2 - fMin / 2) / range * kSteps);
     return static_cast<int>(std::clamp(s, 0.0, static_cast<double>(kSteps)));
 }
 
