@@ -101,11 +101,16 @@ void TestExcelScreen::unreadableBytesFailTheLoad() {
     TKRVExcel screen;
     screen.LoadFromStream(Bytes(w, TWorkbookWriter::wfXlsx));
     QVERIFY(!screen.Image().isNull());
+    const QSize shown = screen.Control()->size();
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              screen.LoadFromStream(QByteArray("PK\x03\x04 not a workbook", 22)));
     QVERIFY(screen.Image().isNull());
     QVERIFY(screen.Model().Tags().empty());
     QVERIFY(!screen.Model().Engine().IsOpen());
+    // The surface keeps its size and shows blue only.
+    QCOMPARE(screen.Control()->size(), shown);
+    const QImage painted = screen.Control()->grab().toImage();
+    QCOMPARE(painted.pixel(3, 3), qRgb(0, 0, 255));
 }
 
 void TestExcelScreen::loadFromFileAndClear() {
@@ -135,6 +140,17 @@ void TestExcelScreen::loadFromFileAndClear() {
     QCOMPARE(screen.Control()->grab().toImage().pixel(3, 3), before.pixel(3, 3));
 
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, screen.LoadFromFile(dir.filePath("none.xls")));
+    // A file beyond the bound is not read into memory.
+    QFile huge(dir.filePath("huge.xlsx"));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize((qint64{256} << 20) + 1));  // sparse
+    huge.close();
+    try {
+        screen.LoadFromFile(huge.fileName());
+        QFAIL("a file beyond the bound loads");
+    } catch (const std::runtime_error& e) {
+        QVERIFY2(QByteArray(e.what()).endsWith("too large"), e.what());
+    }
 }
 
 void TestExcelScreen::paintingIsBlueBeyondThePicture() {
