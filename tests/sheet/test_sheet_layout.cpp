@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "SheetLayout.h"
 
@@ -81,6 +82,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TClipCase{"all fit", 48, 10, {1, 1, 112, 10}, 640},
                       TClipCase{"the 25th crosses the edge", 48, 30, {1, 1, 112, 24}, 1536},
                       TClipCase{"one column wider than the page", 2000, 3, {1, 1, 112, 1}, 1587}));
+
+TEST(SheetLayout, SizesBeyondAnIntStopAtItsLimit) {
+    TSizesEngine e;
+    e.row = [](int) { return 1e9; };  // 1.33e9 px each
+    const TSheetLayout l = LayoutArea(e, 1, {1, 1, 10, 2});
+    EXPECT_EQ(l.rowEdges[0], 1333333333);
+    EXPECT_EQ(l.height, std::numeric_limits<int32_t>::max());
+    const TPageClip clip = FirstPage(l, 1190.55, 1683.78);
+    EXPECT_EQ(clip.range, (TCellRange{1, 1, 1, 2}));
+    EXPECT_EQ(clip.height, 2245);
+}
 
 TEST(FirstPage, NothingWithoutWidthOrHeight) {
     TSizesEngine e;

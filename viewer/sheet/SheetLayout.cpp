@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace krv {
 
 namespace {
 
+// Sizes a hostile workbook declares can sum beyond what an int holds: they stop there.
 int32_t Pixels(double points) {
-    return static_cast<int32_t>(std::floor(points * 4.0 / 3.0 + 0.5));
+    const double px = std::floor(points * 4.0 / 3.0 + 0.5);
+    return px >= std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                     : static_cast<int32_t>(px);
 }
 
 template <typename F>
