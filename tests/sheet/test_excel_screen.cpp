@@ -9,6 +9,7 @@
 
 #include "../screen/QtTestMain.h"
 #include "GnmWorkbookEngine.h"
+#include "KRVComm.h"
 #include "KRVExcel.h"
 #include "SheetFixtures.h"
 #include "TestLogin.h"
@@ -26,6 +27,7 @@ private slots:
     void unreadableBytesFailTheLoad();
     void loadFromFileAndClear();
     void paintingIsBlueBeyondThePicture();
+    void aStaticWorkbookNeverSubscribesAndAReloadStartsAnew();
     void thePictureMatchesThePrintedFirstPage();
 
 private:
@@ -165,6 +167,34 @@ void TestExcelScreen::paintingIsBlueBeyondThePicture() {
     QCOMPARE(painted.size(), control);
     QCOMPARE(painted.pixel(control.width() - 1, 5), qRgb(0, 0, 255));
     QCOMPARE(painted.pixel(5, 5), qRgb(255, 255, 255));  // paper
+}
+
+void TestExcelScreen::aStaticWorkbookNeverSubscribesAndAReloadStartsAnew() {
+    TWorkbookWriter live(2);
+    live.SetText(1, 1, 1, "[!T1]");
+    live.SetText(2, 1, 1, "[!T2]");
+    TWorkbookWriter other;
+    other.SetText(1, 1, 1, "[!T3]");
+    TWorkbookWriter still;
+    still.SetInput(1, 1, 1, "no tags");
+    TKRVExcel screen;
+    screen.LoadFromStream(Bytes(live, TWorkbookWriter::wfXlsx));
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+
+    // The next workbook's tags are numbered by a new client from 0 on.
+    screen.LoadFromStream(Bytes(other, TWorkbookWriter::wfXlsx));
+    QCOMPARE(screen.Model().Comm()->TagCount(), 1);
+    QCOMPARE(screen.Model().Tags()[0]->fTagID, 0);
+    QCOMPARE(screen.Model().Comm()->TagKey(0), std::string("[!T3]"));
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+
+    // Without tags: rendered once, no subscription, the timer does nothing.
+    screen.LoadFromStream(Bytes(still, TWorkbookWriter::wfXls));
+    QVERIFY(!screen.Image().isNull());
+    QVERIFY(server->WaitForSubscribers(0, std::chrono::seconds(5)));
+    QTest::qWait(300);
+    QCOMPARE(server->SubscriberCount(), size_t{0});
+    QVERIFY(!screen.Model().Comm()->Connected());
 }
 
 // Where a colour covers an image: its bounding rectangle.
