@@ -167,6 +167,10 @@ void TestExcelScreen::paintingIsBlueBeyondThePicture() {
     QCOMPARE(painted.size(), control);
     QCOMPARE(painted.pixel(control.width() - 1, 5), qRgb(0, 0, 255));
     QCOMPARE(painted.pixel(5, 5), qRgb(255, 255, 255));  // paper
+    // The paper reaches past the 24 whole columns that fit (1536 px) to the page's edge.
+    QCOMPARE(screen.Image().size(), QSize(1587, 2245));
+    QCOMPARE(painted.pixel(1586, 5), qRgb(255, 255, 255));
+    QCOMPARE(painted.pixel(1587, 5), qRgb(0, 0, 255));
 }
 
 void TestExcelScreen::aStaticWorkbookNeverSubscribesAndAReloadStartsAnew() {
@@ -254,8 +258,8 @@ void TestExcelScreen::thePictureMatchesThePrintedFirstPage() {
     // What the first page does not hold is not in the picture either.
     QVERIFY(Extent(direct, qRgb(0, 0, 255)).isEmpty());
     QVERIFY(Extent(printed, qRgb(0, 0, 255)).isEmpty());
-    // 24 whole columns fit, the 25th would cross the page's edge.
-    QVERIFY(direct.width() > 23 * 64 && direct.width() <= 1587);
+    // 24 whole columns fit, the 25th would cross the page's edge; the paper goes on to it.
+    QCOMPARE(direct.width(), 1587);
 }
 
 }  // namespace krv

@@ -61,8 +61,9 @@ TPageClip FirstPage(const TSheetLayout& layout, double pageWidthPts, double page
     const size_t cols = Fit(layout.colEdges, pageW), rows = Fit(layout.rowEdges, pageH);
     clip.range = {layout.area.r1, layout.area.c1, layout.area.r1 + static_cast<int32_t>(rows) - 1,
                   layout.area.c1 + static_cast<int32_t>(cols) - 1};
-    clip.width = std::min(layout.colEdges[cols - 1], pageW);
-    clip.height = std::min(layout.rowEdges[rows - 1], pageH);
+    // The paper reaches past the last whole column and row up to the page's edges.
+    clip.width = std::min(layout.width, pageW);
+    clip.height = std::min(layout.height, pageH);
     return clip;
 }
 
