@@ -140,6 +140,24 @@ TEST_F(ExcelModelTest, TheImageHoldsWhatTheFirstA2PageHolds) {
     EXPECT_GT(img.height, 2100);
 }
 
+TEST_F(ExcelModelTest, SheetOneIsShownWithThePageSetupWhateverSheetWasStoredActive) {
+    TWorkbookWriter w(2);
+    w.SetBackground(1, {1, 1, 2, 2}, 0xFF0000);
+    w.SetBackground(2, {1, 1, 40, 30}, 0x00FF00);
+    w.SetActiveSheet(2);
+    for (auto f : {TWorkbookWriter::wfXlsx, TWorkbookWriter::wfXls}) {
+        Load(w, f);
+        EXPECT_EQ(engine->ActiveSheet(), 1) << FormatName(f);
+        EXPECT_EQ(model.Layout().area, (TCellRange{1, 1, 2, 2})) << FormatName(f);
+        double pw = 0, ph = 0;
+        engine->PageSize(pw, ph);
+        EXPECT_NEAR(ph, 594 / 25.4 * 72, 1.0) << FormatName(f);
+        const TSheetImage& img = model.Image();
+        ASSERT_GT(img.width, 4) << FormatName(f);
+        EXPECT_EQ(PixelAt(img.pixels, img.width, 3, 3) & 0xFFFFFFu, 0xFF0000u) << FormatName(f);
+    }
+}
+
 TEST_F(ExcelModelTest, AnAreaWithoutWidthHasNoImage) {
     TWorkbookWriter w;
     w.SetText(1, 1, 1, "[!A]");

@@ -9,6 +9,7 @@
 
 #include "../screen/QtTestMain.h"
 #include "GnmWorkbookEngine.h"
+#include "KRVComm.h"
 #include "KRVExcel.h"
 #include "SheetFixtures.h"
 #include "TestLogin.h"
@@ -26,6 +27,7 @@ private slots:
     void unreadableBytesFailTheLoad();
     void loadFromFileAndClear();
     void paintingIsBlueBeyondThePicture();
+    void aStaticWorkbookNeverSubscribesAndAReloadStartsAnew();
     void thePictureMatchesThePrintedFirstPage();
 
 private:
@@ -101,11 +103,16 @@ void TestExcelScreen::unreadableBytesFailTheLoad() {
     TKRVExcel screen;
     screen.LoadFromStream(Bytes(w, TWorkbookWriter::wfXlsx));
     QVERIFY(!screen.Image().isNull());
+    const QSize shown = screen.Control()->size();
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              screen.LoadFromStream(QByteArray("PK\x03\x04 not a workbook", 22)));
     QVERIFY(screen.Image().isNull());
     QVERIFY(screen.Model().Tags().empty());
     QVERIFY(!screen.Model().Engine().IsOpen());
+    // The surface keeps its size and shows blue only.
+    QCOMPARE(screen.Control()->size(), shown);
+    const QImage painted = screen.Control()->grab().toImage();
+    QCOMPARE(painted.pixel(3, 3), qRgb(0, 0, 255));
 }
 
 void TestExcelScreen::loadFromFileAndClear() {
@@ -135,6 +142,17 @@ void TestExcelScreen::loadFromFileAndClear() {
     QCOMPARE(screen.Control()->grab().toImage().pixel(3, 3), before.pixel(3, 3));
 
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, screen.LoadFromFile(dir.filePath("none.xls")));
+    // A file beyond the bound is not read into memory.
+    QFile huge(dir.filePath("huge.xlsx"));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize((qint64{256} << 20) + 1));  // sparse
+    huge.close();
+    try {
+        screen.LoadFromFile(huge.fileName());
+        QFAIL("a file beyond the bound loads");
+    } catch (const std::runtime_error& e) {
+        QVERIFY2(QByteArray(e.what()).endsWith("too large"), e.what());
+    }
 }
 
 void TestExcelScreen::paintingIsBlueBeyondThePicture() {
@@ -149,6 +167,38 @@ void TestExcelScreen::paintingIsBlueBeyondThePicture() {
     QCOMPARE(painted.size(), control);
     QCOMPARE(painted.pixel(control.width() - 1, 5), qRgb(0, 0, 255));
     QCOMPARE(painted.pixel(5, 5), qRgb(255, 255, 255));  // paper
+    // The paper reaches past the 24 whole columns that fit (1536 px) to the page's edge.
+    QCOMPARE(screen.Image().size(), QSize(1587, 2245));
+    QCOMPARE(painted.pixel(1586, 5), qRgb(255, 255, 255));
+    QCOMPARE(painted.pixel(1587, 5), qRgb(0, 0, 255));
+}
+
+void TestExcelScreen::aStaticWorkbookNeverSubscribesAndAReloadStartsAnew() {
+    TWorkbookWriter live(2);
+    live.SetText(1, 1, 1, "[!T1]");
+    live.SetText(2, 1, 1, "[!T2]");
+    TWorkbookWriter other;
+    other.SetText(1, 1, 1, "[!T3]");
+    TWorkbookWriter still;
+    still.SetInput(1, 1, 1, "no tags");
+    TKRVExcel screen;
+    screen.LoadFromStream(Bytes(live, TWorkbookWriter::wfXlsx));
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+
+    // The next workbook's tags are numbered by a new client from 0 on.
+    screen.LoadFromStream(Bytes(other, TWorkbookWriter::wfXlsx));
+    QCOMPARE(screen.Model().Comm()->TagCount(), 1);
+    QCOMPARE(screen.Model().Tags()[0]->fTagID, 0);
+    QCOMPARE(screen.Model().Comm()->TagKey(0), std::string("[!T3]"));
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+
+    // Without tags: rendered once, no subscription, the timer does nothing.
+    screen.LoadFromStream(Bytes(still, TWorkbookWriter::wfXls));
+    QVERIFY(!screen.Image().isNull());
+    QVERIFY(server->WaitForSubscribers(0, std::chrono::seconds(5)));
+    QTest::qWait(300);
+    QCOMPARE(server->SubscriberCount(), size_t{0});
+    QVERIFY(!screen.Model().Comm()->Connected());
 }
 
 // Where a colour covers an image: its bounding rectangle.
@@ -208,8 +258,8 @@ void TestExcelScreen::thePictureMatchesThePrintedFirstPage() {
     // What the first page does not hold is not in the picture either.
     QVERIFY(Extent(direct, qRgb(0, 0, 255)).isEmpty());
     QVERIFY(Extent(printed, qRgb(0, 0, 255)).isEmpty());
-    // 24 whole columns fit, the 25th would cross the page's edge.
-    QVERIFY(direct.width() > 23 * 64 && direct.width() <= 1587);
+    // 24 whole columns fit, the 25th would cross the page's edge; the paper goes on to it.
+    QCOMPARE(direct.width(), 1587);
 }
 
 }  // namespace krv

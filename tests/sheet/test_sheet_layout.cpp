@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "SheetLayout.h"
 
@@ -73,14 +74,26 @@ TEST_P(FirstPageTest, HoldsTheWholeLeadingColumnsThatFit) {
         FirstPage(LayoutArea(e, 1, {1, 1, 1000, c.cols}), 1190.55, 1683.78);  // A2, 1587 x 2245
     EXPECT_EQ(clip.range, c.range) << c.what;
     EXPECT_EQ(clip.width, c.width) << c.what;
-    EXPECT_EQ(clip.height, 2240) << c.what;  // 112 rows of 20 px
+    // 112 whole rows of 20 px fit; the paper goes on to the page's edge.
+    EXPECT_EQ(clip.height, 2245) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Areas, FirstPageTest,
     ::testing::Values(TClipCase{"all fit", 48, 10, {1, 1, 112, 10}, 640},
-                      TClipCase{"the 25th crosses the edge", 48, 30, {1, 1, 112, 24}, 1536},
+                      TClipCase{"the 25th crosses the edge", 48, 30, {1, 1, 112, 24}, 1587},
                       TClipCase{"one column wider than the page", 2000, 3, {1, 1, 112, 1}, 1587}));
+
+TEST(SheetLayout, SizesBeyondAnIntStopAtItsLimit) {
+    TSizesEngine e;
+    e.row = [](int) { return 1e9; };  // 1.33e9 px each
+    const TSheetLayout l = LayoutArea(e, 1, {1, 1, 10, 2});
+    EXPECT_EQ(l.rowEdges[0], 1333333333);
+    EXPECT_EQ(l.height, std::numeric_limits<int32_t>::max());
+    const TPageClip clip = FirstPage(l, 1190.55, 1683.78);
+    EXPECT_EQ(clip.range, (TCellRange{1, 1, 1, 2}));
+    EXPECT_EQ(clip.height, 2245);
+}
 
 TEST(FirstPage, NothingWithoutWidthOrHeight) {
     TSizesEngine e;

@@ -12,15 +12,21 @@ namespace {
 using EngineTest = WorkbookTest;
 
 TEST_P(EngineTest, PrintAreaIsShownElseTheUsedRangeWithFormattedColumns) {
-    TWorkbookWriter w(2);
+    TWorkbookWriter w(3);
     w.SetInput(1, 1, 1, "a");
     w.SetInput(1, 5, 3, "7");
-    w.SetBackground(1, {2, 6, 2, 6}, 0xFFFF00);  // formatted only, column F
+    w.SetBackground(1, {2, 6, 2, 6}, 0xFFFF00);      // formatted only, column F
+    w.SetBackground(1, {1, 8, 65536, 8}, 0x00FFFF);  // the whole column H: no rows
     w.SetInput(2, 3, 3, "x");
     w.SetPrintArea(2, {2, 2, 4, 3});
+    w.SetInput(3, 2, 2, "b");
+    w.SetBackground(3, {4, 1, 4, 256}, 0xFF0000);  // the whole row 4
     Load(w);
     EXPECT_FALSE(engine->PrintArea(1).has_value());
-    EXPECT_EQ(ShownArea(*engine, 1), (TCellRange{1, 1, 5, 6}));
+    EXPECT_EQ(ShownArea(*engine, 1), (TCellRange{1, 1, 5, 8}));
+    // The XLSX writer keeps a row's format in each of its cells, which then count.
+    EXPECT_EQ(ShownArea(*engine, 3),
+              (TCellRange{1, 1, 4, GetParam() == TWorkbookWriter::wfXls ? 2 : 256}));
     ASSERT_TRUE(engine->PrintArea(2).has_value());
     EXPECT_EQ(ShownArea(*engine, 2), (TCellRange{2, 2, 4, 3}));
 }

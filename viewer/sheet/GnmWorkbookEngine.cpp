@@ -11,11 +11,13 @@
 #include <expr-name.h>
 #include <gnm-plugin.h>
 #include <libgnumeric.h>
+#include <mstyle.h>
 #include <print-cell.h>
 #include <print-info.h>
 #include <print.h>
 #include <ranges.h>
 #include <sheet-merge.h>
+#include <sheet-style.h>
 #include <sheet.h>
 #include <value.h>
 #include <workbook-view.h>
@@ -303,18 +305,34 @@ private:
         return row >= 1 && col >= 1 && row <= gnm_sheet_get_max_rows(s) &&
                col <= gnm_sheet_get_max_cols(s);
     }
-    // Columns and rows from A1 to the last cell with content or a format.
+    // Columns and rows from A1 to the last cell with content or a format. A column's format
+    // counts for the columns only and a row's for the rows only: a formatted column does not
+    // make every row of the sheet used.
     std::pair<int, int> Used(int sheet) const {
         Sheet* s = At(sheet);
         const GnmRange cells = sheet_get_cells_extent(s);
-        const GnmRange styled = sheet_get_printarea(s, TRUE, TRUE);
         int cols = 0, rows = 0;
-        if (!sheet_is_region_empty(s, &cells) || sheet_cells_count(s) > 0) {
+        if (sheet_cells_count(s) > 0) {
             cols = cells.end.col + 1;
             rows = cells.end.row + 1;
         }
-        cols = std::max(cols, styled.end.col + 1);
-        rows = std::max(rows, styled.end.row + 1);
+        const int lastRow = gnm_sheet_get_max_rows(s) - 1, lastCol = gnm_sheet_get_max_cols(s) - 1;
+        GnmRange full;
+        range_init_full_sheet(&full, s);
+        GnmStyle* plain = sheet_style_default(s);
+        GnmStyleList* regions = sheet_style_get_range(s, &full);
+        for (GSList* l = regions; l != nullptr; l = l->next) {
+            const auto* region = static_cast<const GnmStyleRegion*>(l->data);
+            if (gnm_style_equal(region->style, plain)) continue;
+            // Pieces of a formatted column reach the last row, of a formatted row the last
+            // column; a piece reaching both is the whole sheet's format.
+            const GnmRange& r = region->range;
+            const bool column = r.end.row >= lastRow, row = r.end.col >= lastCol;
+            if (!row) cols = std::max(cols, r.end.col + 1);
+            if (!column) rows = std::max(rows, r.end.row + 1);
+        }
+        style_list_free(regions);
+        gnm_style_unref(plain);
         return {cols, rows};
     }
     void Set(int sheet, int row, int col, GnmValue* v) {

@@ -15,6 +15,8 @@ namespace krv {
 namespace {
 
 constexpr int kTickMs = 100;
+// Workbooks read from a file; the viewer's documents have the same bound.
+constexpr qint64 kMaxWorkbookBytes = qint64{256} << 20;
 
 int WidgetSize(int32_t pixels) {
     return std::clamp<int32_t>(pixels, 0, QWIDGETSIZE_MAX);
@@ -66,7 +68,11 @@ void TKRVExcel::LoadFromStream(const QByteArray& data) {
     try {
         fModel.LoadFromStream(bytes);
     } catch (...) {
-        TakeImage();
+        // Bytes that hold no workbook leave the surface as it was, blue without a picture.
+        if (fModel.Engine().IsOpen())
+            TakeImage();
+        else
+            fControl->update();
         throw;
     }
     TakeImage();
@@ -76,6 +82,8 @@ void TKRVExcel::LoadFromFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(path.toStdString() + ": " + file.errorString().toStdString());
+    if (file.size() > kMaxWorkbookBytes)
+        throw std::runtime_error(path.toStdString() + ": the file is too large");
     LoadFromStream(file.readAll());
 }
 

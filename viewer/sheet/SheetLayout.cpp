@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace krv {
 
 namespace {
 
+// Sizes a hostile workbook declares can sum beyond what an int holds: they stop there.
 int32_t Pixels(double points) {
-    return static_cast<int32_t>(std::floor(points * 4.0 / 3.0 + 0.5));
+    const double px = std::floor(points * 4.0 / 3.0 + 0.5);
+    return px >= std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                     : static_cast<int32_t>(px);
 }
 
 template <typename F>
@@ -57,8 +61,9 @@ TPageClip FirstPage(const TSheetLayout& layout, double pageWidthPts, double page
     const size_t cols = Fit(layout.colEdges, pageW), rows = Fit(layout.rowEdges, pageH);
     clip.range = {layout.area.r1, layout.area.c1, layout.area.r1 + static_cast<int32_t>(rows) - 1,
                   layout.area.c1 + static_cast<int32_t>(cols) - 1};
-    clip.width = std::min(layout.colEdges[cols - 1], pageW);
-    clip.height = std::min(layout.rowEdges[rows - 1], pageH);
+    // The paper reaches past the last whole column and row up to the page's edges.
+    clip.width = std::min(layout.width, pageW);
+    clip.height = std::min(layout.height, pageH);
     return clip;
 }
 

@@ -23,7 +23,8 @@ TCellRange ShownArea(const WorkbookEngine& engine, int sheet);
 TSheetLayout LayoutArea(const WorkbookEngine& engine, int sheet, const TCellRange& area);
 
 // What the first page of a printout holds: the leading whole columns and rows that fit
-// into the page (at least the first, cut at the page's edge), in pixels and as a range.
+// into the page (at least the first, cut at the page's edge) as a range, and the part of
+// the shown area that the page's paper covers in pixels.
 struct TPageClip {
     TCellRange range;
     int32_t width = 0, height = 0;  // 0 when nothing is shown
