@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,19 @@ protected:
         QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
     }
     void Click(const char* name) { Find<QToolButton>(name)->click(); }
+    // The server reads requests and never answers them (until it stops).
+    void Stall() {
+        test::TFaults f;
+        f.stall = true;
+        server.SetFaults(f);
+    }
+    // The comment exchanges run on a worker: until the last one has shown its outcome.
+    bool WaitComments() {
+        QElapsedTimer t;
+        t.start();
+        while (frame->CommentsBusy() && t.elapsed() < 10000) QTest::qWait(10);
+        return !frame->CommentsBusy();
+    }
     std::string MarksFile() const {
         std::ifstream in(TAlarmDB::MarkFile(frame->AlarmDir()), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -187,6 +201,7 @@ TEST_F(FrameAlarmTest, FiltersTable) {
 
 TEST_F(FrameAlarmTest, OpeningAnAlarmMarksItReadAndShowsItsDetail) {
     Open(0);
+    ASSERT_TRUE(WaitComments());
     EXPECT_EQ(Page(), Find<QWidget>("TabItem2"));
     ASSERT_NE(frame->Shown(), nullptr);
     EXPECT_EQ(frame->Shown()->fID, 1);
@@ -320,6 +335,7 @@ TEST_F(FrameAlarmTest, ATextCommentIsSentAndKeepsTheAlarmRead) {
     Open(1);  // no comments yet
     SetMemo(QStringLiteral("on my way  \n\n"));
     Click("コメント送信");
+    ASSERT_TRUE(WaitComments());
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
     ASSERT_EQ(frame->Comments().size(), 1u);
     EXPECT_EQ(frame->Comments()[0].fComment, "on my way");
@@ -352,6 +368,7 @@ TEST_F(FrameAlarmTest, CommentsThatCannotBeSentAreReportedAndKept) {
     server.Stop();
     SetMemo(QStringLiteral("lost"));
     Click("コメント送信");
+    ASSERT_TRUE(WaitComments());
     EXPECT_EQ(messages.size(), 2);
     EXPECT_EQ(Find<QPlainTextEdit>("Memo1")->toPlainText(), "lost");
     EXPECT_TRUE(frame->Comments().empty());
@@ -371,6 +388,7 @@ TEST_F(FrameAlarmTest, APhotoIsScaledSentAndMakesTheAlarmUnreadLater) {
     Find<QTabWidget>("ksTabControl1")->setCurrentIndex(1);
     EXPECT_TRUE(Find<QToolButton>("btnWinPhoto")->isVisible());
     Click("btnWinPhoto");
+    ASSERT_TRUE(WaitComments());
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
     ASSERT_EQ(frame->Comments().size(), 1u);
     EXPECT_EQ(frame->Comments()[0].fjpg.size(), QSize(1280, 960));
@@ -387,8 +405,48 @@ TEST_F(FrameAlarmTest, APhotoIsScaledSentAndMakesTheAlarmUnreadLater) {
     EXPECT_EQ(frame->Store()->fList[2]->fiReaded, 0);  // its checksum changed
 }
 
+// A server that holds its replies freezes nothing: the detail page and the buttons answer
+// while a comment list or an upload waits, and nothing is sent twice meanwhile.
+TEST_F(FrameAlarmTest, CommentExchangesLeaveTheWindowResponsive) {
+    Stall();
+    Open(0);  // two comments to fetch
+    EXPECT_EQ(Page(), Find<QWidget>("TabItem2"));
+    EXPECT_TRUE(frame->CommentsBusy());
+    EXPECT_TRUE(frame->Comments().empty());
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    QTest::qWait(20);
+    EXPECT_TRUE(ticked);  // the event loop runs
+    Click("SbNext");      // another alarm while the list is on its way
+    EXPECT_EQ(frame->Shown()->fID, 2);
+    server.Stop();  // the held list gets no reply
+    ASSERT_TRUE(WaitComments());
+    EXPECT_TRUE(frame->Comments().empty());  // alarm 1's list never lands on alarm 2
+    EXPECT_EQ(frame->Shown()->fID, 2);
+}
+
+TEST_F(FrameAlarmTest, AnUploadWaitsOnItsAlarmAndIsSentOnce) {
+    Open(1);
+    Stall();
+    SetMemo(QStringLiteral("held"));
+    Click("コメント送信");
+    EXPECT_TRUE(frame->CommentsBusy());
+    for (const char* name : {"コメント送信", "SbPrev", "SbNext", "SBHome"}) {
+        EXPECT_FALSE(Find<QToolButton>(name)->isEnabled()) << name;
+    }
+    Click("コメント送信");  // disabled: nothing more is sent
+    server.Stop();
+    ASSERT_TRUE(WaitComments());
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(Find<QPlainTextEdit>("Memo1")->toPlainText(), "held");
+    EXPECT_TRUE(Find<QToolButton>("コメント送信")->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>("SbPrev")->isEnabled());
+    EXPECT_EQ(frame->Shown()->fiComment, 0);
+}
+
 TEST_F(FrameAlarmTest, ARightClickOnAPhotoOffersToSaveIt) {
     Open(0);
+    ASSERT_TRUE(WaitComments());
     Find<QTabWidget>("ksTabControl1")->setCurrentIndex(1);
     auto* table = Find<QListWidget>("ksTableView3");
     ASSERT_EQ(table->count(), 2);

@@ -57,7 +57,8 @@ TFrameAlarm::TFrameAlarm(QWidget* parent)
     : QWidget(parent),
       fAlarm(std::make_unique<TAlarmDB>()),
       fSyncTask(std::make_unique<TAlarmTask>()),
-      fFetchTask(std::make_unique<TAlarmTask>()) {
+      fFetchTask(std::make_unique<TAlarmTask>()),
+      fCommentTask(std::make_unique<TAlarmTask>()) {
     setObjectName(QStringLiteral("FrameAlarm"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -79,6 +80,7 @@ TFrameAlarm::~TFrameAlarm() {
     // The workers write into this screen: they end before anything else goes.
     fSyncTask.reset();
     fFetchTask.reset();
+    fCommentTask.reset();
     delete fBadge.data();
 }
 
@@ -255,6 +257,7 @@ void TFrameAlarm::SyncDone(std::unique_ptr<TAlarmDB> db) {
         TabControl1->setCurrentWidget(TabItem1);
     }
     fAlarmRec = nullptr;
+    ++fViewGen;
     ClearComments();
     fAlarm = db ? std::move(db) : std::make_unique<TAlarmDB>();
     lbAlarm->setEnabled(true);
@@ -295,6 +298,7 @@ void TFrameAlarm::Init(QAbstractButton* button, TFileListCallback callback) {
     StopPlayer();
     TabControl1->setCurrentWidget(TabItem1);
     fAlarmRec = nullptr;
+    ++fViewGen;
     ClearComments();
     fAlarm = std::make_unique<TAlarmDB>();
     ShowList();
@@ -390,6 +394,7 @@ void TFrameAlarm::ShowView() {
     TAlarmRec1* rec = RecordOf(item);
     if (!rec) return;
     fAlarmRec = rec;
+    ++fViewGen;
     if (auto* w = ItemWidget(item)) w->SetRead(true);
     rec->fiReaded = 1;
     ksTableView2->clear();
@@ -439,6 +444,7 @@ void TFrameAlarm::SkinFMXButton1Click() {
 void TFrameAlarm::SBHomeClick() {
     TabControl1->setCurrentWidget(TabItem1);
     StopPlayer();
+    ++fViewGen;
     ClearComments();
 }
 

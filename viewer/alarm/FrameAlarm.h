@@ -69,6 +69,8 @@ public:
     // The badge: unread records, -99 while a notification is pending.
     int BadgeCount() const;
     bool Syncing() const;
+    // A comment list or upload is on its way.
+    bool CommentsBusy() const;
     const TAlarmDB* Store() const { return fAlarm.get(); }
     const TAlarmRec1* Shown() const { return fAlarmRec; }
     int CommentBadge() const { return fCommentBadge; }
@@ -87,6 +89,8 @@ signals:
     void listLoaded();
     // A document was fetched and shown (or not: path empty).
     void documentShown(const QString& path);
+    // A comment exchange ended and the comment tab shows its outcome.
+    void commentsShown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +103,11 @@ private:
     void SyncDone(std::unique_ptr<TAlarmDB> db);
     void RepaintBadge();
     void SaveMarks();
+    // Sends a comment payload on the comment worker; done runs here with the new number
+    // (-1: no reply) and time, only while the same alarm is still shown.
+    void Upload(std::shared_ptr<TMemStream> payload,
+                std::function<void(int32_t aid, int64_t dt)> done);
+    void SetUploading(bool on);
     void Report(const QString& text);
     TAlarmRec1* RecordOf(QListWidgetItem* item) const;
     TAlarmItemWidget* ItemWidget(QListWidgetItem* item) const;
@@ -181,6 +190,13 @@ private:
     // waits for it and runs next.
     std::unique_ptr<TAlarmTask> fSyncTask;
     std::unique_ptr<TAlarmTask> fFetchTask;
+    // The comment exchanges: one at a time; a list asked for meanwhile runs next.
+    std::unique_ptr<TAlarmTask> fCommentTask;
+    bool fCommentsAgain = false;
+    bool fCommentsAgainForce = false;
+    // Raised whenever the detail page shows another alarm or the store is replaced, so
+    // a comment reply for what was shown before is dropped.
+    uint64_t fViewGen = 0;
     bool fSyncAgain = false;
     std::vector<std::function<void()>> fAfterSync;
     std::unique_ptr<TAlarmDB> fSynced;  // written by the worker before it ends

@@ -1,5 +1,4 @@
 // The alarm screen's comment tab: the comment list, text and photo uploads, saving a photo.
-#include <QApplication>
 #include <QBuffer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,8 +8,10 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "AlarmItemWidget.h"
+#include "AlarmTask.h"
 #include "CommentPayload.h"
 #include "FrameAlarm.h"
 #include "Globals.h"
@@ -19,14 +20,6 @@
 namespace krv {
 
 namespace {
-
-// The comment exchanges are short single requests made while the user waits.
-struct TBusyCursor {
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 void SetBadge(QTabWidget* tabs, QWidget* tab, int n) {
     const int i = tabs->indexOf(tab);
@@ -40,27 +33,54 @@ void TFrameAlarm::ClearComments() {
     flsComment.clear();
 }
 
+bool TFrameAlarm::CommentsBusy() const {
+    return fCommentTask->Running();
+}
+
 void TFrameAlarm::DownloadComments(bool force) {
     if (!fAlarmRec) return;
     fCommentBadge = fAlarmRec->fiComment;
     SetBadge(ksTabControl1, ksTabItem0, fCommentBadge);
     ClearComments();
-    if (fAlarmRec->fiComment == 0 && !force) {
-        ShowComments();
+    ShowComments();
+    if (fAlarmRec->fiComment == 0 && !force) return;
+    if (fCommentTask->Running()) {
+        // The list of an alarm shown before is still on its way: this one follows it.
+        fCommentsAgain = true;
+        fCommentsAgainForce = force;
         return;
     }
-    std::unique_ptr<TMemStream> reply;
-    {
-        TBusyCursor busy;
-        TKRVComm comm;
-        reply = comm.DoDownloadAlarmComment(fAlarmRec->fID);
-    }
-    if (reply) {
-        std::vector<TCommentEntry> entries;
-        ParseCommentList(*reply, entries);  // a cut list shows what came
-        for (const TCommentEntry& e : entries) flsComment.push_back(TAlarmComment1::FromEntry(e));
-    }
-    ShowComments();
+    const int64_t id = fAlarmRec->fID;
+    const uint64_t gen = fViewGen;
+    auto reply = std::make_shared<std::unique_ptr<TMemStream>>();
+    fCommentTask->Start(
+        [id, reply] {
+            try {
+                TKRVComm comm;
+                *reply = comm.DoDownloadAlarmComment(id);
+            } catch (const std::exception&) {
+                reply->reset();  // no reply
+            }
+        },
+        [this, gen, reply] {
+            if (fCommentsAgain) {
+                fCommentsAgain = false;
+                if (gen != fViewGen) {
+                    DownloadComments(fCommentsAgainForce);
+                    return;
+                }
+            }
+            if (gen != fViewGen) return;  // another alarm or another store by now
+            if (*reply) {
+                std::vector<TCommentEntry> entries;
+                ParseCommentList(**reply, entries);  // a cut list shows what came
+                for (const TCommentEntry& e : entries) {
+                    flsComment.push_back(TAlarmComment1::FromEntry(e));
+                }
+            }
+            ShowComments();
+            emit commentsShown();
+        });
 }
 
 void TFrameAlarm::ShowComments() {
@@ -75,49 +95,81 @@ void TFrameAlarm::ShowComments() {
     ksTableView3->setUpdatesEnabled(true);
 }
 
+// While an upload runs the detail page stays on its alarm and nothing else is sent.
+void TFrameAlarm::SetUploading(bool on) {
+    for (QToolButton* b : {SBHome, SbPrev, SbNext, CommentSend, btnWinPhoto}) b->setEnabled(!on);
+    Memo1->setReadOnly(on);
+    if (!on && fAlarmRec) {
+        const int row = lbAlarm->currentRow();
+        SbPrev->setEnabled(row > 0);
+        SbNext->setEnabled(row >= 0 && row + 1 < lbAlarm->count());
+    }
+}
+
+void TFrameAlarm::Upload(std::shared_ptr<TMemStream> payload,
+                         std::function<void(int32_t aid, int64_t dt)> done) {
+    const int64_t id = fAlarmRec->fID;
+    const uint64_t gen = fViewGen;
+    auto result = std::make_shared<std::pair<int32_t, int64_t>>(-1, 0);
+    SetUploading(true);
+    fCommentTask->Start(
+        [id, payload, result] {
+            try {
+                TKRVComm comm;
+                comm.DoUploadAlarmComment(id, *payload, result->first, result->second);
+            } catch (const std::exception&) {
+                result->first = -1;
+            }
+        },
+        [this, gen, result, done = std::move(done)] {
+            SetUploading(false);
+            if (gen == fViewGen && fAlarmRec) {
+                done(result->first, result->second);
+            } else if (result->first == -1) {
+                Report(QStringLiteral("コメントを送信できませんでした"));
+            }
+            emit commentsShown();
+        });
+}
+
 void TFrameAlarm::CommentSendClick() {
     QListWidgetItem* item = lbAlarm->currentItem();
-    if (!item || !fAlarmRec) return;
+    if (!item || !fAlarmRec || fCommentTask->Running()) return;
     const std::string text = TrimCommentText(Memo1->toPlainText().toStdString());
     if (text.empty()) return;
-    TMemStream payload;
-    if (!BuildTextComment(text, payload)) {
+    auto payload = std::make_shared<TMemStream>();
+    if (!BuildTextComment(text, *payload)) {
         Report(QStringLiteral("コメントが長すぎます（%1 バイトまで）").arg(kMaxCommentBytes));
         return;
     }
-    int32_t aid = -1;
-    int64_t dt = 0;
-    {
-        TBusyCursor busy;
-        TKRVComm comm;
-        comm.DoUploadAlarmComment(fAlarmRec->fID, payload, aid, dt);
-    }
-    if (aid == -1) {
-        // Not sent: nothing is counted and the memo keeps the text.
-        Report(QStringLiteral("コメントを送信できませんでした"));
-        return;
-    }
-    if (auto* w = ItemWidget(item)) {
-        w->SetRead(true);
-        w->SetCommentCount(fAlarmRec->fiComment + 1);
-    }
-    Memo1->clear();
-    ++fAlarmRec->fiComment;
-    fCommentBadge = fAlarmRec->fiComment;
-    SetBadge(ksTabControl1, ksTabItem0, fCommentBadge);
-    TAlarmComment1 c;
-    c.faid2 = aid;
-    c.fdt = static_cast<uint32_t>(dt);
-    c.fuser = QString::fromStdString(gUser.Get());
-    c.fComment = QString::fromStdString(text);
-    flsComment.insert(flsComment.begin(), std::move(c));
-    ShowComments();
-    SaveMarks();  // the mark now holds the new comment count
+    Upload(payload, [this, text](int32_t aid, int64_t dt) {
+        if (aid == -1) {
+            // Not sent: nothing is counted and the memo keeps the text.
+            Report(QStringLiteral("コメントを送信できませんでした"));
+            return;
+        }
+        if (auto* w = ItemWidget(lbAlarm->currentItem())) {
+            w->SetRead(true);
+            w->SetCommentCount(fAlarmRec->fiComment + 1);
+        }
+        Memo1->clear();
+        ++fAlarmRec->fiComment;
+        fCommentBadge = fAlarmRec->fiComment;
+        SetBadge(ksTabControl1, ksTabItem0, fCommentBadge);
+        TAlarmComment1 c;
+        c.faid2 = aid;
+        c.fdt = static_cast<uint32_t>(dt);
+        c.fuser = QString::fromStdString(gUser.Get());
+        c.fComment = QString::fromStdString(text);
+        flsComment.insert(flsComment.begin(), std::move(c));
+        ShowComments();
+        SaveMarks();  // the mark now holds the new comment count
+    });
 }
 
 void TFrameAlarm::UploadPhoto(QImage& bmp) {
     QListWidgetItem* item = lbAlarm->currentItem();
-    if (!item || !fAlarmRec || bmp.isNull()) return;
+    if (!item || !fAlarmRec || bmp.isNull() || fCommentTask->Running()) return;
     const TPhotoSize s = FitLongerSide({bmp.width(), bmp.height()}, kUploadSide);
     if (s.w != bmp.width() || s.h != bmp.height()) {
         bmp = bmp.scaled(s.w, s.h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -131,34 +183,35 @@ void TFrameAlarm::UploadPhoto(QImage& bmp) {
             return;
         }
     }
-    TMemStream payload;
-    BuildPhotoComment(std::vector<uint8_t>(jpeg.begin(), jpeg.end()), payload);
-    int32_t aid = -1;
-    int64_t dt = 0;
-    {
-        TBusyCursor busy;
-        TKRVComm comm;
-        comm.DoUploadAlarmComment(fAlarmRec->fID, payload, aid, dt);
-    }
-    if (aid == -1) {
-        Report(QStringLiteral("写真を送信できませんでした"));
-        return;
-    }
-    // The read mark stays as it was: the new count makes the alarm unread at the next Sync.
-    ++fAlarmRec->fiComment;
-    if (auto* w = ItemWidget(item)) w->SetCommentCount(fAlarmRec->fiComment);
-    TAlarmComment1 c;
-    c.faid2 = aid;
-    c.fdt = static_cast<uint32_t>(dt);
-    c.fuser = QString::fromStdString(gUser.Get());
-    c.fbPhoto = true;
-    c.fjpg = bmp.copy();
-    flsComment.insert(flsComment.begin(), std::move(c));
-    ShowComments();
+    auto payload = std::make_shared<TMemStream>();
+    BuildPhotoComment(std::vector<uint8_t>(jpeg.begin(), jpeg.end()), *payload);
+    Upload(payload, [this, photo = bmp.copy()](int32_t aid, int64_t dt) {
+        if (aid == -1) {
+            Report(QStringLiteral("写真を送信できませんでした"));
+        } else {
+            // The read mark stays as it was: the new count makes the alarm unread at the
+            // next Sync.
+            ++fAlarmRec->fiComment;
+            if (auto* w = ItemWidget(lbAlarm->currentItem())) {
+                w->SetCommentCount(fAlarmRec->fiComment);
+            }
+            TAlarmComment1 c;
+            c.faid2 = aid;
+            c.fdt = static_cast<uint32_t>(dt);
+            c.fuser = QString::fromStdString(gUser.Get());
+            c.fbPhoto = true;
+            c.fjpg = photo;
+            flsComment.insert(flsComment.begin(), std::move(c));
+            ShowComments();
+        }
+        // What the picker does after an upload: the tab counts the comments it lists.
+        fCommentBadge = static_cast<int>(flsComment.size());
+        SetBadge(ksTabControl1, ksTabItem0, fCommentBadge);
+    });
 }
 
 void TFrameAlarm::btnWinPhotoClick() {
-    if (!fAlarmRec) return;
+    if (!fAlarmRec || fCommentTask->Running()) return;
     const QString path = fPickPhoto
                              ? fPickPhoto()
                              : QFileDialog::getOpenFileName(this, QString(), QString(),
@@ -170,8 +223,6 @@ void TFrameAlarm::btnWinPhotoClick() {
         return;
     }
     UploadPhoto(img);
-    fCommentBadge = static_cast<int>(flsComment.size());
-    SetBadge(ksTabControl1, ksTabItem0, fCommentBadge);
 }
 
 void TFrameAlarm::ksTableView3ItemClick(int row, const QPoint& globalPos) {
