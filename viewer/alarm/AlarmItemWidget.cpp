@@ -1,10 +1,10 @@
 #include "AlarmItemWidget.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
 #include <algorithm>
 
+#include "AlarmIcons.h"
 #include "AlarmTexts.h"
 
 namespace krv {
@@ -13,18 +13,6 @@ namespace {
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-// Image 0 of the list's image list: the unread mark.
-QPixmap UnreadMark() {
-    QPixmap pm(12, 17);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xFF, 0x8C, 0x00));
-    p.drawEllipse(QRectF(0.5, 3, 11, 11));
-    return pm;
 }
 
 }  // namespace

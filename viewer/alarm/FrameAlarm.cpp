@@ -20,11 +20,14 @@
 #include <QVBoxLayout>
 
 #include "AlarmBadge.h"
+#include "AlarmIcons.h"
 #include "AlarmItemWidget.h"
 #include "AlarmTask.h"
 #include "AlarmTexts.h"
+#include "BadgeTabWidget.h"
 #include "FileCache.h"
 #include "Globals.h"
+#include "IconRecolor.h"
 
 namespace krv {
 
@@ -49,6 +52,14 @@ QWidget* Page(QTabWidget* tabs, const char* name, const QString& title) {
     lay->setSpacing(0);
     tabs->addTab(w, title);
     return w;
+}
+
+// A tab's icon: the picture as it is on the white selected tab, in white on the others.
+QIcon TabIcon(const QImage& picture) {
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(RecolorIcon(picture, Qt::white)), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(QPixmap::fromImage(picture), QIcon::Normal, QIcon::On);
+    return icon;
 }
 
 }  // namespace
@@ -155,13 +166,15 @@ void TFrameAlarm::BuildDetail() {
     btnWinPhoto->hide();
     TabItem2->layout()->addWidget(Panel1);
 
-    ksTabControl1 = new QTabWidget(TabItem2);
+    ksTabControl1 = new TBadgeTabWidget(TabItem2);
     ksTabControl1->setObjectName(QStringLiteral("ksTabControl1"));
     ksTabControl1->setStyleSheet(
         QStringLiteral("QTabBar::tab { background: #202020; color: white; padding: 6px 18px; }"
                        "QTabBar::tab:selected { background: white; color: black; }"));
     ksTabItem1 = Page(ksTabControl1, "ksTabItem1", QStringLiteral("アラーム"));
     ksTabItem0 = Page(ksTabControl1, "ksTabItem0", QStringLiteral("コメント"));
+    ksTabControl1->setTabIcon(0, TabIcon(AlarmTabPicture()));
+    ksTabControl1->setTabIcon(1, TabIcon(CommentTabPicture()));
     static_cast<QVBoxLayout*>(TabItem2->layout())->addWidget(ksTabControl1, 1);
 
     ksTableView2 = new QListWidget(ksTabItem1);
@@ -286,7 +299,16 @@ void TFrameAlarm::Init(QAbstractButton* button, TFileListCallback callback) {
     ckUnAck->setChecked(false);
     ckActive->setChecked(false);
     if (fAlarmButton) {
-        if (!fBadge) fBadge = new TAlarmBadge(fAlarmButton, [this] { return BadgeCount(); });
+        if (!fBadge) {
+            // The button shows the alarm tab's icon in its own text colour.
+            fBadge = new TAlarmBadge(
+                fAlarmButton, [this] { return BadgeCount(); },
+                [this] {
+                    return ksTabControl1->tabIcon(0)
+                        .pixmap(64, 64, QIcon::Normal, QIcon::On)
+                        .toImage();
+                });
+        }
         fAlarmButton->setText(QString());
         fAlarmButton->setMinimumSize(44, 36);
         fAlarmButton->setEnabled(false);

@@ -35,6 +35,7 @@ class QVideoWidget;
 namespace krv {
 
 class TAlarmBadge;
+class TBadgeTabWidget;
 class TAlarmTask;
 class TAlarmItemWidget;
 
@@ -73,7 +74,8 @@ public:
     bool CommentsBusy() const;
     const TAlarmDB* Store() const { return fAlarm.get(); }
     const TAlarmRec1* Shown() const { return fAlarmRec; }
-    int CommentBadge() const { return fCommentBadge; }
+    // The comment tab's badge number.
+    int CommentBadge() const;
     const std::vector<TAlarmComment1>& Comments() const { return flsComment; }
     const std::string& AlarmDir() const { return fDirAlarmRoot; }
 
@@ -108,6 +110,7 @@ private:
     void Upload(std::shared_ptr<TMemStream> payload,
                 std::function<void(int32_t aid, int64_t dt)> done);
     void SetUploading(bool on);
+    void SetCommentBadge(int n);
     void Report(const QString& text);
     TAlarmRec1* RecordOf(QListWidgetItem* item) const;
     TAlarmItemWidget* ItemWidget(QListWidgetItem* item) const;
@@ -152,7 +155,7 @@ private:
     QToolButton* SbPrev = nullptr;
     QToolButton* SbNext = nullptr;
     QToolButton* btnWinPhoto = nullptr;
-    QTabWidget* ksTabControl1 = nullptr;
+    TBadgeTabWidget* ksTabControl1 = nullptr;
     QWidget* ksTabItem1 = nullptr;
     QWidget* ksTabItem0 = nullptr;
     QListWidget* ksTableView2 = nullptr;
@@ -182,7 +185,6 @@ private:
     TFileListCallback fCallback;
     bool fbAlarmDirty = false;
     bool fbRight = false;
-    int fCommentBadge = 0;
     int fPopupRow = -1;
     int fPullStartY = -1;
 

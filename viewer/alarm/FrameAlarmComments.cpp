@@ -12,6 +12,7 @@
 
 #include "AlarmItemWidget.h"
 #include "AlarmTask.h"
+#include "BadgeTabWidget.h"
 #include "CommentPayload.h"
 #include "FrameAlarm.h"
 #include "Globals.h"
@@ -19,15 +20,13 @@
 
 namespace krv {
 
-namespace {
-
-void SetBadge(QTabWidget* tabs, QWidget* tab, int n) {
-    const int i = tabs->indexOf(tab);
-    tabs->setTabText(i,
-                     n > 0 ? QStringLiteral("コメント (%1)").arg(n) : QStringLiteral("コメント"));
+void TFrameAlarm::SetCommentBadge(int n) {
+    ksTabControl1->SetBadge(ksTabItem0, n);
 }
 
-}  // namespace
+int TFrameAlarm::CommentBadge() const {
+    return ksTabControl1->Badge(ksTabItem0);
+}
 
 void TFrameAlarm::ClearComments() {
     flsComment.clear();
@@ -39,8 +38,7 @@ bool TFrameAlarm::CommentsBusy() const {
 
 void TFrameAlarm::DownloadComments(bool force) {
     if (!fAlarmRec) return;
-    fCommentBadge = fAlarmRec->fiComment;
-    SetBadge(ksTabControl1, ksTabItem0, fCommentBadge);
+    SetCommentBadge(fAlarmRec->fiComment);
     ClearComments();
     ShowComments();
     if (fAlarmRec->fiComment == 0 && !force) return;
@@ -154,8 +152,7 @@ void TFrameAlarm::CommentSendClick() {
         }
         Memo1->clear();
         ++fAlarmRec->fiComment;
-        fCommentBadge = fAlarmRec->fiComment;
-        SetBadge(ksTabControl1, ksTabItem0, fCommentBadge);
+        SetCommentBadge(fAlarmRec->fiComment);
         TAlarmComment1 c;
         c.faid2 = aid;
         c.fdt = static_cast<uint32_t>(dt);
@@ -205,8 +202,7 @@ void TFrameAlarm::UploadPhoto(QImage& bmp) {
             ShowComments();
         }
         // What the picker does after an upload: the tab counts the comments it lists.
-        fCommentBadge = static_cast<int>(flsComment.size());
-        SetBadge(ksTabControl1, ksTabItem0, fCommentBadge);
+        SetCommentBadge(static_cast<int>(flsComment.size()));
     });
 }
 
