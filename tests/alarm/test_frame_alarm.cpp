@@ -319,6 +319,17 @@ TEST_F(FrameAlarmTest, NotificationDotThenRefreshBringsTheNewAlarm) {
 
 TEST_F(FrameAlarmTest, PullingTheListDownRefreshesIt) {
     QWidget* viewport = List()->viewport();
+    auto* panel = Find<QLabel>("lbRefresh");
+    // Let go too early: the panel showed "Refresh" and goes back, nothing is loaded.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(300, 5));
+    QTest::mouseMove(viewport, QPoint(300, 40));
+    EXPECT_EQ(panel->text(), "Refresh");
+    EXPECT_TRUE(panel->isVisible());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(300, 40));
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(frame->Syncing());
+    EXPECT_EQ(Page(), Find<QWidget>("TabItem1"));  // a pull is not a click
+
     QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(300, 5));
     QTest::mouseMove(viewport, QPoint(300, 40));
     EXPECT_FALSE(frame->Syncing());  // not far enough yet

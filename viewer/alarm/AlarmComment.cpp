@@ -28,7 +28,7 @@ TCommentRow::TCommentRow(const TAlarmComment1& c, QWidget* parent) : QWidget(par
     head->setObjectName(QStringLiteral("header"));
     head->setTextFormat(Qt::PlainText);
     QFont small = head->font();
-    small.setPointSize(10);
+    small.setPixelSize(10);
     head->setFont(small);
     head->setGeometry(4, 2, 200, 18);
     fTime = new QLabel(QString::fromStdString(FormatAlarmTime(c.fdt, "yyyy/mm/dd hh:nn:ss")), this);

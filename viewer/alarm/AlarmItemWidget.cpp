@@ -40,7 +40,7 @@ TAlarmItemWidget::TAlarmItemWidget(const TAlarmRec1& rec, QWidget* parent) : QWi
     fLabels[5]->setText(Q(texts[5]));
     QFont bold = fLabels[0]->font();
     bold.setBold(true);
-    bold.setPointSize(13);
+    bold.setPixelSize(13);
     fLabels[0]->setFont(bold);
     fLabels[0]->setGeometry(48, 8, 609, 18);
     fLabels[1]->setGeometry(48, 24, 609, 18);

@@ -2,8 +2,10 @@
 #include "FrameAlarm.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,6 +206,10 @@ void TFrameAlarm::BuildDetail() {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     MenuItem1 = PopupMenu1->addAction(QStringLiteral("Save"));
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setNameFilter(QStringLiteral("Image (*.jpg *.jpeg)"));
 
     connect(SBHome, &QToolButton::clicked, this, [this] { SBHomeClick(); });
     connect(SbPrev, &QToolButton::clicked, this, [this] { SbPrevClick(); });
@@ -445,7 +451,7 @@ void TFrameAlarm::ckUnAckChange() {
 }
 
 void TFrameAlarm::lbAlarmClickItem(QListWidgetItem* item) {
-    if (Syncing() || !item) return;
+    if (Syncing() || !item || fbPulled) return;
     lbAlarm->setCurrentItem(item);
     ShowView();
 }
@@ -497,17 +503,27 @@ bool TFrameAlarm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lbAlarm->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* me = static_cast<QMouseEvent*>(event);
+            fbPulled = false;
             fPullStartY = lbAlarm->verticalScrollBar()->value() == 0
                               ? static_cast<int>(me->position().y())
                               : -1;
         } else if (event->type() == QEvent::MouseMove && fPullStartY >= 0) {
             const auto* me = static_cast<QMouseEvent*>(event);
-            if (me->position().y() - fPullStartY >= kPullDistance) {
+            const double pulled = me->position().y() - fPullStartY;
+            if (pulled >= kPullDistance) {
                 fPullStartY = -1;
+                fbPulled = true;
                 Refresh();
                 return true;
             }
+            if (pulled >= QApplication::startDragDistance()) fbPulled = true;  // not a click
+            if (pulled > 0 && !Syncing()) {  // the panel's caption while it is pulled
+                lbRefresh->setText(QStringLiteral("Refresh"));
+                lbRefresh->show();
+            }
         } else if (event->type() == QEvent::MouseButtonRelease) {
+            // Let go before the refresh distance: the panel goes back.
+            if (fPullStartY >= 0 && !Syncing()) lbRefresh->hide();
             fPullStartY = -1;
         }
     } else if (watched == ksTableView3->viewport()) {

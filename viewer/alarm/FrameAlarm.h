@@ -132,6 +132,8 @@ private:
     void btnWinPhotoClick();
     void ksTableView3ItemClick(int row, const QPoint& globalPos);
     void MenuItem1Click();
+    // Runs a file dialog with its file name cleared; "" when the user cancels.
+    static QString RunFileDialog(QFileDialog* dialog);
 
     // Components.
     QTabWidget* TabControl1 = nullptr;
@@ -167,6 +169,8 @@ private:
     QToolButton* Button3 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* MenuItem1 = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;  // where a photo is picked
+    QFileDialog* fSaveDialog = nullptr;  // made on first use
 
     QPdfView* fWebBrowser1 = nullptr;  // PDF documents
     QPdfDocument* fPdfDoc = nullptr;
@@ -185,8 +189,8 @@ private:
     TFileListCallback fCallback;
     bool fbAlarmDirty = false;
     bool fbRight = false;
-    int fPopupRow = -1;
     int fPullStartY = -1;
+    bool fbPulled = false;  // the press became a pull of the list
 
     // The worker of Sync and the one of document fetches; a Sync asked for while one runs
     // waits for it and runs next.

@@ -208,53 +208,53 @@ void TFrameAlarm::UploadPhoto(QImage& bmp) {
 
 void TFrameAlarm::btnWinPhotoClick() {
     if (!fAlarmRec || fCommentTask->Running()) return;
-    const QString path = fPickPhoto
-                             ? fPickPhoto()
-                             : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                            QStringLiteral("Image (*.jpg *.jpeg)"));
+    // No photo library here: the open dialog takes its place.
+    const QString path = fPickPhoto ? fPickPhoto() : RunFileDialog(OpenDialog1);
     if (path.isEmpty()) return;
     QImage img(path);
     if (img.isNull()) {
-        Report(path + QStringLiteral(": the image cannot be read"));
+        Report(QStringLiteral("画像を読み込めません: ") + path);
         return;
     }
     UploadPhoto(img);
 }
 
+QString TFrameAlarm::RunFileDialog(QFileDialog* dialog) {
+    dialog->selectFile(QString());
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+    return dialog->selectedFiles().first();
+}
+
 void TFrameAlarm::ksTableView3ItemClick(int row, const QPoint& globalPos) {
     if (!fbRight || row < 0 || static_cast<size_t>(row) >= flsComment.size()) return;
     if (!flsComment[static_cast<size_t>(row)].fbPhoto) return;
-    fPopupRow = row;
     PopupMenu1->setProperty("tag", row);
     PopupMenu1->popup(globalPos);
 }
 
 void TFrameAlarm::MenuItem1Click() {
-    const int row = fPopupRow;
-    if (row < 0 || static_cast<size_t>(row) >= flsComment.size()) return;
+    bool ok = false;
+    const int row = PopupMenu1->property("tag").toInt(&ok);
+    if (!ok || row < 0 || static_cast<size_t>(row) >= flsComment.size()) return;
     const QImage photo = flsComment[static_cast<size_t>(row)].fjpg;
-    QString path;
-    if (fPickSavePath) {
-        path = fPickSavePath();
-    } else {
-        QFileDialog dlg(this);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("jpg"));
-        dlg.setNameFilter(QStringLiteral("JPEG(*.jpg *.JPG)"));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
-            path = dlg.selectedFiles().first();
-        }
+    if (!fPickSavePath && !fSaveDialog) {
+        fSaveDialog = new QFileDialog(this);
+        fSaveDialog->setObjectName(QStringLiteral("fSaveDialog"));
+        fSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        fSaveDialog->setDefaultSuffix(QStringLiteral("jpg"));
+        fSaveDialog->setNameFilter(QStringLiteral("JPEG (*.jpg *.JPG)"));
     }
+    const QString path = fPickSavePath ? fPickSavePath() : RunFileDialog(fSaveDialog);
     if (path.isEmpty()) return;
     // The format follows the file's extension; the file appears whole or not at all.
     QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
+    ok = file.open(QIODevice::WriteOnly);
     if (ok) {
         const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
         QImageWriter writer(&file, suffix.isEmpty() ? QByteArray("jpg") : suffix);
         ok = writer.write(photo) && file.commit();
     }
-    if (!ok) Report(path + QStringLiteral(": the photo cannot be saved"));
+    if (!ok) Report(QStringLiteral("写真を保存できません: ") + path);
 }
 
 }  // namespace krv
