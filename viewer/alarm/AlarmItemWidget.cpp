@@ -32,12 +32,7 @@ TAlarmItemWidget::TAlarmItemWidget(const TAlarmRec1& rec, QWidget* parent) : QWi
     }
     // caption, detail (caption 2), detail 1 (level), detail 2 (time), detail 3 (info 1),
     // detail 4 (recovery)
-    fLabels[0]->setText(Q(texts[0]));
-    fLabels[1]->setText(Q(texts[1]));
-    fLabels[2]->setText(Q(texts[2]));
-    fLabels[3]->setText(Q(texts[3]));
-    fLabels[4]->setText(Q(texts[4]));
-    fLabels[5]->setText(Q(texts[5]));
+    for (size_t i = 0; i < texts.size(); ++i) fLabels[i]->setText(Q(texts[i]));
     QFont bold = fLabels[0]->font();
     bold.setBold(true);
     bold.setPixelSize(13);

@@ -20,6 +20,19 @@
 
 namespace krv {
 
+namespace {
+
+// A comment this user just sent, with the number and time of the server's reply.
+TAlarmComment1 SentComment(int32_t aid, int64_t dt) {
+    TAlarmComment1 c;
+    c.faid2 = aid;
+    c.fdt = static_cast<uint32_t>(dt);
+    c.fuser = QString::fromStdString(gUser.Get());
+    return c;
+}
+
+}  // namespace
+
 void TFrameAlarm::SetCommentBadge(int n) {
     ksTabControl1->SetBadge(ksTabItem0, n);
 }
@@ -153,10 +166,7 @@ void TFrameAlarm::CommentSendClick() {
         Memo1->clear();
         ++fAlarmRec->fiComment;
         SetCommentBadge(fAlarmRec->fiComment);
-        TAlarmComment1 c;
-        c.faid2 = aid;
-        c.fdt = static_cast<uint32_t>(dt);
-        c.fuser = QString::fromStdString(gUser.Get());
+        TAlarmComment1 c = SentComment(aid, dt);
         c.fComment = QString::fromStdString(text);
         flsComment.insert(flsComment.begin(), std::move(c));
         ShowComments();
@@ -192,10 +202,7 @@ void TFrameAlarm::UploadPhoto(QImage& bmp) {
             if (auto* w = ItemWidget(lbAlarm->currentItem())) {
                 w->SetCommentCount(fAlarmRec->fiComment);
             }
-            TAlarmComment1 c;
-            c.faid2 = aid;
-            c.fdt = static_cast<uint32_t>(dt);
-            c.fuser = QString::fromStdString(gUser.Get());
+            TAlarmComment1 c = SentComment(aid, dt);
             c.fbPhoto = true;
             c.fjpg = photo;
             flsComment.insert(flsComment.begin(), std::move(c));
