@@ -72,7 +72,7 @@ TFrameAlarm::TFrameAlarm(QWidget* parent)
       fSyncTask(std::make_unique<TAlarmTask>()),
       fFetchTask(std::make_unique<TAlarmTask>()),
       fCommentTask(std::make_unique<TAlarmTask>()) {
-    setObjectName(QStringLiteral("FrameAlarm"));
+    setObjectName(QStringLiteral("TFrameAlarm1"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     TabControl1 = new QTabWidget(this);
