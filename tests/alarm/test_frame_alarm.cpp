@@ -547,9 +547,11 @@ TEST(CommentRows, Table) {
         EXPECT_EQ(row.RowHeight(), c.height);
     }
     TCommentEntry text;
-    text.fComment = "a text";
+    text.fComment = "a text that is far longer than the two hundred units of its place in the row";
     TCommentRow row(TAlarmComment1::FromEntry(text));
-    EXPECT_EQ(row.RowHeight(), row.findChild<QLabel*>(QStringLiteral("text"))->height() + 32);
+    const QLabel* label = row.findChild<QLabel*>(QStringLiteral("text"));
+    EXPECT_EQ(row.RowHeight(), label->height() + 32);
+    EXPECT_EQ(label->geometry(), QRect(4, 22, 200, label->height()));  // cut, not wrapped
 }
 
 }  // namespace

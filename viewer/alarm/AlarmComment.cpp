@@ -53,7 +53,7 @@ TCommentRow::TCommentRow(const TAlarmComment1& c, QWidget* parent) : QWidget(par
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(false);
         text->adjustSize();
-        text->move(4, 22);
+        text->setGeometry(4, 22, 200, text->height());  // longer lines are cut
         fHeight = TextRowHeight(text->height());
     }
     setFixedHeight(fHeight);

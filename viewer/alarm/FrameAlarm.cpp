@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -206,10 +205,6 @@ void TFrameAlarm::BuildDetail() {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     MenuItem1 = PopupMenu1->addAction(QStringLiteral("Save"));
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setNameFilter(QStringLiteral("Image (*.jpg *.jpeg)"));
 
     connect(SBHome, &QToolButton::clicked, this, [this] { SBHomeClick(); });
     connect(SbPrev, &QToolButton::clicked, this, [this] { SbPrevClick(); });

@@ -169,8 +169,9 @@ private:
     QToolButton* Button3 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* MenuItem1 = nullptr;
-    QFileDialog* OpenDialog1 = nullptr;  // where a photo is picked
-    QFileDialog* fSaveDialog = nullptr;  // made on first use
+    // Where a photo is picked and where one is saved; made on first use.
+    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* fSaveDialog = nullptr;
 
     QPdfView* fWebBrowser1 = nullptr;  // PDF documents
     QPdfDocument* fPdfDoc = nullptr;

@@ -216,6 +216,12 @@ void TFrameAlarm::UploadPhoto(QImage& bmp) {
 void TFrameAlarm::btnWinPhotoClick() {
     if (!fAlarmRec || fCommentTask->Running()) return;
     // No photo library here: the open dialog takes its place.
+    if (!fPickPhoto && !OpenDialog1) {
+        OpenDialog1 = new QFileDialog(this);
+        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+        OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+        OpenDialog1->setNameFilter(QStringLiteral("Image (*.jpg *.jpeg)"));
+    }
     const QString path = fPickPhoto ? fPickPhoto() : RunFileDialog(OpenDialog1);
     if (path.isEmpty()) return;
     QImage img(path);
