@@ -17,12 +17,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "AlarmBadge.h"
 #include "AlarmComment.h"
 #include "AlarmItemWidget.h"
+#include "Frame.h"
 #include "FrameAlarm.h"
 #include "Globals.h"
 #include "KRVComm.h"
@@ -453,6 +456,29 @@ TEST_F(FrameAlarmTest, AnUploadWaitsOnItsAlarmAndIsSentOnce) {
     EXPECT_TRUE(Find<QToolButton>("コメント送信")->isEnabled());
     EXPECT_TRUE(Find<QToolButton>("SbPrev")->isEnabled());
     EXPECT_EQ(frame->Shown()->fiComment, 0);
+}
+
+// The list is loaded again while an upload waits, and another alarm is opened: its
+// comments are fetched once the upload has ended.
+TEST_F(FrameAlarmTest, ACommentListAskedForDuringAnUploadFollowsIt) {
+    std::atomic<bool> release{false};
+    server.SetHandler(0x4300, [&](const test::TRecordedRequest&) {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return test::StatusFrame("KR00", 0);  // too short to carry a comment number
+    });
+    Open(1);
+    SetMemo(QStringLiteral("waits"));
+    Click("コメント送信");
+    ASSERT_TRUE(frame->CommentsBusy());
+    frame->Load("LIST.KRVALARM");
+    ASSERT_TRUE(WaitList());
+    Open(0);  // two comments
+    EXPECT_EQ(frame->Shown()->fID, 1);
+    release = true;
+    ASSERT_TRUE(WaitComments());
+    EXPECT_EQ(messages.size(), 1);  // the upload is reported
+    ASSERT_EQ(frame->Comments().size(), 2u);
+    EXPECT_EQ(frame->Comments()[0].fComment, "checked");
 }
 
 TEST_F(FrameAlarmTest, ARightClickOnAPhotoOffersToSaveIt) {

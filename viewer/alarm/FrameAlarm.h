@@ -110,6 +110,8 @@ private:
     void Upload(std::shared_ptr<TMemStream> payload,
                 std::function<void(int32_t aid, int64_t dt)> done);
     void SetUploading(bool on);
+    // A comment list asked for while another exchange ran: its turn now.
+    void RunPendingComments();
     void SetCommentBadge(int n);
     void Report(const QString& text);
     TAlarmRec1* RecordOf(QListWidgetItem* item) const;

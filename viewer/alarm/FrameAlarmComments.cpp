@@ -74,14 +74,11 @@ void TFrameAlarm::DownloadComments(bool force) {
             }
         },
         [this, gen, reply] {
-            if (fCommentsAgain) {
-                fCommentsAgain = false;
-                if (gen != fViewGen) {
-                    DownloadComments(fCommentsAgainForce);
-                    return;
-                }
+            if (gen != fViewGen) {  // another alarm or another store by now
+                RunPendingComments();
+                return;
             }
-            if (gen != fViewGen) return;  // another alarm or another store by now
+            fCommentsAgain = false;  // this very list has come
             if (*reply) {
                 std::vector<TCommentEntry> entries;
                 ParseCommentList(**reply, entries);  // a cut list shows what came
@@ -92,6 +89,12 @@ void TFrameAlarm::DownloadComments(bool force) {
             ShowComments();
             emit commentsShown();
         });
+}
+
+void TFrameAlarm::RunPendingComments() {
+    if (!fCommentsAgain) return;
+    fCommentsAgain = false;
+    DownloadComments(fCommentsAgainForce);
 }
 
 void TFrameAlarm::ShowComments() {
@@ -140,6 +143,7 @@ void TFrameAlarm::Upload(std::shared_ptr<TMemStream> payload,
                 Report(QStringLiteral("コメントを送信できませんでした"));
             }
             emit commentsShown();
+            RunPendingComments();
         });
 }
 
