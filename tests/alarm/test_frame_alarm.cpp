@@ -15,13 +15,17 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "AlarmBadge.h"
 #include "AlarmComment.h"
 #include "AlarmItemWidget.h"
+#include "Frame.h"
 #include "FrameAlarm.h"
 #include "Globals.h"
 #include "KRVComm.h"
@@ -126,6 +130,19 @@ protected:
         QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
     }
     void Click(const char* name) { Find<QToolButton>(name)->click(); }
+    // The server reads requests and never answers them (until it stops).
+    void Stall() {
+        test::TFaults f;
+        f.stall = true;
+        server.SetFaults(f);
+    }
+    // The comment exchanges run on a worker: until the last one has shown its outcome.
+    bool WaitComments() {
+        QElapsedTimer t;
+        t.start();
+        while (frame->CommentsBusy() && t.elapsed() < 10000) QTest::qWait(10);
+        return !frame->CommentsBusy();
+    }
     std::string MarksFile() const {
         std::ifstream in(TAlarmDB::MarkFile(frame->AlarmDir()), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -187,6 +204,7 @@ TEST_F(FrameAlarmTest, FiltersTable) {
 
 TEST_F(FrameAlarmTest, OpeningAnAlarmMarksItReadAndShowsItsDetail) {
     Open(0);
+    ASSERT_TRUE(WaitComments());
     EXPECT_EQ(Page(), Find<QWidget>("TabItem2"));
     ASSERT_NE(frame->Shown(), nullptr);
     EXPECT_EQ(frame->Shown()->fID, 1);
@@ -304,6 +322,17 @@ TEST_F(FrameAlarmTest, NotificationDotThenRefreshBringsTheNewAlarm) {
 
 TEST_F(FrameAlarmTest, PullingTheListDownRefreshesIt) {
     QWidget* viewport = List()->viewport();
+    auto* panel = Find<QLabel>("lbRefresh");
+    // Let go too early: the panel showed "Refresh" and goes back, nothing is loaded.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(300, 5));
+    QTest::mouseMove(viewport, QPoint(300, 40));
+    EXPECT_EQ(panel->text(), "Refresh");
+    EXPECT_TRUE(panel->isVisible());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(300, 40));
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(frame->Syncing());
+    EXPECT_EQ(Page(), Find<QWidget>("TabItem1"));  // a pull is not a click
+
     QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(300, 5));
     QTest::mouseMove(viewport, QPoint(300, 40));
     EXPECT_FALSE(frame->Syncing());  // not far enough yet
@@ -320,6 +349,7 @@ TEST_F(FrameAlarmTest, ATextCommentIsSentAndKeepsTheAlarmRead) {
     Open(1);  // no comments yet
     SetMemo(QStringLiteral("on my way  \n\n"));
     Click("コメント送信");
+    ASSERT_TRUE(WaitComments());
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
     ASSERT_EQ(frame->Comments().size(), 1u);
     EXPECT_EQ(frame->Comments()[0].fComment, "on my way");
@@ -352,6 +382,7 @@ TEST_F(FrameAlarmTest, CommentsThatCannotBeSentAreReportedAndKept) {
     server.Stop();
     SetMemo(QStringLiteral("lost"));
     Click("コメント送信");
+    ASSERT_TRUE(WaitComments());
     EXPECT_EQ(messages.size(), 2);
     EXPECT_EQ(Find<QPlainTextEdit>("Memo1")->toPlainText(), "lost");
     EXPECT_TRUE(frame->Comments().empty());
@@ -371,6 +402,7 @@ TEST_F(FrameAlarmTest, APhotoIsScaledSentAndMakesTheAlarmUnreadLater) {
     Find<QTabWidget>("ksTabControl1")->setCurrentIndex(1);
     EXPECT_TRUE(Find<QToolButton>("btnWinPhoto")->isVisible());
     Click("btnWinPhoto");
+    ASSERT_TRUE(WaitComments());
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
     ASSERT_EQ(frame->Comments().size(), 1u);
     EXPECT_EQ(frame->Comments()[0].fjpg.size(), QSize(1280, 960));
@@ -387,8 +419,71 @@ TEST_F(FrameAlarmTest, APhotoIsScaledSentAndMakesTheAlarmUnreadLater) {
     EXPECT_EQ(frame->Store()->fList[2]->fiReaded, 0);  // its checksum changed
 }
 
+// A server that holds its replies freezes nothing: the detail page and the buttons answer
+// while a comment list or an upload waits, and nothing is sent twice meanwhile.
+TEST_F(FrameAlarmTest, CommentExchangesLeaveTheWindowResponsive) {
+    Stall();
+    Open(0);  // two comments to fetch
+    EXPECT_EQ(Page(), Find<QWidget>("TabItem2"));
+    EXPECT_TRUE(frame->CommentsBusy());
+    EXPECT_TRUE(frame->Comments().empty());
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    QTest::qWait(20);
+    EXPECT_TRUE(ticked);  // the event loop runs
+    Click("SbNext");      // another alarm while the list is on its way
+    EXPECT_EQ(frame->Shown()->fID, 2);
+    server.Stop();  // the held list gets no reply
+    ASSERT_TRUE(WaitComments());
+    EXPECT_TRUE(frame->Comments().empty());  // alarm 1's list never lands on alarm 2
+    EXPECT_EQ(frame->Shown()->fID, 2);
+}
+
+TEST_F(FrameAlarmTest, AnUploadWaitsOnItsAlarmAndIsSentOnce) {
+    Open(1);
+    Stall();
+    SetMemo(QStringLiteral("held"));
+    Click("コメント送信");
+    EXPECT_TRUE(frame->CommentsBusy());
+    for (const char* name : {"コメント送信", "SbPrev", "SbNext", "SBHome"}) {
+        EXPECT_FALSE(Find<QToolButton>(name)->isEnabled()) << name;
+    }
+    Click("コメント送信");  // disabled: nothing more is sent
+    server.Stop();
+    ASSERT_TRUE(WaitComments());
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(Find<QPlainTextEdit>("Memo1")->toPlainText(), "held");
+    EXPECT_TRUE(Find<QToolButton>("コメント送信")->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>("SbPrev")->isEnabled());
+    EXPECT_EQ(frame->Shown()->fiComment, 0);
+}
+
+// The list is loaded again while an upload waits, and another alarm is opened: its
+// comments are fetched once the upload has ended.
+TEST_F(FrameAlarmTest, ACommentListAskedForDuringAnUploadFollowsIt) {
+    std::atomic<bool> release{false};
+    server.SetHandler(0x4300, [&](const test::TRecordedRequest&) {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return test::StatusFrame("KR00", 0);  // too short to carry a comment number
+    });
+    Open(1);
+    SetMemo(QStringLiteral("waits"));
+    Click("コメント送信");
+    ASSERT_TRUE(frame->CommentsBusy());
+    frame->Load("LIST.KRVALARM");
+    ASSERT_TRUE(WaitList());
+    Open(0);  // two comments
+    EXPECT_EQ(frame->Shown()->fID, 1);
+    release = true;
+    ASSERT_TRUE(WaitComments());
+    EXPECT_EQ(messages.size(), 1);  // the upload is reported
+    ASSERT_EQ(frame->Comments().size(), 2u);
+    EXPECT_EQ(frame->Comments()[0].fComment, "checked");
+}
+
 TEST_F(FrameAlarmTest, ARightClickOnAPhotoOffersToSaveIt) {
     Open(0);
+    ASSERT_TRUE(WaitComments());
     Find<QTabWidget>("ksTabControl1")->setCurrentIndex(1);
     auto* table = Find<QListWidget>("ksTableView3");
     ASSERT_EQ(table->count(), 2);
@@ -478,9 +573,11 @@ TEST(CommentRows, Table) {
         EXPECT_EQ(row.RowHeight(), c.height);
     }
     TCommentEntry text;
-    text.fComment = "a text";
+    text.fComment = "a text that is far longer than the two hundred units of its place in the row";
     TCommentRow row(TAlarmComment1::FromEntry(text));
-    EXPECT_EQ(row.RowHeight(), row.findChild<QLabel*>(QStringLiteral("text"))->height() + 32);
+    const QLabel* label = row.findChild<QLabel*>(QStringLiteral("text"));
+    EXPECT_EQ(row.RowHeight(), label->height() + 32);
+    EXPECT_EQ(label->geometry(), QRect(4, 22, 200, label->height()));  // cut, not wrapped
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TCommentRow::TCommentRow(const TAlarmComment1& c, QWidget* parent) : QWidget(par
     head->setObjectName(QStringLiteral("header"));
     head->setTextFormat(Qt::PlainText);
     QFont small = head->font();
-    small.setPointSize(10);
+    small.setPixelSize(10);
     head->setFont(small);
     head->setGeometry(4, 2, 200, 18);
     fTime = new QLabel(QString::fromStdString(FormatAlarmTime(c.fdt, "yyyy/mm/dd hh:nn:ss")), this);
@@ -53,7 +53,7 @@ TCommentRow::TCommentRow(const TAlarmComment1& c, QWidget* parent) : QWidget(par
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(false);
         text->adjustSize();
-        text->move(4, 22);
+        text->setGeometry(4, 22, 200, text->height());  // longer lines are cut
         fHeight = TextRowHeight(text->height());
     }
     setFixedHeight(fHeight);

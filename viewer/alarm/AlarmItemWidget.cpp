@@ -1,10 +1,10 @@
 #include "AlarmItemWidget.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
 #include <algorithm>
 
+#include "AlarmIcons.h"
 #include "AlarmTexts.h"
 
 namespace krv {
@@ -13,18 +13,6 @@ namespace {
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-// Image 0 of the list's image list: the unread mark.
-QPixmap UnreadMark() {
-    QPixmap pm(12, 17);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xFF, 0x8C, 0x00));
-    p.drawEllipse(QRectF(0.5, 3, 11, 11));
-    return pm;
 }
 
 }  // namespace
@@ -44,15 +32,10 @@ TAlarmItemWidget::TAlarmItemWidget(const TAlarmRec1& rec, QWidget* parent) : QWi
     }
     // caption, detail (caption 2), detail 1 (level), detail 2 (time), detail 3 (info 1),
     // detail 4 (recovery)
-    fLabels[0]->setText(Q(texts[0]));
-    fLabels[1]->setText(Q(texts[1]));
-    fLabels[2]->setText(Q(texts[2]));
-    fLabels[3]->setText(Q(texts[3]));
-    fLabels[4]->setText(Q(texts[4]));
-    fLabels[5]->setText(Q(texts[5]));
+    for (size_t i = 0; i < texts.size(); ++i) fLabels[i]->setText(Q(texts[i]));
     QFont bold = fLabels[0]->font();
     bold.setBold(true);
-    bold.setPointSize(13);
+    bold.setPixelSize(13);
     fLabels[0]->setFont(bold);
     fLabels[0]->setGeometry(48, 8, 609, 18);
     fLabels[1]->setGeometry(48, 24, 609, 18);

@@ -2,6 +2,7 @@
 #include "FrameAlarm.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,11 +21,14 @@
 #include <QVBoxLayout>
 
 #include "AlarmBadge.h"
+#include "AlarmIcons.h"
 #include "AlarmItemWidget.h"
 #include "AlarmTask.h"
 #include "AlarmTexts.h"
+#include "BadgeTabWidget.h"
 #include "FileCache.h"
 #include "Globals.h"
+#include "IconRecolor.h"
 
 namespace krv {
 
@@ -51,14 +55,23 @@ QWidget* Page(QTabWidget* tabs, const char* name, const QString& title) {
     return w;
 }
 
+// A tab's icon: the picture as it is on the white selected tab, in white on the others.
+QIcon TabIcon(const QImage& picture) {
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(RecolorIcon(picture, Qt::white)), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(QPixmap::fromImage(picture), QIcon::Normal, QIcon::On);
+    return icon;
+}
+
 }  // namespace
 
 TFrameAlarm::TFrameAlarm(QWidget* parent)
     : QWidget(parent),
       fAlarm(std::make_unique<TAlarmDB>()),
       fSyncTask(std::make_unique<TAlarmTask>()),
-      fFetchTask(std::make_unique<TAlarmTask>()) {
-    setObjectName(QStringLiteral("FrameAlarm"));
+      fFetchTask(std::make_unique<TAlarmTask>()),
+      fCommentTask(std::make_unique<TAlarmTask>()) {
+    setObjectName(QStringLiteral("TFrameAlarm1"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     TabControl1 = new QTabWidget(this);
@@ -79,6 +92,7 @@ TFrameAlarm::~TFrameAlarm() {
     // The workers write into this screen: they end before anything else goes.
     fSyncTask.reset();
     fFetchTask.reset();
+    fCommentTask.reset();
     delete fBadge.data();
 }
 
@@ -153,13 +167,15 @@ void TFrameAlarm::BuildDetail() {
     btnWinPhoto->hide();
     TabItem2->layout()->addWidget(Panel1);
 
-    ksTabControl1 = new QTabWidget(TabItem2);
+    ksTabControl1 = new TBadgeTabWidget(TabItem2);
     ksTabControl1->setObjectName(QStringLiteral("ksTabControl1"));
     ksTabControl1->setStyleSheet(
         QStringLiteral("QTabBar::tab { background: #202020; color: white; padding: 6px 18px; }"
                        "QTabBar::tab:selected { background: white; color: black; }"));
     ksTabItem1 = Page(ksTabControl1, "ksTabItem1", QStringLiteral("アラーム"));
     ksTabItem0 = Page(ksTabControl1, "ksTabItem0", QStringLiteral("コメント"));
+    ksTabControl1->setTabIcon(0, TabIcon(AlarmTabPicture()));
+    ksTabControl1->setTabIcon(1, TabIcon(CommentTabPicture()));
     static_cast<QVBoxLayout*>(TabItem2->layout())->addWidget(ksTabControl1, 1);
 
     ksTableView2 = new QListWidget(ksTabItem1);
@@ -255,6 +271,7 @@ void TFrameAlarm::SyncDone(std::unique_ptr<TAlarmDB> db) {
         TabControl1->setCurrentWidget(TabItem1);
     }
     fAlarmRec = nullptr;
+    ++fViewGen;
     ClearComments();
     fAlarm = db ? std::move(db) : std::make_unique<TAlarmDB>();
     lbAlarm->setEnabled(true);
@@ -283,7 +300,16 @@ void TFrameAlarm::Init(QAbstractButton* button, TFileListCallback callback) {
     ckUnAck->setChecked(false);
     ckActive->setChecked(false);
     if (fAlarmButton) {
-        if (!fBadge) fBadge = new TAlarmBadge(fAlarmButton, [this] { return BadgeCount(); });
+        if (!fBadge) {
+            // The button shows the alarm tab's icon in its own text colour.
+            fBadge = new TAlarmBadge(
+                fAlarmButton, [this] { return BadgeCount(); },
+                [this] {
+                    return ksTabControl1->tabIcon(0)
+                        .pixmap(64, 64, QIcon::Normal, QIcon::On)
+                        .toImage();
+                });
+        }
         fAlarmButton->setText(QString());
         fAlarmButton->setMinimumSize(44, 36);
         fAlarmButton->setEnabled(false);
@@ -295,6 +321,7 @@ void TFrameAlarm::Init(QAbstractButton* button, TFileListCallback callback) {
     StopPlayer();
     TabControl1->setCurrentWidget(TabItem1);
     fAlarmRec = nullptr;
+    ++fViewGen;
     ClearComments();
     fAlarm = std::make_unique<TAlarmDB>();
     ShowList();
@@ -390,6 +417,7 @@ void TFrameAlarm::ShowView() {
     TAlarmRec1* rec = RecordOf(item);
     if (!rec) return;
     fAlarmRec = rec;
+    ++fViewGen;
     if (auto* w = ItemWidget(item)) w->SetRead(true);
     rec->fiReaded = 1;
     ksTableView2->clear();
@@ -418,7 +446,7 @@ void TFrameAlarm::ckUnAckChange() {
 }
 
 void TFrameAlarm::lbAlarmClickItem(QListWidgetItem* item) {
-    if (Syncing() || !item) return;
+    if (Syncing() || !item || fbPulled) return;
     lbAlarm->setCurrentItem(item);
     ShowView();
 }
@@ -439,6 +467,7 @@ void TFrameAlarm::SkinFMXButton1Click() {
 void TFrameAlarm::SBHomeClick() {
     TabControl1->setCurrentWidget(TabItem1);
     StopPlayer();
+    ++fViewGen;
     ClearComments();
 }
 
@@ -469,17 +498,27 @@ bool TFrameAlarm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lbAlarm->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* me = static_cast<QMouseEvent*>(event);
+            fbPulled = false;
             fPullStartY = lbAlarm->verticalScrollBar()->value() == 0
                               ? static_cast<int>(me->position().y())
                               : -1;
         } else if (event->type() == QEvent::MouseMove && fPullStartY >= 0) {
             const auto* me = static_cast<QMouseEvent*>(event);
-            if (me->position().y() - fPullStartY >= kPullDistance) {
+            const double pulled = me->position().y() - fPullStartY;
+            if (pulled >= kPullDistance) {
                 fPullStartY = -1;
+                fbPulled = true;
                 Refresh();
                 return true;
             }
+            if (pulled >= QApplication::startDragDistance()) fbPulled = true;  // not a click
+            if (pulled > 0 && !Syncing()) {  // the panel's caption while it is pulled
+                lbRefresh->setText(QStringLiteral("Refresh"));
+                lbRefresh->show();
+            }
         } else if (event->type() == QEvent::MouseButtonRelease) {
+            // Let go before the refresh distance: the panel goes back.
+            if (fPullStartY >= 0 && !Syncing()) lbRefresh->hide();
             fPullStartY = -1;
         }
     } else if (watched == ksTableView3->viewport()) {

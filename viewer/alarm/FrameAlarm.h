@@ -35,6 +35,7 @@ class QVideoWidget;
 namespace krv {
 
 class TAlarmBadge;
+class TBadgeTabWidget;
 class TAlarmTask;
 class TAlarmItemWidget;
 
@@ -69,9 +70,12 @@ public:
     // The badge: unread records, -99 while a notification is pending.
     int BadgeCount() const;
     bool Syncing() const;
+    // A comment list or upload is on its way.
+    bool CommentsBusy() const;
     const TAlarmDB* Store() const { return fAlarm.get(); }
     const TAlarmRec1* Shown() const { return fAlarmRec; }
-    int CommentBadge() const { return fCommentBadge; }
+    // The comment tab's badge number.
+    int CommentBadge() const;
     const std::vector<TAlarmComment1>& Comments() const { return flsComment; }
     const std::string& AlarmDir() const { return fDirAlarmRoot; }
 
@@ -87,6 +91,8 @@ signals:
     void listLoaded();
     // A document was fetched and shown (or not: path empty).
     void documentShown(const QString& path);
+    // A comment exchange ended and the comment tab shows its outcome.
+    void commentsShown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +105,14 @@ private:
     void SyncDone(std::unique_ptr<TAlarmDB> db);
     void RepaintBadge();
     void SaveMarks();
+    // Sends a comment payload on the comment worker; done runs here with the new number
+    // (-1: no reply) and time, only while the same alarm is still shown.
+    void Upload(std::shared_ptr<TMemStream> payload,
+                std::function<void(int32_t aid, int64_t dt)> done);
+    void SetUploading(bool on);
+    // A comment list asked for while another exchange ran: its turn now.
+    void RunPendingComments();
+    void SetCommentBadge(int n);
     void Report(const QString& text);
     TAlarmRec1* RecordOf(QListWidgetItem* item) const;
     TAlarmItemWidget* ItemWidget(QListWidgetItem* item) const;
@@ -120,6 +134,8 @@ private:
     void btnWinPhotoClick();
     void ksTableView3ItemClick(int row, const QPoint& globalPos);
     void MenuItem1Click();
+    // Runs a file dialog with its file name cleared; "" when the user cancels.
+    static QString RunFileDialog(QFileDialog* dialog);
 
     // Components.
     QTabWidget* TabControl1 = nullptr;
@@ -143,7 +159,7 @@ private:
     QToolButton* SbPrev = nullptr;
     QToolButton* SbNext = nullptr;
     QToolButton* btnWinPhoto = nullptr;
-    QTabWidget* ksTabControl1 = nullptr;
+    TBadgeTabWidget* ksTabControl1 = nullptr;
     QWidget* ksTabItem1 = nullptr;
     QWidget* ksTabItem0 = nullptr;
     QListWidget* ksTableView2 = nullptr;
@@ -155,6 +171,9 @@ private:
     QToolButton* Button3 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* MenuItem1 = nullptr;
+    // Where a photo is picked and where one is saved; made on first use.
+    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* fSaveDialog = nullptr;
 
     QPdfView* fWebBrowser1 = nullptr;  // PDF documents
     QPdfDocument* fPdfDoc = nullptr;
@@ -173,14 +192,20 @@ private:
     TFileListCallback fCallback;
     bool fbAlarmDirty = false;
     bool fbRight = false;
-    int fCommentBadge = 0;
-    int fPopupRow = -1;
     int fPullStartY = -1;
+    bool fbPulled = false;  // the press became a pull of the list
 
     // The worker of Sync and the one of document fetches; a Sync asked for while one runs
     // waits for it and runs next.
     std::unique_ptr<TAlarmTask> fSyncTask;
     std::unique_ptr<TAlarmTask> fFetchTask;
+    // The comment exchanges: one at a time; a list asked for meanwhile runs next.
+    std::unique_ptr<TAlarmTask> fCommentTask;
+    bool fCommentsAgain = false;
+    bool fCommentsAgainForce = false;
+    // Raised whenever the detail page shows another alarm or the store is replaced, so
+    // a comment reply for what was shown before is dropped.
+    uint64_t fViewGen = 0;
     bool fSyncAgain = false;
     std::vector<std::function<void()>> fAfterSync;
     std::unique_ptr<TAlarmDB> fSynced;  // written by the worker before it ends

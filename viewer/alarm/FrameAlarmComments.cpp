@@ -1,5 +1,4 @@
 // The alarm screen's comment tab: the comment list, text and photo uploads, saving a photo.
-#include <QApplication>
 #include <QBuffer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,8 +8,11 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "AlarmItemWidget.h"
+#include "AlarmTask.h"
+#include "BadgeTabWidget.h"
 #include "CommentPayload.h"
 #include "FrameAlarm.h"
 #include "Globals.h"
@@ -20,47 +22,79 @@ namespace krv {
 
 namespace {
 
-// The comment exchanges are short single requests made while the user waits.
-struct TBusyCursor {
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
-void SetBadge(QTabWidget* tabs, QWidget* tab, int n) {
-    const int i = tabs->indexOf(tab);
-    tabs->setTabText(i,
-                     n > 0 ? QStringLiteral("コメント (%1)").arg(n) : QStringLiteral("コメント"));
+// A comment this user just sent, with the number and time of the server's reply.
+TAlarmComment1 SentComment(int32_t aid, int64_t dt) {
+    TAlarmComment1 c;
+    c.faid2 = aid;
+    c.fdt = static_cast<uint32_t>(dt);
+    c.fuser = QString::fromStdString(gUser.Get());
+    return c;
 }
 
 }  // namespace
+
+void TFrameAlarm::SetCommentBadge(int n) {
+    ksTabControl1->SetBadge(ksTabItem0, n);
+}
+
+int TFrameAlarm::CommentBadge() const {
+    return ksTabControl1->Badge(ksTabItem0);
+}
 
 void TFrameAlarm::ClearComments() {
     flsComment.clear();
 }
 
+bool TFrameAlarm::CommentsBusy() const {
+    return fCommentTask->Running();
+}
+
 void TFrameAlarm::DownloadComments(bool force) {
     if (!fAlarmRec) return;
-    fCommentBadge = fAlarmRec->fiComment;
-    SetBadge(ksTabControl1, ksTabItem0, fCommentBadge);
+    SetCommentBadge(fAlarmRec->fiComment);
     ClearComments();
-    if (fAlarmRec->fiComment == 0 && !force) {
-        ShowComments();
+    ShowComments();
+    if (fAlarmRec->fiComment == 0 && !force) return;
+    if (fCommentTask->Running()) {
+        // The list of an alarm shown before is still on its way: this one follows it.
+        fCommentsAgain = true;
+        fCommentsAgainForce = force;
         return;
     }
-    std::unique_ptr<TMemStream> reply;
-    {
-        TBusyCursor busy;
-        TKRVComm comm;
-        reply = comm.DoDownloadAlarmComment(fAlarmRec->fID);
-    }
-    if (reply) {
-        std::vector<TCommentEntry> entries;
-        ParseCommentList(*reply, entries);  // a cut list shows what came
-        for (const TCommentEntry& e : entries) flsComment.push_back(TAlarmComment1::FromEntry(e));
-    }
-    ShowComments();
+    const int64_t id = fAlarmRec->fID;
+    const uint64_t gen = fViewGen;
+    auto reply = std::make_shared<std::unique_ptr<TMemStream>>();
+    fCommentTask->Start(
+        [id, reply] {
+            try {
+                TKRVComm comm;
+                *reply = comm.DoDownloadAlarmComment(id);
+            } catch (const std::exception&) {
+                reply->reset();  // no reply
+            }
+        },
+        [this, gen, reply] {
+            if (gen != fViewGen) {  // another alarm or another store by now
+                RunPendingComments();
+                return;
+            }
+            fCommentsAgain = false;  // this very list has come
+            if (*reply) {
+                std::vector<TCommentEntry> entries;
+                ParseCommentList(**reply, entries);  // a cut list shows what came
+                for (const TCommentEntry& e : entries) {
+                    flsComment.push_back(TAlarmComment1::FromEntry(e));
+                }
+            }
+            ShowComments();
+            emit commentsShown();
+        });
+}
+
+void TFrameAlarm::RunPendingComments() {
+    if (!fCommentsAgain) return;
+    fCommentsAgain = false;
+    DownloadComments(fCommentsAgainForce);
 }
 
 void TFrameAlarm::ShowComments() {
@@ -75,49 +109,78 @@ void TFrameAlarm::ShowComments() {
     ksTableView3->setUpdatesEnabled(true);
 }
 
+// While an upload runs the detail page stays on its alarm and nothing else is sent.
+void TFrameAlarm::SetUploading(bool on) {
+    for (QToolButton* b : {SBHome, SbPrev, SbNext, CommentSend, btnWinPhoto}) b->setEnabled(!on);
+    Memo1->setReadOnly(on);
+    if (!on && fAlarmRec) {
+        const int row = lbAlarm->currentRow();
+        SbPrev->setEnabled(row > 0);
+        SbNext->setEnabled(row >= 0 && row + 1 < lbAlarm->count());
+    }
+}
+
+void TFrameAlarm::Upload(std::shared_ptr<TMemStream> payload,
+                         std::function<void(int32_t aid, int64_t dt)> done) {
+    const int64_t id = fAlarmRec->fID;
+    const uint64_t gen = fViewGen;
+    auto result = std::make_shared<std::pair<int32_t, int64_t>>(-1, 0);
+    SetUploading(true);
+    fCommentTask->Start(
+        [id, payload, result] {
+            try {
+                TKRVComm comm;
+                comm.DoUploadAlarmComment(id, *payload, result->first, result->second);
+            } catch (const std::exception&) {
+                result->first = -1;
+            }
+        },
+        [this, gen, result, done = std::move(done)] {
+            SetUploading(false);
+            if (gen == fViewGen && fAlarmRec) {
+                done(result->first, result->second);
+            } else if (result->first == -1) {
+                Report(QStringLiteral("コメントを送信できませんでした"));
+            }
+            emit commentsShown();
+            RunPendingComments();
+        });
+}
+
 void TFrameAlarm::CommentSendClick() {
     QListWidgetItem* item = lbAlarm->currentItem();
-    if (!item || !fAlarmRec) return;
+    if (!item || !fAlarmRec || fCommentTask->Running()) return;
     const std::string text = TrimCommentText(Memo1->toPlainText().toStdString());
     if (text.empty()) return;
-    TMemStream payload;
-    if (!BuildTextComment(text, payload)) {
+    auto payload = std::make_shared<TMemStream>();
+    if (!BuildTextComment(text, *payload)) {
         Report(QStringLiteral("コメントが長すぎます（%1 バイトまで）").arg(kMaxCommentBytes));
         return;
     }
-    int32_t aid = -1;
-    int64_t dt = 0;
-    {
-        TBusyCursor busy;
-        TKRVComm comm;
-        comm.DoUploadAlarmComment(fAlarmRec->fID, payload, aid, dt);
-    }
-    if (aid == -1) {
-        // Not sent: nothing is counted and the memo keeps the text.
-        Report(QStringLiteral("コメントを送信できませんでした"));
-        return;
-    }
-    if (auto* w = ItemWidget(item)) {
-        w->SetRead(true);
-        w->SetCommentCount(fAlarmRec->fiComment + 1);
-    }
-    Memo1->clear();
-    ++fAlarmRec->fiComment;
-    fCommentBadge = fAlarmRec->fiComment;
-    SetBadge(ksTabControl1, ksTabItem0, fCommentBadge);
-    TAlarmComment1 c;
-    c.faid2 = aid;
-    c.fdt = static_cast<uint32_t>(dt);
-    c.fuser = QString::fromStdString(gUser.Get());
-    c.fComment = QString::fromStdString(text);
-    flsComment.insert(flsComment.begin(), std::move(c));
-    ShowComments();
-    SaveMarks();  // the mark now holds the new comment count
+    Upload(payload, [this, text](int32_t aid, int64_t dt) {
+        if (aid == -1) {
+            // Not sent: nothing is counted and the memo keeps the text.
+            Report(QStringLiteral("コメントを送信できませんでした"));
+            return;
+        }
+        if (auto* w = ItemWidget(lbAlarm->currentItem())) {
+            w->SetRead(true);
+            w->SetCommentCount(fAlarmRec->fiComment + 1);
+        }
+        Memo1->clear();
+        ++fAlarmRec->fiComment;
+        SetCommentBadge(fAlarmRec->fiComment);
+        TAlarmComment1 c = SentComment(aid, dt);
+        c.fComment = QString::fromStdString(text);
+        flsComment.insert(flsComment.begin(), std::move(c));
+        ShowComments();
+        SaveMarks();  // the mark now holds the new comment count
+    });
 }
 
 void TFrameAlarm::UploadPhoto(QImage& bmp) {
     QListWidgetItem* item = lbAlarm->currentItem();
-    if (!item || !fAlarmRec || bmp.isNull()) return;
+    if (!item || !fAlarmRec || bmp.isNull() || fCommentTask->Running()) return;
     const TPhotoSize s = FitLongerSide({bmp.width(), bmp.height()}, kUploadSide);
     if (s.w != bmp.width() || s.h != bmp.height()) {
         bmp = bmp.scaled(s.w, s.h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -131,83 +194,84 @@ void TFrameAlarm::UploadPhoto(QImage& bmp) {
             return;
         }
     }
-    TMemStream payload;
-    BuildPhotoComment(std::vector<uint8_t>(jpeg.begin(), jpeg.end()), payload);
-    int32_t aid = -1;
-    int64_t dt = 0;
-    {
-        TBusyCursor busy;
-        TKRVComm comm;
-        comm.DoUploadAlarmComment(fAlarmRec->fID, payload, aid, dt);
-    }
-    if (aid == -1) {
-        Report(QStringLiteral("写真を送信できませんでした"));
-        return;
-    }
-    // The read mark stays as it was: the new count makes the alarm unread at the next Sync.
-    ++fAlarmRec->fiComment;
-    if (auto* w = ItemWidget(item)) w->SetCommentCount(fAlarmRec->fiComment);
-    TAlarmComment1 c;
-    c.faid2 = aid;
-    c.fdt = static_cast<uint32_t>(dt);
-    c.fuser = QString::fromStdString(gUser.Get());
-    c.fbPhoto = true;
-    c.fjpg = bmp.copy();
-    flsComment.insert(flsComment.begin(), std::move(c));
-    ShowComments();
+    auto payload = std::make_shared<TMemStream>();
+    BuildPhotoComment(std::vector<uint8_t>(jpeg.begin(), jpeg.end()), *payload);
+    Upload(payload, [this, photo = bmp.copy()](int32_t aid, int64_t dt) {
+        if (aid == -1) {
+            Report(QStringLiteral("写真を送信できませんでした"));
+        } else {
+            // The read mark stays as it was: the new count makes the alarm unread at the
+            // next Sync.
+            ++fAlarmRec->fiComment;
+            if (auto* w = ItemWidget(lbAlarm->currentItem())) {
+                w->SetCommentCount(fAlarmRec->fiComment);
+            }
+            TAlarmComment1 c = SentComment(aid, dt);
+            c.fbPhoto = true;
+            c.fjpg = photo;
+            flsComment.insert(flsComment.begin(), std::move(c));
+            ShowComments();
+        }
+        // What the picker does after an upload: the tab counts the comments it lists.
+        SetCommentBadge(static_cast<int>(flsComment.size()));
+    });
 }
 
 void TFrameAlarm::btnWinPhotoClick() {
-    if (!fAlarmRec) return;
-    const QString path = fPickPhoto
-                             ? fPickPhoto()
-                             : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                            QStringLiteral("Image (*.jpg *.jpeg)"));
+    if (!fAlarmRec || fCommentTask->Running()) return;
+    // No photo library here: the open dialog takes its place.
+    if (!fPickPhoto && !OpenDialog1) {
+        OpenDialog1 = new QFileDialog(this);
+        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+        OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+        OpenDialog1->setNameFilter(QStringLiteral("Image (*.jpg *.jpeg)"));
+    }
+    const QString path = fPickPhoto ? fPickPhoto() : RunFileDialog(OpenDialog1);
     if (path.isEmpty()) return;
     QImage img(path);
     if (img.isNull()) {
-        Report(path + QStringLiteral(": the image cannot be read"));
+        Report(QStringLiteral("画像を読み込めません: ") + path);
         return;
     }
     UploadPhoto(img);
-    fCommentBadge = static_cast<int>(flsComment.size());
-    SetBadge(ksTabControl1, ksTabItem0, fCommentBadge);
+}
+
+QString TFrameAlarm::RunFileDialog(QFileDialog* dialog) {
+    dialog->selectFile(QString());
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+    return dialog->selectedFiles().first();
 }
 
 void TFrameAlarm::ksTableView3ItemClick(int row, const QPoint& globalPos) {
     if (!fbRight || row < 0 || static_cast<size_t>(row) >= flsComment.size()) return;
     if (!flsComment[static_cast<size_t>(row)].fbPhoto) return;
-    fPopupRow = row;
     PopupMenu1->setProperty("tag", row);
     PopupMenu1->popup(globalPos);
 }
 
 void TFrameAlarm::MenuItem1Click() {
-    const int row = fPopupRow;
-    if (row < 0 || static_cast<size_t>(row) >= flsComment.size()) return;
+    bool ok = false;
+    const int row = PopupMenu1->property("tag").toInt(&ok);
+    if (!ok || row < 0 || static_cast<size_t>(row) >= flsComment.size()) return;
     const QImage photo = flsComment[static_cast<size_t>(row)].fjpg;
-    QString path;
-    if (fPickSavePath) {
-        path = fPickSavePath();
-    } else {
-        QFileDialog dlg(this);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("jpg"));
-        dlg.setNameFilter(QStringLiteral("JPEG(*.jpg *.JPG)"));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
-            path = dlg.selectedFiles().first();
-        }
+    if (!fPickSavePath && !fSaveDialog) {
+        fSaveDialog = new QFileDialog(this);
+        fSaveDialog->setObjectName(QStringLiteral("fSaveDialog"));
+        fSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        fSaveDialog->setDefaultSuffix(QStringLiteral("jpg"));
+        fSaveDialog->setNameFilter(QStringLiteral("JPEG (*.jpg *.JPG)"));
     }
+    const QString path = fPickSavePath ? fPickSavePath() : RunFileDialog(fSaveDialog);
     if (path.isEmpty()) return;
     // The format follows the file's extension; the file appears whole or not at all.
     QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
+    ok = file.open(QIODevice::WriteOnly);
     if (ok) {
         const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
         QImageWriter writer(&file, suffix.isEmpty() ? QByteArray("jpg") : suffix);
         ok = writer.write(photo) && file.commit();
     }
-    if (!ok) Report(path + QStringLiteral(": the photo cannot be saved"));
+    if (!ok) Report(QStringLiteral("写真を保存できません: ") + path);
 }
 
 }  // namespace krv
