@@ -97,6 +97,8 @@ private:
     void FirstShow();
     void SetRow(int row, const TLauncherRow& cells);
     TLauncherRow Row(int row) const;
+    // Puts a path at the head of the recent list, stores it and rebuilds the menu.
+    void RememberPath(const QString& path);
     bool ConfirmDiscard();
     void CheckCellClick(int col, int row, bool check);
     void StartRun(bool autoRun);
@@ -127,6 +129,7 @@ private:
     QString fPath;
     QStringList fArgs;
     bool fShown = false;
+    bool fItemsEnabled = true;  // ChangeItemsState's last value
     bool fQuitting = false;
 };
 

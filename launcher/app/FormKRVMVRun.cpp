@@ -34,6 +34,7 @@ bool TFormKRVMV::Running() const {
 }
 
 void TFormKRVMV::ChangeItemsState(bool value) {
+    fItemsEnabled = value;
     fNew->setEnabled(value);
     fOpen->setEnabled(value);
     fRecent->setEnabled(value);
@@ -184,28 +185,24 @@ void TFormKRVMV::changeEvent(QEvent* event) {
 
 void TFormKRVMV::closeEvent(QCloseEvent* event) {
     if (!fQuitting) {
-        if (!Running() && HasDiff() &&
-            !(fConfirm && fConfirm(QString::fromUtf8("変更を破棄してもよろしいですか？")))) {
+        const bool confirmed =
+            Running() ? fConfirm && fConfirm(QString::fromUtf8(kStopRunning)) : ConfirmDiscard();
+        if (!confirmed) {
             event->ignore();
             return;
-        }
-        if (Running()) {
-            if (!(fConfirm && fConfirm(QString::fromUtf8(kStopRunning)))) {
-                event->ignore();
-                return;
-            }
         }
     }
     SendTerminateCmd();
     event->accept();
     QMainWindow::closeEvent(event);
+    // Closing the window ends the launcher, also when it was hidden in the tray (Qt quits by
+    // itself only when a visible window closes).
+    QCoreApplication::quit();
 }
 
 void TFormKRVMV::StopAndQuit() {
     fQuitting = true;
-    SendTerminateCmd();
     close();
-    QCoreApplication::quit();
 }
 
 }  // namespace krv
