@@ -94,7 +94,7 @@ void TMOStringGrid::PaintDefault(QPainter& p, int col, int row, QRect& r, TGridD
         button.state |= QStyle::State_Enabled;
         style()->drawControl(QStyle::CE_PushButtonBevel, &button, &p, this);
         DrawGridButton(p, col, row, r);
-        p.drawText(r, int(column.Alignment) | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        p.drawText(r, flags, text);  // one line: data cells never break
         selectionFrame(r);
         return;
     }

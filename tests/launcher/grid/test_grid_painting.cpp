@@ -90,6 +90,17 @@ TEST_F(GridWidgetTest, HeldPushButtonLooksPressed) {
     EXPECT_EQ(Paint(grid, 3, 1), raised);
 }
 
+TEST_F(GridWidgetTest, PushButtonCaptionFollowsTheColumnsVerticalAlignment) {
+    grid.Grid().SetCell(3, 1, "Go");
+    auto paintAligned = [&](TAlignmentV v) {
+        TMOGridColumn c = grid.Grid().Column(3);
+        c.AlignmentV = v;
+        grid.Grid().SetColumn(3, c);
+        return Paint(grid, 3, 1);
+    };
+    EXPECT_NE(paintAligned(TAlignmentV::tavTop), paintAligned(TAlignmentV::tavBottom));
+}
+
 TEST_F(GridWidgetTest, AmpersandIsShownAsItself) {
     // With prefix processing "A&&B" would look like "A&B".
     grid.Grid().SetCell(2, 1, "A&B");
