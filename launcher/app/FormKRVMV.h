@@ -103,6 +103,8 @@ private:
     void CheckCellClick(int col, int row, bool check);
     void StartRun(bool autoRun);
     void ReportStartFailure(int row, const QString& error);
+    // Minimised by a run: into the tray when there is one.
+    void MinimiseWindow();
 
     TMOStringGrid* fGrid = nullptr;
     QLineEdit* edtSvr = nullptr;

@@ -85,11 +85,11 @@ void TFormKRVMV::StartRun(bool autoRun) {
     if (!fBlock) DebugLine(QStringLiteral("shared block: not created, retried every second"));
     statusBar()->clearMessage();
     for (int r : rows) OpenKRVViewer(r);
-    if (autoRun) showMinimized();
+    if (autoRun) MinimiseWindow();
     fTimer->start();
     TimerTimer();
     tbtnExecute->setChecked(true);
-    if (!autoRun) showMinimized();
+    if (!autoRun) MinimiseWindow();
 }
 
 void TFormKRVMV::RunMultiViewer() {
@@ -170,6 +170,13 @@ void TFormKRVMV::PmiViewClick() {
     show();
     raise();
     activateWindow();
+}
+
+void TFormKRVMV::MinimiseWindow() {
+    showMinimized();
+    // A window already minimised into the tray gets no state change that would hide it again
+    // (a run from the tray's menu).
+    if (fTray && fTray->isVisible()) hide();
 }
 
 void TFormKRVMV::changeEvent(QEvent* event) {
