@@ -301,9 +301,15 @@ bool TFormKRVMV::HasDiff() const {
     return LinesDiffer(fWorkSL, SaveToSl());
 }
 
-bool TFormKRVMV::LoadFromFile(const QString& path) {
+void TFormKRVMV::RememberPath(const QString& path) {
     fHistories->AddHistory(path);
     fHistories->UpDate();
+    // Rebuilding the menu enables it; during a run a recent file must not replace the table.
+    if (!fItemsEnabled) fRecent->setEnabled(false);
+}
+
+bool TFormKRVMV::LoadFromFile(const QString& path) {
+    RememberPath(path);
     std::string bytes, error;
     TLauncherTable table = Table();
     std::vector<std::string> lines;
@@ -323,8 +329,7 @@ bool TFormKRVMV::LoadFromFile(const QString& path) {
 }
 
 bool TFormKRVMV::SaveToFile(const QString& path) {
-    fHistories->AddHistory(path);
-    fHistories->UpDate();
+    RememberPath(path);
     std::string error;
     if (!WriteFileAtomic(S(path), JoinFileLines(SaveToSl()), error)) {
         if (fShowError) fShowError(Q(error));
@@ -391,8 +396,7 @@ void TFormKRVMV::FirstShow() {
     if (!fArgs.isEmpty() && QFileInfo(fArgs.first()).isFile()) {
         // Absolute, so the recent list still finds it from another folder.
         const QString path = QFileInfo(fArgs.first()).absoluteFilePath();
-        fHistories->AddHistory(path);
-        fHistories->UpDate();
+        RememberPath(path);
         if (LoadFromFile(path)) {
             fPath = path;
             loaded = true;

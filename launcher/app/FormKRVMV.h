@@ -97,10 +97,14 @@ private:
     void FirstShow();
     void SetRow(int row, const TLauncherRow& cells);
     TLauncherRow Row(int row) const;
+    // Puts a path at the head of the recent list, stores it and rebuilds the menu.
+    void RememberPath(const QString& path);
     bool ConfirmDiscard();
     void CheckCellClick(int col, int row, bool check);
     void StartRun(bool autoRun);
     void ReportStartFailure(int row, const QString& error);
+    // Minimised by a run: into the tray when there is one.
+    void MinimiseWindow();
 
     TMOStringGrid* fGrid = nullptr;
     QLineEdit* edtSvr = nullptr;
@@ -127,6 +131,7 @@ private:
     QString fPath;
     QStringList fArgs;
     bool fShown = false;
+    bool fItemsEnabled = true;  // ChangeItemsState's last value
     bool fQuitting = false;
 };
 

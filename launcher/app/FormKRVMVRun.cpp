@@ -34,6 +34,7 @@ bool TFormKRVMV::Running() const {
 }
 
 void TFormKRVMV::ChangeItemsState(bool value) {
+    fItemsEnabled = value;
     fNew->setEnabled(value);
     fOpen->setEnabled(value);
     fRecent->setEnabled(value);
@@ -84,11 +85,11 @@ void TFormKRVMV::StartRun(bool autoRun) {
     if (!fBlock) DebugLine(QStringLiteral("shared block: not created, retried every second"));
     statusBar()->clearMessage();
     for (int r : rows) OpenKRVViewer(r);
-    if (autoRun) showMinimized();
+    if (autoRun) MinimiseWindow();
     fTimer->start();
     TimerTimer();
     tbtnExecute->setChecked(true);
-    if (!autoRun) showMinimized();
+    if (!autoRun) MinimiseWindow();
 }
 
 void TFormKRVMV::RunMultiViewer() {
@@ -171,6 +172,13 @@ void TFormKRVMV::PmiViewClick() {
     activateWindow();
 }
 
+void TFormKRVMV::MinimiseWindow() {
+    showMinimized();
+    // A window already minimised into the tray gets no state change that would hide it again
+    // (a run from the tray's menu).
+    if (fTray && fTray->isVisible()) hide();
+}
+
 void TFormKRVMV::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     // Minimised, the window lives in the tray alone; without a tray it stays minimised.
@@ -184,28 +192,24 @@ void TFormKRVMV::changeEvent(QEvent* event) {
 
 void TFormKRVMV::closeEvent(QCloseEvent* event) {
     if (!fQuitting) {
-        if (!Running() && HasDiff() &&
-            !(fConfirm && fConfirm(QString::fromUtf8("変更を破棄してもよろしいですか？")))) {
+        const bool confirmed =
+            Running() ? fConfirm && fConfirm(QString::fromUtf8(kStopRunning)) : ConfirmDiscard();
+        if (!confirmed) {
             event->ignore();
             return;
-        }
-        if (Running()) {
-            if (!(fConfirm && fConfirm(QString::fromUtf8(kStopRunning)))) {
-                event->ignore();
-                return;
-            }
         }
     }
     SendTerminateCmd();
     event->accept();
     QMainWindow::closeEvent(event);
+    // Closing the window ends the launcher, also when it was hidden in the tray (Qt quits by
+    // itself only when a visible window closes).
+    QCoreApplication::quit();
 }
 
 void TFormKRVMV::StopAndQuit() {
     fQuitting = true;
-    SendTerminateCmd();
     close();
-    QCoreApplication::quit();
 }
 
 }  // namespace krv

@@ -1,5 +1,6 @@
 // KRVMV: the launcher of up to 16 viewers.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <clocale>
@@ -13,21 +14,25 @@
 int main(int argc, char** argv) {
     krv::ExeVersionData();  // read once, at start
     int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    std::setlocale(LC_NUMERIC, "C");
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
 
-    // The switches work while a launcher runs: before the single-instance test.
+    // The switches work while a launcher runs (before the single-instance test) and without
+    // a display (no window is made).
     const QString first = args.value(0);
-    if (first.compare(QLatin1String("/REGSERVER"), Qt::CaseInsensitive) == 0) {
-        krv::RegisterFileType(QCoreApplication::applicationFilePath());
+    const bool reg = first.compare(QLatin1String("/REGSERVER"), Qt::CaseInsensitive) == 0;
+    const bool unreg = first.compare(QLatin1String("/UNREGSERVER"), Qt::CaseInsensitive) == 0;
+    if (reg || unreg) {
+        const QCoreApplication core(qtArgc, argv);
+        if (reg)
+            krv::RegisterFileType(QCoreApplication::applicationFilePath());
+        else
+            krv::UnregisterFileType();
         return 0;
     }
-    if (first.compare(QLatin1String("/UNREGSERVER"), Qt::CaseInsensitive) == 0) {
-        krv::UnregisterFileType();
-        return 0;
-    }
+
+    QApplication app(qtArgc, argv);
+    std::setlocale(LC_NUMERIC, "C");
 
     const krv::TSingleInstance instance;
     if (!instance.Acquired()) {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <algorithm>
 
 #include "MOStringGrid.h"
 
@@ -63,9 +64,12 @@ void TMOStringGrid::PaintDefault(QPainter& p, int col, int row, QRect& r, TGridD
         p.fillRect(r, m.GetBrushColor(col, row));
         if (column.ButtonStyle() == TMOColumnButtonStyle::cbsCheckBox) {
             const int left = r.left() + r.width() / 2 - 7;
+            // The frame control draws a square box centred in the 14-pixel strip, not one
+            // stretched over the row's height.
+            const int side = std::min(14, r.height());
             QStyleOptionButton box;
             box.initFrom(this);
-            box.rect = QRect(left, r.top(), 14, r.height());
+            box.rect = QRect(left + (14 - side) / 2, r.top() + (r.height() - side) / 2, side, side);
             box.state |= text == QLatin1String("1") ? QStyle::State_On : QStyle::State_Off;
             box.state |= QStyle::State_Enabled;
             style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, this);
@@ -90,7 +94,7 @@ void TMOStringGrid::PaintDefault(QPainter& p, int col, int row, QRect& r, TGridD
         button.state |= QStyle::State_Enabled;
         style()->drawControl(QStyle::CE_PushButtonBevel, &button, &p, this);
         DrawGridButton(p, col, row, r);
-        p.drawText(r, int(column.Alignment) | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        p.drawText(r, flags, text);  // one line: data cells never break
         selectionFrame(r);
         return;
     }

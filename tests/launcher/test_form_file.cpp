@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 
@@ -193,6 +194,26 @@ TEST_F(FormTest, LockedWhileRunning) {
     EXPECT_TRUE(form->Grid()->Grid().CanEditCell(2, 1));
     EXPECT_TRUE(form->findChild<QAction*>("PmiRun")->isEnabled());
     EXPECT_FALSE(form->findChild<QAction*>("PmiStop")->isEnabled());
+}
+
+TEST_F(FormTest, SavingDuringARunKeepsTheRecentMenuLocked) {
+    form->ChangeItemsState(false);
+    form->FileSaveAsAccept(File("during.krvmv"));
+    ASSERT_EQ(form->Histories()->Entries().value(0), File("during.krvmv"));
+    EXPECT_FALSE(form->findChild<QMenu*>("Recent")->isEnabled())
+        << "a recent file must not replace the table of running viewers";
+    form->ChangeItemsState(true);
+    EXPECT_TRUE(form->findChild<QMenu*>("Recent")->isEnabled());
+}
+
+TEST_F(FormTest, ClosingTheWindowEndsTheLauncherAlsoFromTheTray) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::qWait(50);
+    form->hide();  // as it lives in the notification area
+    QTimer::singleShot(0, form.get(), &QWidget::close);
+    QTimer::singleShot(3000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0);
 }
 
 TEST_F(FormTest, RecentMenuMostRecentFirstAtMostTen) {

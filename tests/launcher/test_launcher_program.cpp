@@ -201,8 +201,12 @@ TEST_F(LauncherProgram, RunsTwoViewersAgainstTheServerAndStopsThemOnSigterm) {
 TEST_F(LauncherProgram, FileTypeSwitchesInAnyCaseWorkWithoutAWindow) {
     TTempDir home;
     const std::string data = (home.Path() / "data").string();
-    const std::map<std::string, std::string> env = {
-        {"HOME", home.Path().string()}, {"XDG_DATA_HOME", data}, {"QT_QPA_PLATFORM", "offscreen"}};
+    // No display to connect to (an install script's session): the switches need none.
+    const std::map<std::string, std::string> env = {{"HOME", home.Path().string()},
+                                                    {"XDG_DATA_HOME", data},
+                                                    {"QT_QPA_PLATFORM", "xcb"},
+                                                    {"DISPLAY", ":9876"},
+                                                    {"WAYLAND_DISPLAY", "krv-none"}};
     const std::filesystem::path desktop = home.Path() / "data/applications/KRVMVFile.desktop";
     // Only the first argument counts.
     const pid_t reg = SpawnLauncher({"/RegServer", "/UNREGSERVER"}, env);

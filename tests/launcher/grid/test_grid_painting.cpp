@@ -30,6 +30,28 @@ TEST_F(GridWidgetTest, CheckBoxTickedOnlyByExactOne) {
     }
 }
 
+// The pixels of a cell that differ from its background.
+QRect Drawn(const QImage& img, const QColor& background) {
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y) != background) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(GridWidgetTest, CheckBoxIsASquareCentredInTheCell) {
+    const QColor background = grid.Grid().GetBrushColor(1, 1);
+    for (const char* text : {"1", "0"}) {
+        grid.Grid().SetCell(1, 1, text);
+        const QRect box = Drawn(Paint(grid, 1, 1), background);
+        ASSERT_FALSE(box.isEmpty()) << text;
+        EXPECT_LE(box.width(), 14) << text;
+        EXPECT_LE(box.height(), 14) << text;
+        EXPECT_NEAR(box.center().x(), kCell.center().x(), 1) << text;
+        EXPECT_NEAR(box.center().y(), kCell.center().y(), 1) << text;
+    }
+}
+
 TEST_F(GridWidgetTest, StripedRowsPaintTheStripeColour) {
     grid.Grid().SetGridStyle(TMOGridStyle::mgsStriped);
     grid.Grid().SetStripeColor(Qt::yellow);
@@ -66,6 +88,17 @@ TEST_F(GridWidgetTest, HeldPushButtonLooksPressed) {
     EXPECT_NE(Paint(grid, 3, 1), raised);
     grid.FButtonDown = QPoint(0, 0);
     EXPECT_EQ(Paint(grid, 3, 1), raised);
+}
+
+TEST_F(GridWidgetTest, PushButtonCaptionFollowsTheColumnsVerticalAlignment) {
+    grid.Grid().SetCell(3, 1, "Go");
+    auto paintAligned = [&](TAlignmentV v) {
+        TMOGridColumn c = grid.Grid().Column(3);
+        c.AlignmentV = v;
+        grid.Grid().SetColumn(3, c);
+        return Paint(grid, 3, 1);
+    };
+    EXPECT_NE(paintAligned(TAlignmentV::tavTop), paintAligned(TAlignmentV::tavBottom));
 }
 
 TEST_F(GridWidgetTest, AmpersandIsShownAsItself) {
