@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include "AboutBox.h"
+#include "GuideDocument.h"
 #include "LauncherFile.h"
 #include "MOStringGrid.h"
 #include "OpenFileHistories.h"
@@ -158,9 +159,11 @@ void TFormKRVMV::BuildActions() {
     QAction* guide = help->addAction(QStringLiteral("User's &Guide"));
     guide->setObjectName(QStringLiteral("GuideMenu"));
     connect(guide, &QAction::triggered, this, [] {
-        // Relative to the process's current folder; a missing document shows nothing.
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(QDir::current().absoluteFilePath("KRVMultiViewer.pdf")));
+        // A missing document shows nothing.
+        const std::string path =
+            GuideDocumentPath(QDir::currentPath().toStdString(),
+                              QCoreApplication::applicationDirPath().toStdString());
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
     });
     QAction* about = help->addAction(QStringLiteral("&About..."));
     about->setObjectName(QStringLiteral("AboutMenu"));

@@ -91,4 +91,17 @@ TEST(GuidePdf, ViewerGuideIsBesideTheProgram) {
     }
 }
 
+// What the launcher's Help > User's Guide opens when its current folder has none.
+TEST(GuidePdf, LauncherGuideIsBesideTheProgram) {
+    const QString pdf = QStringLiteral(KRV_LAUNCHER_DIR "/KRVMultiViewer.pdf");
+    ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+    QPdfDocument doc;
+    ASSERT_EQ(doc.load(pdf), QPdfDocument::Error::None);
+    const QString text = AllText(doc);
+    for (const char* part :
+         {"KRVMultiViewer", "Launcher files", "Starting", "The tray", "/REGSERVER", "Passwords"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+    }
+}
+
 }  // namespace
