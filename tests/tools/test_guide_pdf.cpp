@@ -35,7 +35,8 @@ TEST(GuidePdf, WritesTheMarkdownAsPagesWithItsTitle) {
     ASSERT_TRUE(dir.isValid());
     QByteArray md =
         "# Plant Guide\n\nPress **Connect**.\n\n| option | meaning |\n|---|---|\n"
-        "| -SERVER HOST | server address |\n\n";
+        "| -SERVER HOST | server address |\n\n"
+        "Projects/<project> holds the project; text after it stays.\n\n";
     // Long enough for a second page.
     for (int i = 0; i < 120; ++i) md += "Paragraph " + QByteArray::number(i) + ".\n\n";
     md += "Last line 接続.\n";
@@ -48,8 +49,9 @@ TEST(GuidePdf, WritesTheMarkdownAsPagesWithItsTitle) {
     EXPECT_GE(doc.pageCount(), 2);
     EXPECT_EQ(doc.metaData(QPdfDocument::MetaDataField::Title).toString(), "Plant Guide");
     const QString text = AllText(doc);
-    for (const char* part : {"Plant Guide", "Connect", "-SERVER HOST", "server address",
-                             "Paragraph 119", "Last line"}) {
+    for (const char* part :
+         {"Plant Guide", "Connect", "-SERVER HOST", "server address", "Paragraph 119", "Last line",
+          "Projects/<project> holds", "text after it stays"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
     }
     EXPECT_FALSE(text.contains("**")) << "Markdown marks are layout, not text";

@@ -34,7 +34,9 @@ int main(int argc, char** argv) {
     const QString text = QString::fromUtf8(in.readAll());
 
     QTextDocument doc;
-    doc.setMarkdown(text);
+    // Angle brackets are text ("Projects/<project>"), never markup that swallows what follows.
+    doc.setMarkdown(text, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                          QTextDocument::MarkdownNoHTML));
     if (doc.isEmpty()) return Fail(args[1] + " holds no text");
     QFont font = doc.defaultFont();
     font.setPointSizeF(10.5);
