@@ -3,7 +3,9 @@
 // box writes a user's file back, and the back step goes through the editors first.
 #include <qcustomplot.h>
 
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -187,6 +189,51 @@ private slots:
         QCOMPARE(x->range().upper, day.upper);
         QCOMPARE(chart->ValueAxis(0)->range().upper, 100.0);
         QVERIFY(!chart->Fetching());  // same length as fetched
+    }
+
+    void datePickerMovesTheWindowOnceItCloses() {
+        TFrameFMXTrend screen;
+        screen.resize(900, 600);
+        screen.show();
+        TTrendChart* chart = screen.MainChart();
+        QSignalSpy loaded(chart, &TTrendChart::dataLoaded);
+        screen.Load(kTrend, std::string());  // range 5: today from midnight
+        QVERIFY(loaded.wait(5000));
+        QCPAxis* x = chart->Plot()->xAxis;
+        const double start = x->range().lower;
+        auto* date = chart->findChild<QDateEdit*>(QStringLiteral("deStart"));
+        QVERIFY(date);
+        QCalendarWidget* calendar = date->calendarWidget();
+        QVERIFY(calendar);
+        const QDate today = date->date();
+
+        // The picker opens from the edit's arrow. Walking through it moves nothing while it
+        // is open; when it closes the window starts at the date it left in the edit.
+        const QPoint arrow(date->width() - 5, date->height() / 2);
+        QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, arrow);
+        QTRY_VERIFY(calendar->window()->isVisible());
+        calendar->setSelectedDate(today.addDays(-1));
+        QCOMPARE(x->range().lower, start);
+        QVERIFY(!chart->Fetching());
+        calendar->window()->hide();
+        QTRY_COMPARE(x->range().lower, start - 86400);
+        QVERIFY(chart->Fetching());
+        QVERIFY(loaded.wait(5000));
+
+        // A picked date places the window from it, unaligned, once the picker has closed.
+        QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, arrow);
+        QTRY_VERIFY(calendar->window()->isVisible());
+        emit calendar->clicked(today.addDays(-3));
+        QTRY_COMPARE(x->range().lower, start - 3 * 86400);
+        QCOMPARE(x->range().upper, start - 2 * 86400);
+        QVERIFY(!calendar->window()->isVisible());
+        QCOMPARE(date->date(), today.addDays(-3));
+
+        // Without series the edits do nothing.
+        screen.Load(QByteArray("<KorvaneTrend/>"), std::string());
+        const QCPRange empty = x->range();
+        date->setDate(today.addDays(-10));
+        QCOMPARE(x->range(), empty);
     }
 
     void rangeBoxWritesAUserFileBack() {
