@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -472,6 +473,15 @@ private slots:
         dialog->selectFile(out);
         QMetaObject::invokeMethod(dialog, "accept");
         QCOMPARE(ReadAll(out), QByteArray::fromStdString(csv));
+        // The one dialog comes back with no file name, in the folder last used.
+        Click(&screen, "btnCSV");
+        QCOMPARE(screen.findChildren<QFileDialog*>().size(), 1);
+        QTRY_VERIFY(dialog->isVisible());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), QString());
+        QCOMPARE(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
+        dialog->reject();
 
         // The same with the tables closed, and they stay closed.
         Click(&screen, "btnCloseTable");
