@@ -189,6 +189,15 @@ private slots:
         QCOMPARE(x->range().upper, day.upper);
         QCOMPARE(chart->ValueAxis(0)->range().upper, 100.0);
         QVERIFY(!chart->Fetching());  // same length as fetched
+
+        // After a drag by any amount the window still has the default length: it zooms.
+        for (const double by : {3600.0, 1234.567, -0.001}) {
+            x->setRange(x->range().lower + by, x->range().upper + by);
+            emit chart->Plot()->mouseDoubleClick(&press);
+            QVERIFY(std::abs(x->range().size() - day.size() / 2) < 1e-3);
+            emit chart->Plot()->mouseDoubleClick(&press);
+            QCOMPARE(x->range().lower, day.lower);
+        }
     }
 
     void datePickerMovesTheWindowOnceItCloses() {
