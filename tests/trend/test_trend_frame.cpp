@@ -313,7 +313,14 @@ private slots:
         QCOMPARE(Find<QLineEdit>(&screen, "edTitle")->text(), QString());
         Find<QLineEdit>(&screen, "edTitle")->setText(QStringLiteral("Plant"));
         Find<QDoubleSpinBox>(&screen, "tbLineWeight")->setValue(3);
+        QSignalSpy compLoaded(screen.CompChart(), &TTrendChart::dataLoaded);
+        QTest::qWait(50);  // the load's own fetches
+        server.ClearRecords();
         Click(&screen, "btnEntireDone");
+        // Only the comparison chart asks again (for its own window); the main one keeps its data.
+        QVERIFY(!screen.MainChart()->Fetching());
+        QVERIFY(compLoaded.wait(5000));
+        QCOMPARE(server.Requests().size(), size_t{1});
         QCOMPARE(screen.Tabs()->currentIndex(), 0);
         QCOMPARE(screen.Document().Def().fEntire.fTitle, std::string("Plant"));
         auto* line = qobject_cast<QCPGraph*>(screen.CompChart()->Plottable(0));
