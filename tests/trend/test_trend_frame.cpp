@@ -236,6 +236,24 @@ private slots:
         QCOMPARE(img.pixel(2, 0), qRgba(0, 0, 255, 128));
         const QImage y = YResetImage(Qt::red, QSize(24, 24));
         QCOMPARE(y.pixelColor(2, 12).alpha(), 0);  // the inset stays clear
+        // Colours as drawn, smoothing aside.
+        auto near = [](QColor a, QColor b) {
+            return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                             std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())}) <= 48;
+        };
+        QVERIFY(near(y.pixelColor(12, 7), Qt::red));  // the glyph's stem
+
+        // On the chart: the glyph fills its button, in the button's text colour.
+        TFrameFMXTrend screen;
+        auto* button = Find<QToolButton>(screen.MainChart(), "btnYReset");
+        QPalette pal = button->palette();
+        pal.setColor(QPalette::ButtonText, QColor(0, 0, 200));
+        button->setPalette(pal);
+        const QImage shot = button->grab().toImage();
+        const int c = button->width() / 2;
+        QVERIFY(near(shot.pixelColor(c, button->height() / 2), QColor(0, 0, 200)));
+        QVERIFY(near(shot.pixelColor(c, 5), QColor(0, 0, 200)));  // the upper bar, 4 inside
+        QVERIFY(!near(shot.pixelColor(c, 2), QColor(0, 0, 200)));
     }
 
     void tagBrowserTakesTheServerWhenTheProjectCatalogueIsEmpty() {

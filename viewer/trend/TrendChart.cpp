@@ -13,8 +13,8 @@
 #include <cmath>
 
 #include "HistoryFetcher.h"
-#include "PenIcons.h"
 #include "TrendDateEdit.h"
+#include "YResetButton.h"
 
 namespace krv {
 
@@ -103,7 +103,10 @@ void TTrendChart::BuildControls() {
         return b;
     };
     QToolButton* now = button("btnNow", QStringLiteral("Now"), fTag);
-    QToolButton* yReset = button("btnYReset", QStringLiteral("Y"), fTag);
+    auto* yReset = new TYResetButton(this);
+    yReset->setObjectName(Name("btnYReset", fTag));
+    yReset->setProperty("Tag", fTag);
+    yReset->setFixedSize(now->sizeHint().height(), now->sizeHint().height());
     QToolButton* reload = button("btnReload", QStringLiteral("Reload"), fTag);
     reload->hide();
     header->addWidget(fDate);
@@ -115,9 +118,6 @@ void TTrendChart::BuildControls() {
     header->addStretch(1);
     column->addLayout(header);
     fHeaderWidgets = {fDate, fTime, fRangeBox, now, yReset};
-    // The Y-reset glyph in the colour of the button's text.
-    yReset->setIcon(QIcon(QPixmap::fromImage(
-        YResetImage(yReset->palette().color(QPalette::ButtonText), QSize(24, 24)))));
 
     fPlot = new QCustomPlot(this);
     fPlot->setObjectName(Name("chartTrend", fTag));
