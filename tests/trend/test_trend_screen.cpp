@@ -61,6 +61,15 @@ private:
         return path.toStdString();
     }
 
+    // The screen shown with kTrend loaded and the answer to its first fetch applied.
+    static bool ShowLoaded(TFrameFMXTrend& screen) {
+        screen.resize(900, 600);
+        screen.show();
+        QSignalSpy loaded(screen.MainChart(), &TTrendChart::dataLoaded);
+        screen.Load(kTrend, std::string());
+        return loaded.wait(5000);
+    }
+
 private slots:
     void initTestCase() {
         now = LocalNowSeconds();
@@ -167,12 +176,8 @@ private slots:
 
     void doubleClickZoomsAroundThePointerAndBack() {
         TFrameFMXTrend screen;
-        screen.resize(900, 600);
-        screen.show();
+        QVERIFY(ShowLoaded(screen));
         TTrendChart* chart = screen.MainChart();
-        QSignalSpy loaded(chart, &TTrendChart::dataLoaded);
-        screen.Load(kTrend, std::string());
-        QVERIFY(loaded.wait(5000));
         QCPAxis* x = chart->Plot()->xAxis;
         const QCPRange day = x->range();
         const QPointF at(x->coordToPixel(day.lower + day.size() / 4), 50);
@@ -202,12 +207,9 @@ private slots:
 
     void datePickerMovesTheWindowOnceItCloses() {
         TFrameFMXTrend screen;
-        screen.resize(900, 600);
-        screen.show();
+        QVERIFY(ShowLoaded(screen));  // range 5: today from midnight
         TTrendChart* chart = screen.MainChart();
         QSignalSpy loaded(chart, &TTrendChart::dataLoaded);
-        screen.Load(kTrend, std::string());  // range 5: today from midnight
-        QVERIFY(loaded.wait(5000));
         QCPAxis* x = chart->Plot()->xAxis;
         const double start = x->range().lower;
         auto* date = chart->findChild<QDateEdit*>(QStringLiteral("deStart"));
