@@ -172,6 +172,26 @@ private slots:
         Click(&screen, "btnPenCancel");
         QCOMPARE(screen.Tabs()->currentIndex(), 0);
         QCOMPARE(screen.PenList()->item(0)->text(), QStringLiteral("Plant/A"));
+
+        // The boxes keep small limits whole and show them briefly, with ".".
+        screen.Load(
+            "<KorvaneTrend><Items><Item Tag=\"T\" Min=\"-0.00000123\" Max=\"2e-9\"/>"
+            "</Items></KorvaneTrend>",
+            std::string());
+        screen.EditPen(0);
+        auto* minBox = Find<QDoubleSpinBox>(&screen, "edMin");
+        QCOMPARE(minBox->text(), QStringLiteral("-1.23e-06"));
+        Click(&screen, "btnPenDone");
+        QCOMPARE(pens[0].fMin, ThroughSingle(-0.00000123));
+        QCOMPARE(pens[0].fMax, ThroughSingle(2e-9));
+        // Typed text counts at each keystroke, exponents included.
+        screen.EditPen(0);
+        minBox->selectAll();
+        QTest::keyClicks(minBox, "-2.5e3");
+        QCOMPARE(minBox->value(), -2500.0);
+        QTest::keyClicks(minBox, "x");  // refused
+        QCOMPARE(minBox->text(), QStringLiteral("-2.5e3"));
+        Click(&screen, "btnPenCancel");
     }
 
     void thirtyTwoPensAtMostAndFifteenIcons() {
