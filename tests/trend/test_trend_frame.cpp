@@ -181,6 +181,7 @@ private slots:
         screen.EditPen(0);
         auto* minBox = Find<QDoubleSpinBox>(&screen, "edMin");
         QCOMPARE(minBox->text(), QStringLiteral("-1.23e-06"));
+        QCOMPARE(Find<QDoubleSpinBox>(&screen, "edMax")->text(), QStringLiteral("2e-09"));
         Click(&screen, "btnPenDone");
         QCOMPARE(pens[0].fMin, ThroughSingle(-0.00000123));
         QCOMPARE(pens[0].fMax, ThroughSingle(2e-9));
@@ -189,6 +190,12 @@ private slots:
         minBox->selectAll();
         QTest::keyClicks(minBox, "-2.5e3");
         QCOMPARE(minBox->value(), -2500.0);
+        minBox->setValue(100000000);
+        QCOMPARE(minBox->text(), QStringLiteral("100000000"));
+        minBox->setValue(0.1);
+        QCOMPARE(minBox->text(), QStringLiteral("0.1"));
+        minBox->selectAll();
+        QTest::keyClicks(minBox, "-2.5e3");
         QTest::keyClicks(minBox, "x");  // refused
         QCOMPARE(minBox->text(), QStringLiteral("-2.5e3"));
         Click(&screen, "btnPenCancel");

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <charconv>
+#include <cmath>
 
 #include "NumberText.h"
 
@@ -15,8 +16,12 @@ TNumberBox::TNumberBox(QWidget* parent) : QDoubleSpinBox(parent) {
 }
 
 QString TNumberBox::textFromValue(double value) const {
+    // Plain digits down to 0.0001 (as a general format would), the shortest form below.
+    const float f = static_cast<float>(value);
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(value));
+    const auto r = std::abs(f) >= 1e-4f || f == 0.0f
+                       ? std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed)
+                       : std::to_chars(buf, buf + sizeof buf, f);
     return r.ec == std::errc() ? QString::fromLatin1(buf, static_cast<qsizetype>(r.ptr - buf))
                                : QString();
 }

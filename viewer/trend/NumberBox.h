@@ -4,9 +4,9 @@
 
 namespace krv {
 
-// A single-precision number box: shows a value in the shortest form that reads back as the
-// same single (with "." and, for very small or large values, an exponent), and keeps every
-// value its range holds, however small, instead of rounding to a fixed count of decimals.
+// A single-precision number box: shows a value in the shortest text that reads back as the
+// same single (with "."; an exponent only below 0.0001), and keeps every value its range
+// holds, however small, instead of rounding to a fixed count of decimals.
 class TNumberBox : public QDoubleSpinBox {
     Q_OBJECT
 public:
