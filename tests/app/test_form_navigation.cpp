@@ -334,6 +334,22 @@ TEST_F(FormNavigation, TheBackStepAsksTheTrendScreenFirst) {
     EXPECT_EQ(ViewerMutex().Depth(), 0);
 }
 
+TEST_F(FormNavigation, TheTrendScreenKeepsItsDefinitionWhileOtherDocumentsShow) {
+    WriteServerFile("P.KRVT",
+                    "<KorvaneTrend><Items><Item Caption=\"Flow\" Tag=\"FLOW\"/></Items>"
+                    "<Range>3</Range></KorvaneTrend>");
+    Login();
+    form->InternalLoad("P.KRVT", false);
+    auto* trend = Find<TFrameFMXTrend>("FrameFMXTrend1");
+    ASSERT_NE(trend, nullptr);
+    ASSERT_EQ(trend->PenList()->count(), 1);
+    form->InternalLoad("STARTUP.KRVE", false);
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
+    EXPECT_EQ(Find<TFrameFMXTrend>("FrameFMXTrend1"), trend);
+    EXPECT_EQ(trend->PenList()->count(), 1);
+    EXPECT_EQ(trend->Document().Def().fRange, 3);
+}
+
 TEST_F(FormNavigation, AnImageAndAPdfAreFetchedFromTheServerAndSteppedBackTo) {
     Login();
     form->resize(900, 700);

@@ -39,6 +39,23 @@ TEST_F(ChartModelTest, DoubleClickZoomsInFromTheDefaultLengthAndBack) {
     EXPECT_EQ(m.fY[1].hi, 6);  // equal ends: min + 1
 }
 
+TEST_F(ChartModelTest, DoubleClickZoomsInAfterADrag) {
+    // A drag moves both ends by the same number of chart seconds; read back as date-times
+    // the length differs from the placed one by rounding only.
+    for (int k = -50; k <= 50; ++k) {
+        const double by = k * 37.123;
+        m.Now(DT(2024, 3, 15, 10, 7, 30));
+        m.BeginFetch();
+        m.fView = TTimeWindow{KeyDateTime(ChartKey(m.fView.start) + by),
+                              KeyDateTime(ChartKey(m.fView.end) + by)};
+        const double c = m.fView.start + kTen / 2;
+        EXPECT_FALSE(m.DoubleClick(c));
+        EXPECT_NEAR(m.fView.end - m.fView.start, kTen / 2, 1e-9) << by;
+        EXPECT_FALSE(m.DoubleClick(c));  // back, and the fetched length is the same
+        EXPECT_EQ(m.fView.start, m.fDefault.start);
+    }
+}
+
 TEST_F(ChartModelTest, DoubleClickBackFetchesWhenTheFetchedLengthDiffers) {
     m.Wheel(-120);  // wider than the default
     m.BeginFetch();

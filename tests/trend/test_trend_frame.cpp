@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -171,6 +172,33 @@ private slots:
         Click(&screen, "btnPenCancel");
         QCOMPARE(screen.Tabs()->currentIndex(), 0);
         QCOMPARE(screen.PenList()->item(0)->text(), QStringLiteral("Plant/A"));
+
+        // The boxes keep small limits whole and show them briefly, with ".".
+        screen.Load(
+            "<KorvaneTrend><Items><Item Tag=\"T\" Min=\"-0.00000123\" Max=\"2e-9\"/>"
+            "</Items></KorvaneTrend>",
+            std::string());
+        screen.EditPen(0);
+        auto* minBox = Find<QDoubleSpinBox>(&screen, "edMin");
+        QCOMPARE(minBox->text(), QStringLiteral("-1.23e-06"));
+        QCOMPARE(Find<QDoubleSpinBox>(&screen, "edMax")->text(), QStringLiteral("2e-09"));
+        Click(&screen, "btnPenDone");
+        QCOMPARE(pens[0].fMin, ThroughSingle(-0.00000123));
+        QCOMPARE(pens[0].fMax, ThroughSingle(2e-9));
+        // Typed text counts at each keystroke, exponents included.
+        screen.EditPen(0);
+        minBox->selectAll();
+        QTest::keyClicks(minBox, "-2.5e3");
+        QCOMPARE(minBox->value(), -2500.0);
+        minBox->setValue(100000000);
+        QCOMPARE(minBox->text(), QStringLiteral("100000000"));
+        minBox->setValue(0.1);
+        QCOMPARE(minBox->text(), QStringLiteral("0.1"));
+        minBox->selectAll();
+        QTest::keyClicks(minBox, "-2.5e3");
+        QTest::keyClicks(minBox, "x");  // refused
+        QCOMPARE(minBox->text(), QStringLiteral("-2.5e3"));
+        Click(&screen, "btnPenCancel");
     }
 
     void thirtyTwoPensAtMostAndFifteenIcons() {
@@ -235,6 +263,24 @@ private slots:
         QCOMPARE(img.pixel(2, 0), qRgba(0, 0, 255, 128));
         const QImage y = YResetImage(Qt::red, QSize(24, 24));
         QCOMPARE(y.pixelColor(2, 12).alpha(), 0);  // the inset stays clear
+        // Colours as drawn, smoothing aside.
+        auto near = [](QColor a, QColor b) {
+            return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                             std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())}) <= 48;
+        };
+        QVERIFY(near(y.pixelColor(12, 7), Qt::red));  // the glyph's stem
+
+        // On the chart: the glyph fills its button, in the button's text colour.
+        TFrameFMXTrend screen;
+        auto* button = Find<QToolButton>(screen.MainChart(), "btnYReset");
+        QPalette pal = button->palette();
+        pal.setColor(QPalette::ButtonText, QColor(0, 0, 200));
+        button->setPalette(pal);
+        const QImage shot = button->grab().toImage();
+        const int c = button->width() / 2;
+        QVERIFY(near(shot.pixelColor(c, button->height() / 2), QColor(0, 0, 200)));
+        QVERIFY(near(shot.pixelColor(c, 5), QColor(0, 0, 200)));  // the upper bar, 4 inside
+        QVERIFY(!near(shot.pixelColor(c, 2), QColor(0, 0, 200)));
     }
 
     void tagBrowserTakesTheServerWhenTheProjectCatalogueIsEmpty() {
@@ -312,7 +358,14 @@ private slots:
         QCOMPARE(Find<QLineEdit>(&screen, "edTitle")->text(), QString());
         Find<QLineEdit>(&screen, "edTitle")->setText(QStringLiteral("Plant"));
         Find<QDoubleSpinBox>(&screen, "tbLineWeight")->setValue(3);
+        QSignalSpy compLoaded(screen.CompChart(), &TTrendChart::dataLoaded);
+        QTest::qWait(50);  // the load's own fetches
+        server.ClearRecords();
         Click(&screen, "btnEntireDone");
+        // Only the comparison chart asks again (for its own window); the main one keeps its data.
+        QVERIFY(!screen.MainChart()->Fetching());
+        QVERIFY(compLoaded.wait(5000));
+        QCOMPARE(server.Requests().size(), size_t{1});
         QCOMPARE(screen.Tabs()->currentIndex(), 0);
         QCOMPARE(screen.Document().Def().fEntire.fTitle, std::string("Plant"));
         auto* line = qobject_cast<QCPGraph*>(screen.CompChart()->Plottable(0));
@@ -472,6 +525,15 @@ private slots:
         dialog->selectFile(out);
         QMetaObject::invokeMethod(dialog, "accept");
         QCOMPARE(ReadAll(out), QByteArray::fromStdString(csv));
+        // The one dialog comes back with no file name, in the folder last used.
+        Click(&screen, "btnCSV");
+        QCOMPARE(screen.findChildren<QFileDialog*>().size(), 1);
+        QTRY_VERIFY(dialog->isVisible());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), QString());
+        QCOMPARE(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
+        dialog->reject();
 
         // The same with the tables closed, and they stay closed.
         Click(&screen, "btnCloseTable");

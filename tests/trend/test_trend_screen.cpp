@@ -3,7 +3,9 @@
 // box writes a user's file back, and the back step goes through the editors first.
 #include <qcustomplot.h>
 
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -57,6 +59,15 @@ private:
         f.open(QIODevice::WriteOnly);
         f.write(bytes);
         return path.toStdString();
+    }
+
+    // The screen shown with kTrend loaded and the answer to its first fetch applied.
+    static bool ShowLoaded(TFrameFMXTrend& screen) {
+        screen.resize(900, 600);
+        screen.show();
+        QSignalSpy loaded(screen.MainChart(), &TTrendChart::dataLoaded);
+        screen.Load(kTrend, std::string());
+        return loaded.wait(5000);
     }
 
 private slots:
@@ -165,12 +176,8 @@ private slots:
 
     void doubleClickZoomsAroundThePointerAndBack() {
         TFrameFMXTrend screen;
-        screen.resize(900, 600);
-        screen.show();
+        QVERIFY(ShowLoaded(screen));
         TTrendChart* chart = screen.MainChart();
-        QSignalSpy loaded(chart, &TTrendChart::dataLoaded);
-        screen.Load(kTrend, std::string());
-        QVERIFY(loaded.wait(5000));
         QCPAxis* x = chart->Plot()->xAxis;
         const QCPRange day = x->range();
         const QPointF at(x->coordToPixel(day.lower + day.size() / 4), 50);
@@ -187,6 +194,57 @@ private slots:
         QCOMPARE(x->range().upper, day.upper);
         QCOMPARE(chart->ValueAxis(0)->range().upper, 100.0);
         QVERIFY(!chart->Fetching());  // same length as fetched
+
+        // After a drag by any amount the window still has the default length: it zooms.
+        for (const double by : {3600.0, 1234.567, -0.001}) {
+            x->setRange(x->range().lower + by, x->range().upper + by);
+            emit chart->Plot()->mouseDoubleClick(&press);
+            QVERIFY(std::abs(x->range().size() - day.size() / 2) < 1e-3);
+            emit chart->Plot()->mouseDoubleClick(&press);
+            QCOMPARE(x->range().lower, day.lower);
+        }
+    }
+
+    void datePickerMovesTheWindowOnceItCloses() {
+        TFrameFMXTrend screen;
+        QVERIFY(ShowLoaded(screen));  // range 5: today from midnight
+        TTrendChart* chart = screen.MainChart();
+        QSignalSpy loaded(chart, &TTrendChart::dataLoaded);
+        QCPAxis* x = chart->Plot()->xAxis;
+        const double start = x->range().lower;
+        auto* date = chart->findChild<QDateEdit*>(QStringLiteral("deStart"));
+        QVERIFY(date);
+        QCalendarWidget* calendar = date->calendarWidget();
+        QVERIFY(calendar);
+        const QDate today = date->date();
+
+        // The picker opens from the edit's arrow. Walking through it moves nothing while it
+        // is open; when it closes the window starts at the date it left in the edit.
+        const QPoint arrow(date->width() - 5, date->height() / 2);
+        QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, arrow);
+        QTRY_VERIFY(calendar->window()->isVisible());
+        calendar->setSelectedDate(today.addDays(-1));
+        QCOMPARE(x->range().lower, start);
+        QVERIFY(!chart->Fetching());
+        calendar->window()->hide();
+        QTRY_COMPARE(x->range().lower, start - 86400);
+        QVERIFY(chart->Fetching());
+        QVERIFY(loaded.wait(5000));
+
+        // A picked date places the window from it, unaligned, once the picker has closed.
+        QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, arrow);
+        QTRY_VERIFY(calendar->window()->isVisible());
+        emit calendar->clicked(today.addDays(-3));
+        QTRY_COMPARE(x->range().lower, start - 3 * 86400);
+        QCOMPARE(x->range().upper, start - 2 * 86400);
+        QVERIFY(!calendar->window()->isVisible());
+        QCOMPARE(date->date(), today.addDays(-3));
+
+        // Without series the edits do nothing.
+        screen.Load(QByteArray("<KorvaneTrend/>"), std::string());
+        const QCPRange empty = x->range();
+        date->setDate(today.addDays(-10));
+        QCOMPARE(x->range(), empty);
     }
 
     void rangeBoxWritesAUserFileBack() {

@@ -109,8 +109,8 @@ private:
     void SelectTagEntry(const QString& text);
     void OnCatalogue(std::vector<std::string> lines);
     void ChooseCsvFile();
-    // After a pen or whole-chart change: redraw, refetch, copy, write back.
-    void AfterEdit(bool rebuild);
+    // After a pen was added, changed or deleted: redraw, refetch, copy, write back.
+    void AfterPenEdit();
 
     TTrendDocument fDoc;
     QStackedWidget* fTabs = nullptr;

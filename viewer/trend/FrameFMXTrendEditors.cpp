@@ -112,8 +112,8 @@ void TFrameFMXTrend::EditPen(int index) {
     fTabs->setCurrentIndex(tabPenEdit);
 }
 
-void TFrameFMXTrend::AfterEdit(bool rebuild) {
-    if (rebuild) BuildSeries();
+void TFrameFMXTrend::AfterPenEdit() {
+    BuildSeries();
     ApplyEntire();
     UpdateAddButton();
     fMain->LoadDbData();
@@ -126,7 +126,7 @@ void TFrameFMXTrend::CompletePenEditor() {
     const int index = CompletePen(fDoc.Def().fItems, fiEdit, fPenEditor->Values());
     fTabs->setCurrentIndex(tabChart);
     if (index < 0) return;  // the pen is gone, or the list is full
-    AfterEdit(true);
+    AfterPenEdit();
 }
 
 void TFrameFMXTrend::ConfirmDelete() {
@@ -147,7 +147,7 @@ void TFrameFMXTrend::ConfirmDelete() {
 void TFrameFMXTrend::DeleteEditedPen() {
     if (!DeletePen(fDoc.Def().fItems, fiEdit)) return;
     fiEdit = -1;
-    AfterEdit(true);
+    AfterPenEdit();
     fTabs->setCurrentIndex(tabChart);
 }
 
@@ -159,7 +159,10 @@ void TFrameFMXTrend::EditEntire() {
 void TFrameFMXTrend::CompleteEntire() {
     fDoc.Def().fEntire = fEntireEditor->Values();
     fTabs->setCurrentIndex(tabChart);
-    AfterEdit(false);
+    ApplyEntire();
+    CopyToComp(false);
+    fDoc.Touch();
+    AutoSave();
 }
 
 void TFrameFMXTrend::ShowTagList(bool reload) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
@@ -115,7 +116,9 @@ void TFrameFMXTrend::ChooseCsvFile() {
         connect(fCsvDialog, &QFileDialog::fileSelected, this,
                 [this](const QString& path) { ExportCsv(path); });
     }
-    fCsvDialog->selectFile(QString());
+    // No file name from the last export (selectFile ignores an empty one); the folder stays.
+    if (auto* name = fCsvDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clear();
     fCsvDialog->open();
 }
 

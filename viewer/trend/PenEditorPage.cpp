@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "NumberBox.h"
 #include "PenIcons.h"
 
 namespace krv {
@@ -19,12 +20,10 @@ QString U8(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QDoubleSpinBox* NumberBox(const char* name, QWidget* parent) {
-    auto* box = new QDoubleSpinBox(parent);
+TNumberBox* NumberBox(const char* name, QWidget* parent) {
+    auto* box = new TNumberBox(parent);
     box->setObjectName(QLatin1String(name));
-    box->setLocale(QLocale::c());  // numbers with "." whatever the locale
     box->setRange(kEditorMin, kEditorMax);
-    box->setDecimals(7);
     box->setKeyboardTracking(true);
     return box;
 }

@@ -3,7 +3,6 @@
 #include <qcustomplot.h>
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGestureEvent>
 #include <QHBoxLayout>
 #include <QPinchGesture>
@@ -14,7 +13,8 @@
 #include <cmath>
 
 #include "HistoryFetcher.h"
-#include "PenIcons.h"
+#include "TrendDateEdit.h"
+#include "YResetButton.h"
 
 namespace krv {
 
@@ -86,9 +86,8 @@ void TTrendChart::BuildControls() {
     column->setSpacing(2);
 
     auto* header = new QHBoxLayout;
-    fDate = new QDateEdit(this);
+    fDate = new TTrendDateEdit(this);
     fDate->setObjectName(Name("deStart", fTag));
-    fDate->setCalendarPopup(true);
     fDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     fTime = new QTimeEdit(this);
     fTime->setObjectName(Name("teStart", fTag));
@@ -104,7 +103,10 @@ void TTrendChart::BuildControls() {
         return b;
     };
     QToolButton* now = button("btnNow", QStringLiteral("Now"), fTag);
-    QToolButton* yReset = button("btnYReset", QStringLiteral("Y"), fTag);
+    auto* yReset = new TYResetButton(this);
+    yReset->setObjectName(Name("btnYReset", fTag));
+    yReset->setProperty("Tag", fTag);
+    yReset->setFixedSize(now->sizeHint().height(), now->sizeHint().height());
     QToolButton* reload = button("btnReload", QStringLiteral("Reload"), fTag);
     reload->hide();
     header->addWidget(fDate);
@@ -116,9 +118,6 @@ void TTrendChart::BuildControls() {
     header->addStretch(1);
     column->addLayout(header);
     fHeaderWidgets = {fDate, fTime, fRangeBox, now, yReset};
-    // The Y-reset glyph in the colour of the button's text.
-    yReset->setIcon(QIcon(QPixmap::fromImage(
-        YResetImage(yReset->palette().color(QPalette::ButtonText), QSize(24, 24)))));
 
     fPlot = new QCustomPlot(this);
     fPlot->setObjectName(Name("chartTrend", fTag));
@@ -162,6 +161,7 @@ void TTrendChart::BuildControls() {
     });
     connect(fRangeBox, &QComboBox::activated, this, &TTrendChart::OnRangeBox);
     connect(fDate, &QDateEdit::dateChanged, this, [this] { OnEdited(); });
+    connect(fDate, &TTrendDateEdit::pickerClosed, this, [this] { OnEdited(); });
     connect(fTime, &QTimeEdit::timeChanged, this, [this] { OnEdited(); });
     connect(fPlot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
             [this] { OnXRangeChanged(); });
@@ -426,8 +426,7 @@ double TTrendChart::ShownStart() const {
 }
 
 void TTrendChart::OnEdited() {
-    if (fbInternalUpdate || !fModel.HasSeries()) return;
-    if (fDate->calendarWidget() && fDate->calendarWidget()->isVisible()) return;
+    if (fbInternalUpdate || fDate->Showing() || !fModel.HasSeries()) return;
     const double before = fModel.fView.start;
     fModel.TypedStart(ShownStart());
     ApplyView();

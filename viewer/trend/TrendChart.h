@@ -15,7 +15,6 @@ class QCPAxis;
 class QCPGraph;
 class QCPTextElement;
 class QComboBox;
-class QDateEdit;
 class QHBoxLayout;
 class QTimeEdit;
 class QToolButton;
@@ -23,6 +22,7 @@ class QToolButton;
 namespace krv {
 
 class THistoryFetcher;
+class TTrendDateEdit;
 struct TFetchJob;
 
 // One trend chart: its header (date and time edits, range box, "Now", Y reset), the plot
@@ -118,7 +118,7 @@ private:
     std::vector<QCPAbstractPlottable*> fPlottables;
     std::vector<QCPGraph*> fFillerMarks;  // grey markers of stacked pens' filler points
     std::vector<QCPAxis*> fAxes;
-    QDateEdit* fDate = nullptr;
+    TTrendDateEdit* fDate = nullptr;
     QTimeEdit* fTime = nullptr;
     QComboBox* fRangeBox = nullptr;
     bool fbInternalUpdate = false;

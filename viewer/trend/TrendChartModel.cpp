@@ -1,6 +1,18 @@
 #include "TrendChartModel.h"
 
+#include <cmath>
+
 namespace krv {
+
+namespace {
+
+// Window lengths compared as the user sees them: a view read back from the chart's keys
+// after a drag differs from the placed one by rounding alone (far below a millisecond).
+bool SameLength(const TTimeWindow& a, const TTimeWindow& b) {
+    return std::abs((a.end - a.start) - (b.end - b.start)) < 1e-8;
+}
+
+}  // namespace
 
 void TTrendChartModel::SetPens(const std::vector<TTrendItem>& pens) {
     fPens = pens;
@@ -41,14 +53,14 @@ void TTrendChartModel::Wheel(int delta) {
 
 bool TTrendChartModel::DoubleClick(double c) {
     if (!HasSeries()) return false;
-    if (fView.end - fView.start == fDefault.end - fDefault.start) {
+    if (SameLength(fView, fDefault)) {
         const double h = (fView.end - fView.start) / 4;
         fView = TTimeWindow{c - h, c + h};
         return false;
     }
     fView = fDefault;
     ResetY();
-    return fDefault.end - fDefault.start != fFetched.end - fFetched.start;
+    return !SameLength(fDefault, fFetched);
 }
 
 bool TTrendChartModel::ViewChanged() const {
