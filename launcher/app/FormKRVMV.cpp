@@ -318,7 +318,7 @@ bool TFormKRVMV::LoadFromFile(const QString& path) {
     std::vector<std::string> lines;
     bool ok = ReadTextFile(S(path), bytes, error);
     if (ok) {
-        lines = SplitFileLines(bytes);
+        lines = SplitLines(bytes);
         ok = LinesToTable(lines, table, error);
     }
     if (!ok) {

@@ -49,20 +49,6 @@ std::string JoinTrimmed(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::vector<std::string> SplitFileLines(std::string_view text) {
-    if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        lines.emplace_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.emplace_back(text.substr(start));
-    return lines;
-}
-
 std::string JoinFileLines(const std::vector<std::string>& lines) {
     std::string bytes(kBom);
     for (const std::string& l : lines) {

@@ -5,15 +5,12 @@
 #include <vector>
 
 #include "LauncherTable.h"
+#include "TextLines.h"  // SplitLines: the lines of a launcher file
 
 namespace krv {
 
 constexpr int kLauncherLines = 21;
 constexpr const char* kLauncherFormatTag = "KRVMV1.0";
-
-// The lines of a launcher file's text: a leading UTF-8 byte-order mark is skipped, CR LF, LF
-// and CR end lines, a line end at the very end adds no empty line.
-std::vector<std::string> SplitFileLines(std::string_view text);
 
 // The bytes of a launcher file: the byte-order mark, then every line followed by CR LF.
 std::string JoinFileLines(const std::vector<std::string>& lines);

@@ -17,7 +17,7 @@ void MoveToFront(std::vector<std::string>& list, const std::string& path) {
 
 void TRecentList::SetStored(std::string_view text) {
     fList.clear();
-    for (std::string& line : SplitFileLines(text)) {
+    for (std::string& line : SplitLines(text)) {
         if (!line.empty()) fList.push_back(std::move(line));
     }
 }

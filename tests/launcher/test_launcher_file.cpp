@@ -48,7 +48,7 @@ TEST(LauncherFileLines, LineEndsAndByteOrderMark) {
         {"bom only once", "\xEF\xBB\xBF\xEF\xBB\xBF", {"\xEF\xBB\xBF"}},
         {"empty", "", {}},
     };
-    for (const LineCase& c : cases) EXPECT_EQ(SplitFileLines(c.text), c.lines) << c.name;
+    for (const LineCase& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << c.name;
 }
 
 TEST(LauncherFileLines, WrittenWithBomAndCrLfAfterEveryLine) {
@@ -85,7 +85,7 @@ TEST(LauncherFile, WrittenTableReadsBackUnchanged) {
 
     TLauncherTable back;
     std::string error;
-    ASSERT_TRUE(LinesToTable(SplitFileLines(JoinFileLines(lines)), back, error)) << error;
+    ASSERT_TRUE(LinesToTable(SplitLines(JoinFileLines(lines)), back, error)) << error;
     EXPECT_EQ(back, t);
     EXPECT_FALSE(LinesDiffer(lines, TableToLines(back)));
 }
@@ -194,7 +194,7 @@ TEST(LauncherFile, DemoFileStartsTwoViewersAgainstTheDemoServer) {
     char buf[4096];
     for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
     std::fclose(f);
-    const std::vector<std::string> lines = SplitFileLines(bytes);
+    const std::vector<std::string> lines = SplitLines(bytes);
     TLauncherTable t;
     ASSERT_TRUE(LinesToTable(lines, t, error)) << error;
     EXPECT_FALSE(LinesDiffer(lines, TableToLines(t))) << "written as the launcher writes it";

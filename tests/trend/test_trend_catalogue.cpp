@@ -10,6 +10,7 @@
 #include "TagBrowserModel.h"
 #include "TestLogin.h"
 #include "TestServer.h"
+#include "TextLines.h"
 #include "TrendCatalogue.h"
 
 namespace krv {
@@ -30,7 +31,7 @@ TEST(TrendCatalogue, LinesEndWithCrLfOrEither) {
         {"a\n\rb", {"a", "", "b"}},  // LF then CR: two ends
         {"", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(CatalogueLines(c.text), c.lines) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
 }
 
 TEST(TrendCatalogue, FieldsSplitAtTabsAndQuotes) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "TextLines.h"
 #include "Utf8.h"
 
 namespace krv {
@@ -82,19 +83,6 @@ std::vector<std::string> SplitQuoted(std::string_view text, char sep) {
     return out;
 }
 
-std::vector<std::string> CatalogueLines(std::string_view text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        out.emplace_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) out.emplace_back(text.substr(start));
-    return out;
-}
-
 std::string DecodeText(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
     if (bytes.substr(0, 2) == "\xFF\xFE") return FromUtf16(bytes.substr(2), false);
@@ -115,7 +103,7 @@ bool ReadTrendMenu(const std::string& folder, std::vector<std::string>& list) {
     std::string bytes(static_cast<size_t>(size), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
-    std::vector<std::string> lines = CatalogueLines(DecodeText(bytes));
+    std::vector<std::string> lines = SplitLines(DecodeText(bytes));
     if (lines.empty() || !ParseInteger(lines.front())) return false;
     lines.erase(lines.begin());
     list = std::move(lines);

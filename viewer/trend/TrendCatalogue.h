@@ -20,10 +20,6 @@ inline std::vector<std::string> CataloguePath(std::string_view path) {
     return SplitQuoted(path, '/');
 }
 
-// The lines of a text; CR LF, LF and CR each end a line. A last line without an end counts
-// when it is not empty.
-std::vector<std::string> CatalogueLines(std::string_view text);
-
 // Text bytes as UTF-8: a byte-order mark (UTF-8, UTF-16 LE or BE) decides and is dropped;
 // without one the bytes are taken as UTF-8, the locale's encoding.
 std::string DecodeText(std::string_view bytes);
