@@ -133,6 +133,22 @@ TEST(HistoryFetch, AFailureStaysOnTheWorkerAndGivesNoHistory) {
     EXPECT_FALSE(inbox.jobs[0].tags[0].hist);
 }
 
+// Closing a trend screen must not wait for a server that stopped answering.
+TEST(HistoryFetch, AStalledExchangeIsCancelledAtDestruction) {
+    test::TTestServer server;
+    ASSERT_TRUE(server.Start(0));
+    SetTestLogin(server.Port());
+    test::TFaults stall;
+    stall.stall = true;
+    server.SetFaults(stall);
+    auto fetcher = std::make_unique<THistoryFetcher>([](TFetchJob) {});
+    fetcher->Request({"A"}, {1, 2});
+    ASSERT_TRUE(server.WaitForRequests(1, 5s));
+    const auto start = std::chrono::steady_clock::now();
+    fetcher.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+}
+
 TEST(HistoryFetch, NoServerGivesNoHistory) {
     SetTestLogin(1);  // nothing listens there
     Inbox inbox;

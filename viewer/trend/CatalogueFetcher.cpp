@@ -9,6 +9,7 @@ TCatalogueFetcher::TCatalogueFetcher(TDone done, TGet get)
     : fDone(std::move(done)), fGet(std::move(get)) {}
 
 TCatalogueFetcher::~TCatalogueFetcher() {
+    fCancel = true;
     if (fThread.joinable()) fThread.join();
 }
 
@@ -21,7 +22,10 @@ bool TCatalogueFetcher::Request() {
             if (fGet) {
                 fGet(lines);
             } else {
-                if (!fComm) fComm = std::make_unique<TKRVComm>();
+                if (!fComm) {
+                    fComm = std::make_unique<TKRVComm>();
+                    fComm->fNet.cancel = &fCancel;
+                }
                 fComm->GetTrend(lines);
             }
         } catch (const std::exception& e) {

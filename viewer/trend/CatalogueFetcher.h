@@ -13,7 +13,7 @@ class TKRVComm;
 
 // Asks the server for its trend catalogue on a thread of its own, one request at a time.
 // Done runs on that thread with the lines (empty when the server did not answer). The
-// destructor joins the thread.
+// destructor cancels a running exchange and joins the thread.
 class TCatalogueFetcher {
 public:
     using TGet = std::function<bool(std::vector<std::string>&)>;
@@ -34,6 +34,7 @@ private:
     TGet fGet;
     std::unique_ptr<TKRVComm> fComm;  // touched by the worker only
     std::atomic<bool> fBusy{false};
+    std::atomic<bool> fCancel{false};
     std::thread fThread;
 };
 

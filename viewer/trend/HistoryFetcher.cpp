@@ -8,7 +8,10 @@ THistoryFetcher::THistoryFetcher(TDone done, TGetHist get)
     : fDone(std::move(done)), fGet(std::move(get)) {
     if (!fGet) {
         fGet = [this](std::vector<THistTag>& tags, double from, double to) {
-            if (!fComm) fComm = std::make_unique<TKRVComm>();
+            if (!fComm) {
+                fComm = std::make_unique<TKRVComm>();
+                fComm->fNet.cancel = &fCancel;
+            }
             fComm->GetHist(tags, from, to, false);
         };
     }
@@ -21,6 +24,7 @@ THistoryFetcher::~THistoryFetcher() {
         fStop = true;
         fPending.reset();
     }
+    fCancel = true;
     fWake.notify_all();
     fThread.join();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -24,7 +25,8 @@ struct TFetchJob {
 // Fetches histories on its own thread, one request at a time. A request made while
 // another runs waits; a newer one replaces a waiting one, so only the latest is fetched
 // next. Done runs on the worker thread with each finished job; the receiver drops every
-// job whose id is not Latest(). The destructor stops and joins the thread.
+// job whose id is not Latest(). The destructor cancels a running exchange (a stalled
+// server must not hold the window) and joins the thread.
 class THistoryFetcher {
 public:
     using TGetHist = std::function<void(std::vector<THistTag>&, double, double)>;
@@ -49,6 +51,7 @@ private:
     TDone fDone;
     TGetHist fGet;
     std::unique_ptr<TKRVComm> fComm;  // touched by the worker only
+    std::atomic<bool> fCancel{false};
     mutable std::mutex fMutex;
     std::condition_variable fWake;
     std::optional<TFetchJob> fPending;
