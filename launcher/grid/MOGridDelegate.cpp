@@ -1,9 +1,7 @@
 #include "MOGridDelegate.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 
 #include "MOCellEditConfig.h"
 #include "MOStringGrid.h"
@@ -92,41 +90,20 @@ void TMOGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionVi
     editor->setGeometry(option.rect);
 }
 
-void TMOGridDelegate::CommitLater(TInplaceEdit3D* editor) {
-    QPointer<TInplaceEdit3D> guard(editor);
-    QMetaObject::invokeMethod(
-        this,
-        [this, guard] {
-            if (!guard) return;
-            emit commitData(guard);
-            emit closeEditor(guard, QAbstractItemDelegate::SubmitModelCache);
-        },
-        Qt::QueuedConnection);
-}
-
 bool TMOGridDelegate::eventFilter(QObject* watched, QEvent* event) {
-    // The base filter lets a masked edit commit only when its mask is filled, so a cleared or
-    // half-typed date would never be stored; the editor decides what its text means instead.
+    // Enter on a number that does not read keeps the editor open, showing the cell's text
+    // again with the caret one place left; everything else is the base behaviour (focus loss
+    // commits and closes).
     auto* edit = qobject_cast<TInplaceEdit3D*>(watched);
-    if (!edit) return QStyledItemDelegate::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
+    if (edit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             const TMOGridModel& m = fGrid->Grid();
             const QModelIndex cell = fGrid->currentIndex();
             bool refused = false;
             edit->TakeText(m.CellText(cell.column(), cell.row()), &refused);
-            // A number that does not read stays open, showing the cell's text again.
-            if (!refused) CommitLater(edit);
-            return refused;
+            if (refused) return true;
         }
-    } else if (event->type() == QEvent::FocusOut) {
-        // Focus moving within the editor or its drop-downs keeps it open.
-        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-            if (w == edit) return false;
-        emit commitData(edit);
-        emit closeEditor(edit, QAbstractItemDelegate::NoHint);
-        return false;
     }
     return QStyledItemDelegate::eventFilter(watched, event);
 }

@@ -31,8 +31,6 @@ protected:
 
 private:
     TInplaceEdit3D* NewInplaceEdit(QWidget* parent) const;
-    // Commits and closes the editor once the key or focus event that asked for it is done.
-    void CommitLater(TInplaceEdit3D* editor);
 
     TMOStringGrid* fGrid;
 };
