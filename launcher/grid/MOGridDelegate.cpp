@@ -81,8 +81,11 @@ void TMOGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     bool refused = false;
     const QString text = edit->TakeText(m.CellText(col, row), &refused);
     if (refused) return;  // the cell keeps its text
-    model->setData(index, text, Qt::EditRole);
-    if (m.fOnSetTextEvent) m.fOnSetTextEvent(col, row, text);
+    // The owner's set-text hook takes the text in place of the store.
+    if (m.fOnSetTextEvent)
+        m.fOnSetTextEvent(col, row, text);
+    else
+        model->setData(index, text, Qt::EditRole);
 }
 
 void TMOGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

@@ -158,6 +158,12 @@ TEST_F(GridInplaceEdit, ListItemClickStoresAtOnceAndRaisesTheListClick) {
     grid->fOnDropDown = [](int col, int row, QStringList& items) {
         items << QStringLiteral("cell %1,%2").arg(col).arg(row);
     };
+    TPopListBox* adjusted = nullptr;
+    grid->fOnDropDown2 = [&](int col, int row, TPopListBox* list) {
+        EXPECT_EQ(col, kList);
+        EXPECT_EQ(row, 3);
+        adjusted = list;
+    };
     TInplaceEdit3D* ed = Open(kList, 3);
     ASSERT_NE(ed, nullptr);
     Type(ed, "typed");  // a list editor takes typing too
@@ -165,6 +171,7 @@ TEST_F(GridInplaceEdit, ListItemClickStoresAtOnceAndRaisesTheListClick) {
     ed->DropDown();
     TPopListBox* list = ed->PopList();
     ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(adjusted, list);
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(2)->text(), "cell 2,3");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -368,6 +375,27 @@ TEST_F(GridInplaceEdit, FocusLossStoresTheTextAndRaisesTheGridsHooks) {
     EXPECT_EQ(killed, 1);
     EXPECT_FALSE(Editing());
     EXPECT_EQ(Cell(kInteger, 3), "12");
+}
+
+TEST_F(GridInplaceEdit, OwnersTextHooksSupplyAndTakeTheEditedText) {
+    grid->Grid().SetCell(kInteger, 2, "1");
+    grid->Grid().fOnGetTextEvent = [](int col, int, QString& text) {
+        if (col == kInteger) text = "40" + text;
+    };
+    std::vector<std::tuple<int, int, QString>> taken;
+    grid->Grid().fOnSetTextEvent = [&](int col, int row, const QString& text) {
+        taken.emplace_back(col, row, text);
+    };
+    TInplaceEdit3D* ed = Open(kInteger, 2);
+    ASSERT_NE(ed, nullptr);
+    EXPECT_EQ(ed->text(), "401");
+    Type(ed, "x");
+    Enter(ed);
+    EXPECT_EQ(ed->text(), "401") << "a refused number rolls back to the hook's text";
+    ed->setText("0012");
+    Enter(ed);
+    EXPECT_EQ(taken, (std::vector<std::tuple<int, int, QString>>{{kInteger, 2, "12"}}));
+    EXPECT_EQ(Cell(kInteger, 2), "1") << "the hook takes the text in place of the store";
 }
 
 }  // namespace
