@@ -1,9 +1,11 @@
 #include "MOGridDelegate.h"
 
-#include <QLineEdit>
+#include <QKeyEvent>
 #include <QPainter>
 
+#include "MOCellEditConfig.h"
 #include "MOStringGrid.h"
+#include "TInplaceEdit3D.h"
 
 namespace krv {
 
@@ -22,34 +24,91 @@ void TMOGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
 QWidget* TMOGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                        const QModelIndex& index) const {
-    const int col = index.column(), row = index.row();
-    if (fGrid->EditorFactory()) {
-        QWidget* editor = fGrid->EditorFactory()(parent, *fGrid, col, row);
-        fGrid->SetOpenEditor(editor);
-        return editor;
-    }
-    const TMOGridModel& m = fGrid->Grid();
-    auto* edit = new QLineEdit(parent);
+    QWidget* editor = fGrid->EditorFactory()
+                          ? fGrid->EditorFactory()(parent, *fGrid, index.column(), index.row())
+                          : NewInplaceEdit(parent);
+    fGrid->SetOpenEditor(editor);
+    return editor;
+}
+
+TInplaceEdit3D* TMOGridDelegate::NewInplaceEdit(QWidget* parent) const {
+    auto* edit = new TInplaceEdit3D(parent);
     edit->setObjectName(QStringLiteral("InplaceEdit"));
     edit->setFrame(false);
-    if (m.IsPasswordCell(col, row)) {
-        edit->setEchoMode(QLineEdit::Password);
-        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // '*'
+    TMOStringGrid* grid = fGrid;
+    TMOGridModel* model = &grid->Grid();
+    // The grid's hooks as they are now; later changes do not reach this editor.
+    edit->OnKillFocus = grid->fDoKillFocus;
+    edit->OnChange = grid->fDoOnChange;
+    if (grid->fOnDropDown) {
+        edit->OnDropDown = [grid, hook = grid->fOnDropDown](QStringList& items) {
+            hook(grid->Col(), grid->Row(), items);
+        };
     }
-    const TMOGridColumn& column = m.Column(col);
-    edit->setFont(column.Font);
-    edit->setInputMethodHints(column.ImeMode);
-    if (column.fMaxLength > 0) edit->setMaxLength(column.fMaxLength);
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Base, m.GetBrushColor(col, row));
-    edit->setPalette(pal);
-    fGrid->SetOpenEditor(edit);
+    if (grid->fOnDropDown2) {
+        edit->OnDropDown2 = [grid, hook = grid->fOnDropDown2](TPopListBox* list) {
+            hook(grid->Col(), grid->Row(), list);
+        };
+    }
+    edit->OnPopClick = [grid](const QString& text) { grid->DoPopClick(text); };
+    edit->OnListBoxClick = [grid](const QString& text) { grid->ListBoxClick(text); };
+    edit->OnEditButtonClick = [grid] { grid->EditButtonClick(); };
+    edit->OnCheckClick = [grid, model] { return model->ToggleCheck(grid->Col(), grid->Row()); };
     return edit;
+}
+
+void TMOGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* edit = qobject_cast<TInplaceEdit3D*>(editor);
+    if (!edit) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    const TMOGridModel& m = fGrid->Grid();
+    const int col = index.column(), row = index.row();
+    edit->LoadCell(CellEditConfig(m, col, row), m.CellText(col, row));
+    if (col < m.ColCount()) edit->setInputMethodHints(m.Column(col).ImeMode);
+}
+
+void TMOGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                   const QModelIndex& index) const {
+    auto* edit = qobject_cast<TInplaceEdit3D*>(editor);
+    if (!edit) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    TMOGridModel& m = fGrid->Grid();
+    const int col = index.column(), row = index.row();
+    bool refused = false;
+    const QString text = edit->TakeText(m.CellText(col, row), &refused);
+    if (refused) return;  // the cell keeps its text
+    // The owner's set-text hook takes the text in place of the store.
+    if (m.fOnSetTextEvent)
+        m.fOnSetTextEvent(col, row, text);
+    else
+        model->setData(index, text, Qt::EditRole);
 }
 
 void TMOGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                                            const QModelIndex&) const {
-    editor->setGeometry(option.rect.adjusted(1, 1, -1, -1));
+    editor->setGeometry(option.rect);
+}
+
+bool TMOGridDelegate::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on a number that does not read keeps the editor open, showing the cell's text
+    // again with the caret one place left; everything else is the base behaviour (focus loss
+    // commits and closes).
+    auto* edit = qobject_cast<TInplaceEdit3D*>(watched);
+    if (edit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const TMOGridModel& m = fGrid->Grid();
+            const QModelIndex cell = fGrid->currentIndex();
+            bool refused = false;
+            edit->TakeText(m.CellText(cell.column(), cell.row()), &refused);
+            if (refused) return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 }  // namespace krv

@@ -98,6 +98,10 @@ void TMOStringGrid::ListBoxClick(const QString& text) {
     if (OnListBoxClick) OnListBoxClick(Col(), Row(), str);
 }
 
+void TMOStringGrid::DoPopClick(const QString& text) {
+    fModel->SetCell(Col(), Row(), text);
+}
+
 void TMOStringGrid::EditButtonClick() {
     if (!OnEditButtonClick) return;
     const int col = Col(), row = Row();

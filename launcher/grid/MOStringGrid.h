@@ -13,6 +13,7 @@ class QUrl;
 namespace krv {
 
 class TMOGridDelegate;
+class TPopListBox;
 
 // How a cell is drawn: selected, focused (the current cell), fixed.
 struct TGridDrawState {
@@ -28,8 +29,7 @@ struct TGridDrawState {
 class TMOStringGrid : public QTableView {
     Q_OBJECT
 public:
-    // Makes a plain line edit for the cell (masked when it is a password cell); the in-place
-    // editors of the other styles plug in here.
+    // Makes another editor for the cell in place of the grid's in-place editor.
     using TEditorFactory =
         std::function<QWidget*(QWidget* parent, TMOStringGrid& grid, int col, int row)>;
 
@@ -80,15 +80,25 @@ public:
     std::function<void()> FOnRowChange;
     std::function<void(int col, int row, QString& str)> OnEditButtonClick;
     std::function<void(int col, int row, QString& str)> OnListBoxClick;
+    // Handed to each in-place editor when it is made (later changes do not reach an open
+    // one): its focus loss, its text change, and the filling and adjusting of its list
+    // before it drops down, for the current cell.
+    std::function<void()> fDoKillFocus;
+    std::function<void()> fDoOnChange;
+    std::function<void(int col, int row, QStringList& items)> fOnDropDown;
+    std::function<void(int col, int row, TPopListBox* list)> fOnDropDown2;
     // Called while a push-button cell is painted, after its face and before its caption.
     virtual void DrawGridButton(QPainter& p, int col, int row, const QRect& rect);
 
-    // The editor seam (null: the plain line edit).
+    // The editor seam (null: the grid's in-place editor, TInplaceEdit3D).
     void SetEditorFactory(TEditorFactory factory) { fEditorFactory = std::move(factory); }
     const TEditorFactory& EditorFactory() const { return fEditorFactory; }
 
     // Raises OnListBoxClick for the current cell; the handler's change of the text is dropped.
     void ListBoxClick(const QString& text);
+    // An item clicked in the editor's list: stored into the current cell at once (the open
+    // editor reloads from it).
+    void DoPopClick(const QString& text);
     // The ellipsis editor's button: the current cell's text goes through the handler and
     // back into the cell.
     void EditButtonClick();

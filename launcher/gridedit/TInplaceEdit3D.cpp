@@ -134,6 +134,10 @@ void TInplaceEdit3D::LoadCell(const TInplaceEditConfig& cfg, const QString& stor
     FConfig = cfg;
     SetEditStyle(EditStyleOf(cfg.ButtonStyle));
     setEchoMode(cfg.Password ? QLineEdit::Password : QLineEdit::Normal);
+    // Password cells show '*' whatever character the platform's style prefers.
+    const QString echo =
+        cfg.Password ? QStringLiteral("lineedit-password-character: 42") : QString();
+    if (styleSheet() != echo) setStyleSheet(echo);
     setFont(cfg.Font);
     QPalette pal;
     if (cfg.Color.isValid()) pal.setColor(QPalette::Base, cfg.Color);

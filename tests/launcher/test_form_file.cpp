@@ -1,5 +1,5 @@
 // The launcher form with its launcher files: save and load, the baseline and its questions,
-// ticking a row, the password column and the recent list.
+// ticking a row, the password column, editing the grid in place and the recent list.
 #include <QAction>
 #include <QFile>
 #include <QImage>
@@ -14,6 +14,7 @@
 #include "FormFixture.h"
 #include "LauncherFile.h"
 #include "OpenFileHistories.h"
+#include "TInplaceEdit3D.h"
 
 namespace krv::test {
 namespace {
@@ -214,6 +215,45 @@ TEST_F(FormTest, ClosingTheWindowEndsTheLauncherAlsoFromTheTray) {
     QTimer::singleShot(0, form.get(), &QWidget::close);
     QTimer::singleShot(3000, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST_F(FormTest, GridEditsItsCellsInPlace) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    TMOStringGrid* grid = form->Grid();
+    auto open = [&](int col, int row) {
+        grid->setFocus();
+        grid->SetCurrent(col, row);
+        QTest::keyClick(grid, Qt::Key_F2);
+        return qobject_cast<TInplaceEdit3D*>(grid->indexWidget(grid->currentIndex()));
+    };
+    auto type = [](QWidget* w, const QString& text) {
+        for (QChar c : text) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(w, &key);
+        }
+    };
+    struct Row {
+        int col;
+        QLineEdit::EchoMode echo;
+    } rows[] = {{2, QLineEdit::Normal}, {9, QLineEdit::Normal}, {10, QLineEdit::Password}};
+    for (const Row& r : rows) {
+        TInplaceEdit3D* ed = open(r.col, 2);
+        ASSERT_NE(ed, nullptr) << r.col;
+        EXPECT_EQ(ed->EditStyle(), TMOEditStyle::mesSimple);
+        EXPECT_EQ(ed->echoMode(), r.echo) << r.col;
+        if (r.echo == QLineEdit::Password)
+            EXPECT_EQ(ed->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, ed),
+                      '*');
+        type(ed, QStringLiteral("v%1").arg(r.col));
+        QTest::keyClick(ed, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the commit is a queued call
+        EXPECT_EQ(Cell(r.col, 2), QStringLiteral("v%1").arg(r.col));
+    }
+    EXPECT_EQ(open(1, 2), nullptr) << "the tick column toggles, it opens no editor";
+    form->ChangeItemsState(false);
+    EXPECT_EQ(open(2, 3), nullptr) << "nothing is edited while viewers run";
+    form->ChangeItemsState(true);
 }
 
 TEST_F(FormTest, RecentMenuMostRecentFirstAtMostTen) {
