@@ -395,6 +395,9 @@ void TFormKRVMV::showEvent(QShowEvent* event) {
 void TFormKRVMV::FirstShow() {
     const int missing = fGrid->verticalHeader()->length() - fGrid->viewport()->height();
     if (missing > 0 && !isMaximized()) resize(width(), height() + missing);
+    // A window first shown by a run (minimised into the tray) keeps that run's table: loading
+    // and running the recent file now, or after that run stopped, would start its viewers again.
+    if (fRunStarted) return;
     bool loaded = false;
     if (!fArgs.isEmpty() && QFileInfo(fArgs.first()).isFile()) {
         // Absolute, so the recent list still finds it from another folder.

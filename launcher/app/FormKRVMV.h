@@ -131,6 +131,7 @@ private:
     QString fPath;
     QStringList fArgs;
     bool fShown = false;
+    bool fRunStarted = false;  // a run began (perhaps before the window was ever shown)
     bool fItemsEnabled = true;  // ChangeItemsState's last value
     bool fQuitting = false;
 };

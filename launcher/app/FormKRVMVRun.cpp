@@ -69,6 +69,7 @@ bool TFormKRVMV::OpenKRVViewer(int row) {
 }
 
 void TFormKRVMV::StartRun(bool autoRun) {
+    fRunStarted = true;
     ChangeItemsState(false);
     std::vector<int> rows;
     for (int r = 1; r <= kLauncherRows; ++r)

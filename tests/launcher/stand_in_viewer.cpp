@@ -1,6 +1,6 @@
 // A stand-in for KRVViewer in the launcher's tests: records its arguments and its KRV_PASS in
 // $KRV_STANDIN_DIR/row<M>.txt, maps the shared block and writes its slot every 200 ms (from
-// its options, Left moved by 1000), and ends, writing row<M>.end, when the block asks all
+// its options, Left moved by 1000), appends its slot to starts.log, and ends, writing row<M>.end, when the block asks all
 // viewers to close. Ends by itself after a minute.
 #include <chrono>
 #include <cstdlib>
@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
         if (o == "-X") x = v;
     }
     const std::string base = std::string(dir) + "/row" + slot;
+    std::ofstream(std::string(dir) + "/starts.log", std::ios::app) << slot << '\n';
     const char* pass = std::getenv("KRV_PASS");
     {
         std::ofstream out(base + ".tmp");

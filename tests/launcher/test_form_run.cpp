@@ -127,6 +127,8 @@ TEST_F(RunTest, StartsOneViewerPerTickedRowCopiesSlotsBackAndStops) {
         5000))
         << "the viewers saw the terminate request";
     EXPECT_EQ(TSharedBlock::Open(), nullptr) << "the block is released";
+    // The run minimised the never-shown window; its first show must not run again.
+    EXPECT_EQ(ReadLines(dir.Path() / "starts.log").size(), 2u);
 }
 
 TEST_F(RunTest, NewRunGetsAFreshBlock) {
