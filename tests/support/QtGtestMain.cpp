@@ -1,4 +1,6 @@
-// Runs the alarm screen's tests on an offscreen application.
+// main() of the GoogleTest suites that need a QApplication: offscreen unless a platform is
+// set (test discovery runs the binary without the CTest environment), numbers with "."
+// whatever the locale.
 #include <gtest/gtest.h>
 
 #include <QApplication>
