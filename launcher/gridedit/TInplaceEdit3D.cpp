@@ -581,9 +581,7 @@ void TInplaceEdit3D::ShowCalendar() {
         cal->SetSaturDayColor(ArgbColor(colors.SaturDayColor));
         cal->SetDayTextColor(ArgbColor(colors.DayTextColor));
         cal->OnChange = [this] { UpdateTitle(); };
-        cal->OnMouseUp = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, const QPoint& pos) {
-            CalendarMouseUp(b, m, pos);
-        };
+        cal->OnMouseUp = [this](const QMouseEvent& e) { CalendarMouseUp(e); };
         cal->SetDate(FDate);
         FCalendar = cal;
 
@@ -674,10 +672,12 @@ void TInplaceEdit3D::GoToToday() {
     UpdateTitle();
 }
 
-void TInplaceEdit3D::CalendarMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods,
-                                     const QPoint& pos) {
-    if (!FCalendar || button != Qt::LeftButton || mods != Qt::NoModifier) return;
-    std::optional<TCalCell> cell = FCalendar->CellAt(pos);
+void TInplaceEdit3D::CalendarMouseUp(const QMouseEvent& e) {
+    // A plain left click: no modifier key, and no other button still held.
+    if (!FCalendar || e.button() != Qt::LeftButton || e.modifiers() != Qt::NoModifier ||
+        e.buttons() != Qt::NoButton)
+        return;
+    std::optional<TCalCell> cell = FCalendar->CellAt(e.position().toPoint());
     if (cell && cell->Row > 0 && !FCalendar->GetCellText(cell->Col, cell->Row).isEmpty())
         HideCalendar();
 }

@@ -9,6 +9,7 @@
 #include "InplaceEditConfig.h"
 
 class QLabel;
+class QMouseEvent;
 class QWidget;
 
 namespace krv {
@@ -112,7 +113,7 @@ private:
     void UpdateTitle();
     void GoToToday();
     void SetDateText();
-    void CalendarMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods, const QPoint& pos);
+    void CalendarMouseUp(const QMouseEvent& e);
     void WatchPopups();
     bool InsidePopups(QWidget* w) const;
     void SelectItemOfText();

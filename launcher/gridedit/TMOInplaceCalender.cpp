@@ -213,7 +213,7 @@ void TMOInplaceCalender::mouseReleaseEvent(QMouseEvent* e) {
             if (d > 0) SetDay(d);
         }
     }
-    if (OnMouseUp) OnMouseUp(e->button(), e->modifiers(), e->position().toPoint());
+    if (OnMouseUp) OnMouseUp(*e);
 }
 
 }  // namespace krv

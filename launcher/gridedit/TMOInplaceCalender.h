@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class QMouseEvent;
+
 #include "CalendarLayout.h"
 
 namespace krv {
@@ -61,7 +63,7 @@ public:
 
     std::function<void()> OnChange;
     // Every mouse release, after a click on a day has moved the date there.
-    std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, const QPoint&)> OnMouseUp;
+    std::function<void(const QMouseEvent&)> OnMouseUp;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

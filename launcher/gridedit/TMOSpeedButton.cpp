@@ -1,5 +1,6 @@
 #include "TMOSpeedButton.h"
 
+#include <QMouseEvent>
 #include <QTimer>
 
 #include "PopupPlacement.h"
@@ -16,6 +17,8 @@ TMOSpeedButton::~TMOSpeedButton() = default;
 void TMOSpeedButton::mousePressEvent(QMouseEvent* e) {
     QToolButton::mousePressEvent(e);
     FDown = true;
+    // Only the left button captures the pointer: another button held repeats nothing.
+    FCaptured = e->button() == Qt::LeftButton;
     if (FAllowTimer) {
         if (!FRepeatTimer) FRepeatTimer = std::make_unique<QTimer>();
         FRepeatTimer->disconnect();
@@ -26,13 +29,14 @@ void TMOSpeedButton::mousePressEvent(QMouseEvent* e) {
 
 void TMOSpeedButton::mouseReleaseEvent(QMouseEvent* e) {
     FDown = false;
+    FCaptured = false;
     FRepeatTimer.reset();
     QToolButton::mouseReleaseEvent(e);
 }
 
 void TMOSpeedButton::Repeat() {
     if (FRepeatTimer) FRepeatTimer->setInterval(kRepeatIntervalMs);
-    if (!FDown) return;
+    if (!FDown || !FCaptured) return;
     try {
         emit clicked(false);
     } catch (...) {

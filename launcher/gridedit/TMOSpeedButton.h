@@ -29,6 +29,7 @@ private:
 
     bool FAllowTimer = true;
     bool FDown = false;
+    bool FCaptured = false;  // held by the left button, which keeps the pointer to the button
     std::unique_ptr<QTimer> FRepeatTimer;  // only while the button is held
 };
 

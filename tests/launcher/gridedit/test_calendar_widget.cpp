@@ -123,7 +123,7 @@ TEST(InplaceCalender, ClickOnADaySelectsItAndEmptyCellsDoNothing) {
     cal.show();
     cal.SetDate(QDate(2024, 9, 10));  // starts on a Sunday: row 1 holds only the 1st
     int ups = 0;
-    cal.OnMouseUp = [&](Qt::MouseButton, Qt::KeyboardModifiers, const QPoint&) { ++ups; };
+    cal.OnMouseUp = [&](const QMouseEvent&) { ++ups; };
     QTest::mouseClick(&cal, Qt::LeftButton, {}, cal.CellRect(2, 1).center());
     EXPECT_EQ(cal.Date(), QDate(2024, 9, 10));
     QTest::mouseClick(&cal, Qt::LeftButton, {}, cal.CellRect(3, 0).center());  // heading
@@ -149,6 +149,19 @@ TEST(SpeedButton, RepeatsWhileHeldAndStopsOnRelease) {
     EXPECT_EQ(clicks, held + 1);  // the release over the button clicks once more
     EXPECT_FALSE(b.Repeating());
     EXPECT_FALSE(b.Held());
+}
+
+TEST(SpeedButton, AnotherButtonHeldRepeatsNothing) {
+    TMOSpeedButton b;
+    b.resize(14, 14);
+    b.show();
+    int clicks = 0;
+    QObject::connect(&b, &TMOSpeedButton::clicked, [&] { ++clicks; });
+    QTest::mousePress(&b, Qt::RightButton, {}, QPoint(7, 7));
+    EXPECT_TRUE(b.Held());
+    QTest::qWait(800);  // past the first repeat and a few more
+    QTest::mouseRelease(&b, Qt::RightButton, {}, QPoint(7, 7));
+    EXPECT_EQ(clicks, 0);
 }
 
 TInplaceEditConfig CalendarColumn(TMODateFormat fmt) {
@@ -224,6 +237,20 @@ TEST_F(CalendarEdit, DropDownNavigatesAndTakesTheClickedDay) {
     // April 2023 starts on a Saturday: row 1 column 0 is empty and keeps the popup open.
     QTest::mouseClick(cal, Qt::LeftButton, {}, cal->CellRect(0, 1).center());
     EXPECT_TRUE(FEdit->CalendarVisible());
+    // A day clicked with a modifier, or while another button is held, moves the date there
+    // but keeps the popup open.
+    QTest::mouseClick(cal, Qt::LeftButton, Qt::ShiftModifier, cal->CellRect(3, 3).center());
+    EXPECT_TRUE(FEdit->CalendarVisible());
+    EXPECT_EQ(cal->Date(), QDate(2023, 4, 13));
+    QPoint day = cal->CellRect(4, 3).center();
+    QMouseEvent press(QEvent::MouseButtonPress, day, cal->mapToGlobal(day), Qt::LeftButton,
+                      Qt::LeftButton | Qt::RightButton, {});
+    QCoreApplication::sendEvent(cal, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, day, cal->mapToGlobal(day), Qt::LeftButton,
+                        Qt::RightButton, {});
+    QCoreApplication::sendEvent(cal, &release);
+    EXPECT_TRUE(FEdit->CalendarVisible());
+    EXPECT_EQ(cal->Date(), QDate(2023, 4, 14));
     QTest::mouseClick(cal, Qt::LeftButton, {}, cal->CellRect(3, 4).center());  // the 20th
     EXPECT_FALSE(FEdit->CalendarVisible());
     EXPECT_EQ(FEdit->text(), "2023年04月20日");
