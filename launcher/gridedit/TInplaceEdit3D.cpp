@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
+#include <QValidator>
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -52,6 +53,19 @@ QString WithCase(const QString& s, TEditorCharCase c) {
     }
     return s;
 }
+
+// Forces the letter case on everything that enters the text: typed, pasted or composed.
+class TCaseValidator : public QValidator {
+public:
+    TCaseValidator(TEditorCharCase c, QObject* parent) : QValidator(parent), FCase(c) {}
+    State validate(QString& input, int&) const override {
+        input = WithCase(input, FCase);
+        return Acceptable;
+    }
+
+private:
+    TEditorCharCase FCase;
+};
 
 // Bottom edge (exclusive) of the screen a widget is on.
 int ScreenBottom(const QWidget* w) {
@@ -139,6 +153,11 @@ void TInplaceEdit3D::LoadCell(const TInplaceEditConfig& cfg, const QString& stor
         cfg.Password ? QStringLiteral("lineedit-password-character: 42") : QString();
     if (styleSheet() != echo) setStyleSheet(echo);
     setFont(cfg.Font);
+    const QValidator* oldCase = validator();
+    setValidator(cfg.CharCase == TEditorCharCase::ecNormal
+                     ? nullptr
+                     : new TCaseValidator(cfg.CharCase, this));
+    delete oldCase;
     QPalette pal;
     if (cfg.Color.isValid()) pal.setColor(QPalette::Base, cfg.Color);
     setPalette(pal);
@@ -430,13 +449,6 @@ void TInplaceEdit3D::keyPressEvent(QKeyEvent* e) {
                 return;
             }
         }
-    }
-    if (FConfig.CharCase != TEditorCharCase::ecNormal && !typed.isEmpty() && !isReadOnly()) {
-        QKeyEvent cased(e->type(), e->key(), e->modifiers(), WithCase(typed, FConfig.CharCase),
-                        e->isAutoRepeat(), e->count());
-        QLineEdit::keyPressEvent(&cased);
-        e->setAccepted(cased.isAccepted());
-        return;
     }
     QLineEdit::keyPressEvent(e);
 }

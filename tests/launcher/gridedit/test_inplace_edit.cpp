@@ -297,6 +297,14 @@ TEST_F(InplaceEdit, ColumnSettingsReachTheEdit) {
     FEdit->setCursorPosition(2);
     for (const char* c : {"c", "d", "e"}) TypeChar(FEdit, c);
     EXPECT_EQ(FEdit->text(), "ABCD");
+    // Pasted text takes the case too.
+    FEdit->clear();
+    FEdit->insert("xy");
+    EXPECT_EQ(FEdit->text(), "XY");
+    cfg.CharCase = TEditorCharCase::ecLowerCase;
+    FEdit->LoadCell(cfg, "Ab");
+    FEdit->insert("CD");
+    EXPECT_EQ(FEdit->text(), "abcd");
     cfg = TInplaceEditConfig{};
     FEdit->LoadCell(cfg, "plain");
     EXPECT_EQ(FEdit->echoMode(), QLineEdit::Normal);
