@@ -81,6 +81,7 @@ TInplaceEdit3D::TInplaceEdit3D(QWidget* parent) : QLineEdit(parent) {
     FButtonWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 4;
     FDate = QDate::currentDate();
     setMouseTracking(true);
+    installEventFilter(this);  // its own focus loss, see LoseFocus
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (OnChange) OnChange();
     });
@@ -144,6 +145,9 @@ void TInplaceEdit3D::SetEditStyle(TMOEditStyle v) {
 }
 
 void TInplaceEdit3D::LoadCell(const TInplaceEditConfig& cfg, const QString& storedText) {
+    // A host (an item delegate) that watches this editor commits it when the focus leaves;
+    // the editor's own focus loss comes first, so its filter moves ahead of the host's.
+    installEventFilter(this);
     HideCalendar();  // it belongs to the cell before
     FConfig = cfg;
     SetEditStyle(EditStyleOf(cfg.ButtonStyle));
@@ -454,17 +458,18 @@ void TInplaceEdit3D::keyPressEvent(QKeyEvent* e) {
 }
 
 void TInplaceEdit3D::focusInEvent(QFocusEvent* e) {
+    FFocusLost = false;
     QLineEdit::focusInEvent(e);
     if (FSpinButton) FSpinButton->setVisible(FEditStyle == TMOEditStyle::mesSpin);
 }
 
-void TInplaceEdit3D::focusOutEvent(QFocusEvent* e) {
+void TInplaceEdit3D::LoseFocus() {
+    if (FFocusLost) return;  // seen once already, through the application's filter
+    FFocusLost = true;
     QPointer<TInplaceEdit3D> self(this);
     if (OnKillFocus) OnKillFocus();
-    if (!self) return;
-    QLineEdit::focusOutEvent(e);
-    CloseUp();
-    HideCalendar();
+    if (self) CloseUp();
+    if (self) HideCalendar();
 }
 
 void TInplaceEdit3D::hideEvent(QHideEvent* e) {
@@ -711,6 +716,13 @@ bool TInplaceEdit3D::InsidePopups(QWidget* w) const {
 }
 
 bool TInplaceEdit3D::eventFilter(QObject* watched, QEvent* e) {
+    // A menu takes the focus only while it is open: the editor keeps it.
+    if (watched == this && e->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+        QPointer<TInplaceEdit3D> self(this);
+        LoseFocus();
+        return !self;  // deleted by the owner's event: nothing more may see it
+    }
     if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         bool inEditor = w == this || isAncestorOf(w);

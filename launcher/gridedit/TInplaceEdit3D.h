@@ -100,12 +100,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Focus loss: the owner's event, then the drop-downs close. Runs once per focus loss,
+    // before any host that watches the editor commits it.
+    void LoseFocus();
     void TrackButton(const QPoint& pos);
     void StopTracking();
     void UpdateTextMargins();
@@ -138,6 +140,7 @@ private:
     QPointer<QLabel> FTitleLabel;
     QDate FDate;
     bool FWatching = false;
+    bool FFocusLost = false;
 };
 
 }  // namespace krv

@@ -377,6 +377,23 @@ TEST_F(GridInplaceEdit, FocusLossStoresTheTextAndRaisesTheGridsHooks) {
     EXPECT_EQ(Cell(kInteger, 3), "12");
 }
 
+// Losing the focus raises the editor's focus-loss event first, then closes its list (the
+// list click), and only then does the grid store the text.
+TEST_F(GridInplaceEdit, FocusLossRaisesTheKillFocusBeforeTheListClickAndTheStore) {
+    QStringList order;
+    grid->fDoKillFocus = [&] { order << "kill focus"; };
+    grid->OnListBoxClick = [&](int, int, QString& str) { order << "list click " + str; };
+    QObject::connect(grid->model(), &QAbstractItemModel::dataChanged, grid,
+                     [&](const QModelIndex& i) { order << "store " + i.data().toString(); });
+    TInplaceEdit3D* ed = Open(kDropList, 1);
+    ASSERT_NE(ed, nullptr);
+    ed->DropDown();
+    Type(ed, "b");
+    FocusAway();
+    EXPECT_FALSE(Editing());
+    EXPECT_EQ(order.join(", "), "kill focus, list click banana, store banana");
+}
+
 TEST_F(GridInplaceEdit, OwnersTextHooksSupplyAndTakeTheEditedText) {
     grid->Grid().SetCell(kInteger, 2, "1");
     grid->Grid().fOnGetTextEvent = [](int col, int, QString& text) {
