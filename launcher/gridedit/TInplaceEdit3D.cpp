@@ -622,8 +622,7 @@ void TInplaceEdit3D::ShowCalendar() {
             auto* b = new TMOSpeedButton(back);
             b->setObjectName(QStringLiteral("FButton%1").arg(i++));
             b->setGeometry(n.left, 5, kNavButtonSize, kNavButtonSize);
-            b->setIcon(NavGlyph(n.glyph));
-            b->setIconSize(QSize(10, 10));
+            b->SetGlyph(NavGlyph(n.glyph));
             b->setToolTip(QString::fromUtf8(n.hint));
             QPointer<TMOInplaceCalender> target(cal);
             auto step = n.step;

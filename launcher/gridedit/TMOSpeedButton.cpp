@@ -1,5 +1,6 @@
 #include "TMOSpeedButton.h"
 
+#include <QBitmap>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -9,7 +10,16 @@ namespace krv {
 
 TMOSpeedButton::TMOSpeedButton(QWidget* parent) : QToolButton(parent) {
     setFocusPolicy(Qt::NoFocus);
-    setAutoRaise(true);
+}
+
+void TMOSpeedButton::SetGlyph(const QPixmap& glyph) {
+    QPixmap pm = glyph;
+    if (!pm.isNull()) {
+        QColor background = pm.toImage().pixelColor(0, pm.height() - 1);
+        pm.setMask(pm.createMaskFromColor(background, Qt::MaskInColor));
+    }
+    setIcon(pm);
+    setIconSize(pm.size());
 }
 
 TMOSpeedButton::~TMOSpeedButton() = default;

@@ -15,6 +15,9 @@ public:
     explicit TMOSpeedButton(QWidget* parent = nullptr);
     ~TMOSpeedButton() override;
 
+    // The glyph is drawn with the colour of its bottom-left pixel transparent.
+    void SetGlyph(const QPixmap& glyph);
+
     bool AllowTimer() const { return FAllowTimer; }
     void SetAllowTimer(bool v) { FAllowTimer = v; }
     bool Held() const { return FDown; }

@@ -228,6 +228,12 @@ TEST_F(CalendarEdit, DropDownNavigatesAndTakesTheClickedDay) {
     auto* nextMonth = popup->findChild<TMOSpeedButton*>("FButton2");
     auto* prevYear = popup->findChild<TMOSpeedButton*>("FButton0");
     ASSERT_TRUE(nextMonth && prevYear);
+    // Raised buttons whose glyphs show black triangles over the button face (the glyph's
+    // silver is transparent).
+    EXPECT_FALSE(prevYear->autoRaise());
+    QImage glyph = prevYear->icon().pixmap(10, 10).toImage();
+    EXPECT_EQ(glyph.pixelColor(0, 9).alpha(), 0);
+    EXPECT_EQ(glyph.pixelColor(2, 5), QColor(Qt::black));
     QTest::mouseClick(nextMonth, Qt::LeftButton, {}, QPoint(7, 7));
     EXPECT_EQ(title->text(), "2024年4月");
     QTest::mouseClick(prevYear, Qt::LeftButton, {}, QPoint(7, 7));
