@@ -134,12 +134,19 @@ TEST(InplaceCalender, ClickOnADaySelectsItAndEmptyCellsDoNothing) {
     EXPECT_EQ(ups, 3);
 }
 
-TEST(SpeedButton, RepeatsWhileHeldAndStopsOnRelease) {
+// A shown navigation button that counts its clicks.
+class SpeedButton : public ::testing::Test {
+protected:
+    void SetUp() override {
+        b.resize(14, 14);
+        b.show();
+        QObject::connect(&b, &TMOSpeedButton::clicked, [this] { ++clicks; });
+    }
     TMOSpeedButton b;
-    b.resize(14, 14);
-    b.show();
     int clicks = 0;
-    QObject::connect(&b, &TMOSpeedButton::clicked, [&] { ++clicks; });
+};
+
+TEST_F(SpeedButton, RepeatsWhileHeldAndStopsOnRelease) {
     QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(7, 7));
     EXPECT_TRUE(b.Repeating());
     EXPECT_EQ(clicks, 0);
@@ -151,12 +158,7 @@ TEST(SpeedButton, RepeatsWhileHeldAndStopsOnRelease) {
     EXPECT_FALSE(b.Held());
 }
 
-TEST(SpeedButton, AnotherButtonHeldRepeatsNothing) {
-    TMOSpeedButton b;
-    b.resize(14, 14);
-    b.show();
-    int clicks = 0;
-    QObject::connect(&b, &TMOSpeedButton::clicked, [&] { ++clicks; });
+TEST_F(SpeedButton, AnotherButtonHeldRepeatsNothing) {
     QTest::mousePress(&b, Qt::RightButton, {}, QPoint(7, 7));
     EXPECT_TRUE(b.Held());
     QTest::qWait(800);  // past the first repeat and a few more
