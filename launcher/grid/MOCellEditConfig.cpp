@@ -2,22 +2,6 @@
 
 namespace krv {
 
-namespace {
-
-TEditorCharCase EditorCase(TEditCharCase c) {
-    switch (c) {
-        case TEditCharCase::ecUpperCase:
-            return TEditorCharCase::ecUpperCase;
-        case TEditCharCase::ecLowerCase:
-            return TEditorCharCase::ecLowerCase;
-        case TEditCharCase::ecNormal:
-            break;
-    }
-    return TEditorCharCase::ecNormal;
-}
-
-}  // namespace
-
 TInplaceEditConfig CellEditConfig(const TMOGridModel& grid, int col, int row) {
     TInplaceEditConfig cfg;
     cfg.Password = grid.IsPasswordCell(col, row);
@@ -30,7 +14,7 @@ TInplaceEditConfig CellEditConfig(const TMOGridModel& grid, int col, int row) {
     cfg.SpinButtonOption = column.SpinButtonOption;
     cfg.DateFormat = column.DateFormat;
     cfg.CalColors = column.CalColors;
-    cfg.CharCase = EditorCase(column.fCharCase);
+    cfg.CharCase = column.fCharCase;
     cfg.MaxLength = column.fMaxLength;
     cfg.Font = column.Font;
     if (cfg.ButtonStyle == TMOColumnButtonStyle::cbsCheckBox)

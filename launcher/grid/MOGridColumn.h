@@ -10,8 +10,6 @@
 
 namespace krv {
 
-enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
-
 // The typed description of one grid column: alignment, colours, fonts, value kind and the
 // style of its cells' editor.
 class TMOGridColumn {

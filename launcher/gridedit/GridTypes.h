@@ -25,6 +25,9 @@ enum class TMOGridStyle { mgsNormal, mgsStriped };
 
 enum class TMODateFormat { dtLong, dtShort };
 
+// Letter case a column's editor forces on what is typed.
+enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
 // Spin editor limits: equal MinValue and MaxValue mean no limits.
 struct TMOSpinButtonOption {
     int Increment = 1;

@@ -8,9 +8,6 @@
 
 namespace krv {
 
-// Letter case the editor forces on what is typed.
-enum class TEditorCharCase { ecNormal, ecUpperCase, ecLowerCase };
-
 // What the in-place editor takes from the grid's column (and the cell) when it opens on a
 // cell: plain values, so the editor does not depend on the grid's classes.
 struct TInplaceEditConfig {
@@ -20,7 +17,7 @@ struct TInplaceEditConfig {
     TMOSpinButtonOption SpinButtonOption;
     TMODateFormat DateFormat = TMODateFormat::dtShort;
     TMOMonthCalColors CalColors;
-    TEditorCharCase CharCase = TEditorCharCase::ecNormal;
+    TEditCharCase CharCase = TEditCharCase::ecNormal;
     int MaxLength = 0;      // 0: no limit (a date mask sets its own length)
     bool Password = false;  // the cell is a password cell
     bool Check = false;     // state of a check-box cell (its text is "1")

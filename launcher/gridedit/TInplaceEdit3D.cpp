@@ -42,13 +42,13 @@ constexpr int kTitleHeight = 25;
 constexpr int kStatusHeight = 15;
 constexpr int kNavButtonSize = 14;
 
-QString WithCase(const QString& s, TEditorCharCase c) {
+QString WithCase(const QString& s, TEditCharCase c) {
     switch (c) {
-        case TEditorCharCase::ecUpperCase:
+        case TEditCharCase::ecUpperCase:
             return s.toUpper();
-        case TEditorCharCase::ecLowerCase:
+        case TEditCharCase::ecLowerCase:
             return s.toLower();
-        case TEditorCharCase::ecNormal:
+        case TEditCharCase::ecNormal:
             break;
     }
     return s;
@@ -57,14 +57,14 @@ QString WithCase(const QString& s, TEditorCharCase c) {
 // Forces the letter case on everything that enters the text: typed, pasted or composed.
 class TCaseValidator : public QValidator {
 public:
-    TCaseValidator(TEditorCharCase c, QObject* parent) : QValidator(parent), FCase(c) {}
+    TCaseValidator(TEditCharCase c, QObject* parent) : QValidator(parent), FCase(c) {}
     State validate(QString& input, int&) const override {
         input = WithCase(input, FCase);
         return Acceptable;
     }
 
 private:
-    TEditorCharCase FCase;
+    TEditCharCase FCase;
 };
 
 // Bottom edge (exclusive) of the screen a widget is on.
@@ -158,9 +158,8 @@ void TInplaceEdit3D::LoadCell(const TInplaceEditConfig& cfg, const QString& stor
     if (styleSheet() != echo) setStyleSheet(echo);
     setFont(cfg.Font);
     const QValidator* oldCase = validator();
-    setValidator(cfg.CharCase == TEditorCharCase::ecNormal
-                     ? nullptr
-                     : new TCaseValidator(cfg.CharCase, this));
+    setValidator(cfg.CharCase == TEditCharCase::ecNormal ? nullptr
+                                                         : new TCaseValidator(cfg.CharCase, this));
     delete oldCase;
     QPalette pal;
     if (cfg.Color.isValid()) pal.setColor(QPalette::Base, cfg.Color);

@@ -290,7 +290,7 @@ TEST_F(InplaceEdit, ColumnSettingsReachTheEdit) {
     TInplaceEditConfig cfg;
     cfg.Password = true;
     cfg.MaxLength = 4;
-    cfg.CharCase = TEditorCharCase::ecUpperCase;
+    cfg.CharCase = TEditCharCase::ecUpperCase;
     FEdit->LoadCell(cfg, "ab");
     EXPECT_EQ(FEdit->echoMode(), QLineEdit::Password);
     EXPECT_EQ(FEdit->text(), "AB");
@@ -301,7 +301,7 @@ TEST_F(InplaceEdit, ColumnSettingsReachTheEdit) {
     FEdit->clear();
     FEdit->insert("xy");
     EXPECT_EQ(FEdit->text(), "XY");
-    cfg.CharCase = TEditorCharCase::ecLowerCase;
+    cfg.CharCase = TEditCharCase::ecLowerCase;
     FEdit->LoadCell(cfg, "Ab");
     FEdit->insert("CD");
     EXPECT_EQ(FEdit->text(), "abcd");
