@@ -1,6 +1,7 @@
 // The in-place editor offscreen: drop-down lists, spin steps, ellipsis, check box, the text
 // taken back into the cell, and closing on focus loss.
 #include <QKeyEvent>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -129,6 +130,18 @@ TEST_F(InplaceEdit, FocusLossClosesTheListWithTheSelectedText) {
     FEdit->DropDown();
     ASSERT_TRUE(FEdit->ListVisible());
     ASSERT_TRUE(FEdit->hasFocus());
+    // A menu takes the focus only while it is open: that is no focus loss.
+    {
+        QMenu menu;
+        menu.addAction("item");
+        menu.popup(FEdit->mapToGlobal(QPoint(0, 0)));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(menu.isVisible());
+        menu.close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(killed, 0);
+    EXPECT_TRUE(FEdit->ListVisible());
     FOther->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(killed, 1);
