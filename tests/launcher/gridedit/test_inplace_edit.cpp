@@ -205,6 +205,20 @@ TEST_F(InplaceEdit, SpinStepsWithinLimits) {
     EXPECT_FALSE(spin->isVisible());
 }
 
+TEST_F(InplaceEdit, HeldSpinArrowRepeatsItsStep) {
+    Open();
+    TInplaceEditConfig cfg;
+    cfg.ButtonStyle = TMOColumnButtonStyle::cbsSpin;
+    FEdit->LoadCell(cfg, "10");
+    QToolButton* up = FEdit->SpinButton()->UpButton();
+    QTest::mousePress(up, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(FEdit->text().toInt() >= 12, 5000);  // repeats while held
+    QTest::mouseRelease(up, Qt::LeftButton);
+    const QString released = FEdit->text();
+    QTest::qWait(300);
+    EXPECT_EQ(FEdit->text(), released);  // and stops when let go
+}
+
 TEST_F(InplaceEdit, EllipsisRaisesItsEventOnlyWhenReleasedOverTheButton) {
     Open();
     TInplaceEditConfig cfg;
