@@ -192,16 +192,26 @@ void TMOInplaceCalender::paintEvent(QPaintEvent*) {
     p.drawLine(0, y, width() - 1, y);
 }
 
-void TMOInplaceCalender::mousePressEvent(QMouseEvent* e) {
-    QWidget::mousePressEvent(e);
-    if (e->button() != Qt::LeftButton) return;
-    FClickPending = true;
-    std::optional<TCalCell> c = CellAt(e->position().toPoint());
+void TMOInplaceCalender::SelectAt(const QPoint& pos) {
+    std::optional<TCalCell> c = CellAt(pos);
     // Only cells that hold a day can be selected.
     if (c && DayAt(c->Col, c->Row) > 0 && !(*c == FCurrent)) {
         FCurrent = *c;
         update();
     }
+}
+
+void TMOInplaceCalender::mousePressEvent(QMouseEvent* e) {
+    QWidget::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton) return;
+    FClickPending = true;
+    SelectAt(e->position().toPoint());
+}
+
+void TMOInplaceCalender::mouseMoveEvent(QMouseEvent* e) {
+    QWidget::mouseMoveEvent(e);
+    // Dragging with the button held moves the selection along, as in any grid.
+    if (FClickPending && (e->buttons() & Qt::LeftButton)) SelectAt(e->position().toPoint());
 }
 
 void TMOInplaceCalender::mouseReleaseEvent(QMouseEvent* e) {

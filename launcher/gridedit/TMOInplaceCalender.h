@@ -68,12 +68,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void ComputeLayout();
     void StepMonths(int months);
+    void SelectAt(const QPoint& pos);
     int DayAt(int col, int row) const;
     int ColWidth() const;
     int RowHeight() const;

@@ -132,6 +132,15 @@ TEST(InplaceCalender, ClickOnADaySelectsItAndEmptyCellsDoNothing) {
     EXPECT_EQ(cal.Date(), QDate(2024, 9, 30));
     EXPECT_EQ(cal.CurrentCell(), (TCalCell{0, 6}));
     EXPECT_EQ(ups, 3);
+    // Pressed on the 2nd, dragged over the empty cells to the 12th: the 12th is taken.
+    QTest::mousePress(&cal, Qt::LeftButton, {}, cal.CellRect(0, 2).center());
+    for (QPoint p : {cal.CellRect(0, 1).center(), cal.CellRect(3, 3).center()}) {
+        QMouseEvent move(QEvent::MouseMove, p, cal.mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                         {});
+        QCoreApplication::sendEvent(&cal, &move);
+    }
+    QTest::mouseRelease(&cal, Qt::LeftButton, {}, cal.CellRect(3, 3).center());
+    EXPECT_EQ(cal.Date(), QDate(2024, 9, 12));
 }
 
 // A shown navigation button that counts its clicks.
