@@ -35,6 +35,14 @@ TEST_F(FormStart, ComponentsCarryTheirNamesAndAStartWithoutArgumentsWaits) {
           "Panel0",        "Timer1"}) {
         EXPECT_NE(form->findChild<QObject*>(QLatin1String(name)), nullptr) << name;
     }
+    // The screens are made with the form, each on its tab.
+    for (const auto& [screen, tab] :
+         {std::pair{"TFrameAlarm1", "tiAlarm"}, std::pair{"TFrameGrid1", "tiGrid"},
+          std::pair{"FrameFMXTrend1", "tiTrend"}, std::pair{"fEdit", "tiEdit"}}) {
+        auto* w = Find<QWidget>(screen);
+        ASSERT_NE(w, nullptr) << screen;
+        EXPECT_TRUE(Find<QWidget>(tab)->isAncestorOf(w)) << screen;
+    }
     QTest::qWait(100);
     EXPECT_EQ(Find<QTabWidget>("TabControl1")->currentWidget(), Find<QWidget>("tiLogin"));
     EXPECT_TRUE(Find<QWidget>("Panel1")->isHidden());

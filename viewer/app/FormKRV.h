@@ -37,6 +37,7 @@ class TKRVPanel;
 class TKRVExcel;
 class TFrameMenu;
 class TFrameGrid;
+class TFrameFMXTrend;
 class TImageViewer;
 class TWebPane;
 
@@ -90,6 +91,8 @@ public:
     // The spreadsheet screen on tiEdit, made when first needed.
     TKRVExcel* SheetView();
     TFrameGrid* GridView() const { return FrameGrid1; }  // the list/grid panel on tiGrid
+    // The trend screen on tiTrend.
+    TFrameFMXTrend* TrendScreen() const { return FrameFMXTrend1; }
     TFrameMenu* Menu() const { return FrameMenu1; }
     TFrameAlarm* AlarmScreen() const { return TFrameAlarm1; }
     TImageViewer* ImageView() const { return ImageViewer1; }
@@ -119,6 +122,13 @@ private:
     void HideDocumentViews();
     void ClearScreens();
     void ShowProjectFile(const std::string& cmd, const TRenameMap& renames);
+    // Hands a project file to the screen its extension selects and returns that screen's
+    // tab; none when no screen takes the extension. A screen that cannot load it raises.
+    QWidget* LoadScreen(const std::string& ext, const std::vector<uint8_t>& bytes,
+                        const std::string& name, const std::string& path,
+                        const TRenameMap& renames);
+    // The graphic screen and the spreadsheet screen share tiEdit: one of them shows.
+    void ShowOnEdit(QWidget* view);
     // Fetches a server file into the file cache on a worker; done gets the local path
     // ("" when nothing came) on the window's thread.
     void FetchToCache(const std::string& serverPath, std::function<void(const std::string&)> done);
@@ -193,6 +203,7 @@ private:
     TKRVPanel* fEdit = nullptr;  // the graphic screen view on tiEdit
     TKRVExcel* fExcel = nullptr;  // the spreadsheet screen on tiEdit, once needed
     TFrameGrid* FrameGrid1 = nullptr;
+    TFrameFMXTrend* FrameFMXTrend1 = nullptr;
     TImageViewer* ImageViewer1 = nullptr;
     QPdfView* PdfView1 = nullptr;
     QPdfDocument* fPdfDoc = nullptr;

@@ -23,6 +23,7 @@
 #include "ImageViewer.h"
 #include "ItemSplit.h"
 #include "KRVComm.h"
+#include "KRVExcel.h"
 #include "KRVPanel.h"
 #include "ProjectPath.h"
 #include "ViewerMutex.h"
@@ -177,8 +178,7 @@ void TFormKRV::InternalLoad(std::string cmd, bool bPrior) {
             HideDocumentViews();
             if (bPrior) {
                 // The trend screen steps back within itself first.
-                if (TabControl1->currentWidget() == tiTrend && fHooks.trendPrior &&
-                    !fHooks.trendPrior()) {
+                if (TabControl1->currentWidget() == tiTrend && !fHooks.trendPrior()) {
                     FrameMenu1->DoDir(kind);
                     return;
                 }
@@ -234,35 +234,43 @@ void TFormKRV::ShowProjectFile(const std::string& cmd, const TRenameMap& renames
         // The name stays in the history: the file may come with the next project update.
         if (err != 0) throw std::runtime_error(OpenErrorText(cmd, err));
     }
-    if (ext == ".KRVG") {
-        try {
-            if (fHooks.showGrid) fHooks.showGrid({text.begin(), text.end()}, cmd);
-            TabControl1->setCurrentWidget(tiGrid);
-        } catch (const std::exception& e) {
-            fPathList.DropNewest();
-            ShowError(cmd + ": " + e.what());
-        }
-        return;
-    }
-    const bool sheet = ext == ".XLS" || ext == ".XLSX";
-    if (ext != ".KRVE" && ext != ".KRVT" && !sheet) return;  // no screen for it: the tab stays
     try {
-        const std::vector<uint8_t> bytes(text.begin(), text.end());
-        if (ext == ".KRVT") {
-            if (fHooks.showTrend) fHooks.showTrend(bytes, path);
-            TabControl1->setCurrentWidget(tiTrend);
-            return;
-        }
-        if (sheet) {
-            if (fHooks.showSheet) fHooks.showSheet(bytes, cmd);
-        } else if (fHooks.showScreen) {
-            fHooks.showScreen(bytes, cmd, renames);
-        }
-        TabControl1->setCurrentWidget(tiEdit);
+        // Any other extension loads nothing and the tab stays.
+        if (QWidget* tab = LoadScreen(ext, {text.begin(), text.end()}, cmd, path, renames))
+            TabControl1->setCurrentWidget(tab);
     } catch (const std::exception& e) {
         fPathList.DropNewest();
         ShowError(cmd + ": " + e.what());
     }
+}
+
+QWidget* TFormKRV::LoadScreen(const std::string& ext, const std::vector<uint8_t>& bytes,
+                              const std::string& name, const std::string& path,
+                              const TRenameMap& renames) {
+    if (ext == ".KRVE") {
+        fHooks.showScreen(bytes, name, renames);
+        ShowOnEdit(fEdit);
+        return tiEdit;
+    }
+    if (ext == ".XLS" || ext == ".XLSX") {
+        ShowOnEdit(SheetView());
+        fHooks.showSheet(bytes, name);
+        return tiEdit;
+    }
+    if (ext == ".KRVT") {
+        fHooks.showTrend(bytes, path);
+        return tiTrend;
+    }
+    if (ext == ".KRVG") {
+        fHooks.showGrid(bytes, name);
+        return tiGrid;
+    }
+    return nullptr;
+}
+
+void TFormKRV::ShowOnEdit(QWidget* view) {
+    if (fExcel) fExcel->setVisible(view == fExcel);
+    fEdit->setVisible(view == fEdit);
 }
 
 void TFormKRV::ShowDocument(const std::string& kind, const std::string& path,
