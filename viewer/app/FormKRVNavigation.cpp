@@ -164,6 +164,12 @@ void TFormKRV::InternalLoad(std::string cmd, bool bPrior) {
 
     TRenameMap renames;
     try {
+        // Every way out tells the side menu which kind of document was handled.
+        struct TFinish {
+            TFrameMenu* menu;
+            const std::string& kind;
+            ~TFinish() { menu->DoDir(kind); }
+        } finish{FrameMenu1, kind};
         {
             // Other viewers of the user step their histories one at a time.
             TViewerMutexLock lock(ViewerMutex());
@@ -178,21 +184,14 @@ void TFormKRV::InternalLoad(std::string cmd, bool bPrior) {
             HideDocumentViews();
             if (bPrior) {
                 // The trend screen steps back within itself first.
-                if (TabControl1->currentWidget() == tiTrend && !fHooks.trendPrior()) {
-                    FrameMenu1->DoDir(kind);
-                    return;
-                }
+                if (TabControl1->currentWidget() == tiTrend && !fHooks.trendPrior()) return;
                 const auto prior = fPathList.Back();
-                if (!prior) {
-                    FrameMenu1->DoDir(kind);
-                    return;
-                }
+                if (!prior) return;
                 cmd = *prior;
                 if (StartsWith(cmd, "::URL ")) takeUrl(cmd);
             }
             if (kind == "::URL") {
                 ShowDocument(kind, address, "::URL " + address);
-                FrameMenu1->DoDir(kind);
                 return;
             }
         }
@@ -205,9 +204,7 @@ void TFormKRV::InternalLoad(std::string cmd, bool bPrior) {
             kind = ParseDocumentCommand(cmd).extension;
             ShowProjectFile(cmd, renames);
         }
-        FrameMenu1->DoDir(kind);
     } catch (const std::exception& e) {
-        FrameMenu1->DoDir(kind);
         ShowError(e.what());
     }
 }
