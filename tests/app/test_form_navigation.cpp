@@ -663,6 +663,34 @@ TEST_F(FormNavigation, WorkbooksShowOnTheSpreadsheetScreenAndUnreadableOnesFailC
     EXPECT_FALSE(Find<TKRVExcel>("fExcel")->Model().Engine().IsOpen());
 }
 
+// A logged-out viewer keeps no live subscription under the old login, whichever screen
+// had one.
+class FormLogoutRelease : public FormNavigation,
+                          public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(FormLogoutRelease, LogoutEndsTheScreensSubscription) {
+    using namespace std::chrono_literals;
+    TWorkbookWriter w;
+    w.SetText(1, 1, 1, "[!FLOW]");
+    const std::vector<uint8_t> book = w.Save(TWorkbookWriter::wfXlsx);
+    WriteServerFile("LIVE.XLSX", std::string(book.begin(), book.end()));
+    WriteServerFile("LIVE.KRVG", "1\tPumps\t1\tFlow\t=[!FLOW]\n");
+    server.Data().live = {{"[!FLOW]", 12.25}};
+    Login();
+    form->InternalLoad(GetParam(), false);
+    ASSERT_TRUE(TakeErrorBoxes().isEmpty());
+    ASSERT_TRUE(server.WaitForSubscribers(1, 5s));
+    Find<QToolButton>("btnLogout")->click();
+    EXPECT_TRUE(server.WaitForSubscribers(0, 5s));
+    EXPECT_EQ(form->GridView()->Model().Comm(), nullptr);
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiLogin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FormLogoutRelease, ::testing::Values("LIVE.KRVG", "LIVE.XLSX"),
+                         [](const auto& info) {
+                             return info.param.substr(info.param.find('.') + 1);
+                         });
+
 // Whatever loads them, the graphic screen and the spreadsheet screen take turns on tiEdit.
 TEST_F(FormNavigation, TheEditTabShowsOneScreenWhicheverHookLoadsIt) {
     std::vector<std::string> loaded;

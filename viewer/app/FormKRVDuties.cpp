@@ -73,6 +73,8 @@ void TFormKRV::btnLogoutClick() {
     edCustomer->setText(QString::fromStdString(fCustomer));
     edSystem->setText(QString::fromStdString(fProjectID));
     edUser->setText(QString::fromStdString(fUser));
+    // Every screen with a client of its own lets it go: a logged-out viewer keeps no live
+    // subscription under the old login. The trend screen keeps its definition.
     CallHook(fHooks.clearScreens);
     CallHook(fHooks.clearGrid);
     CallHook(fHooks.clearMenu);
