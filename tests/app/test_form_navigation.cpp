@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <atomic>
+#include <thread>
 
 #include "DocumentCommand.h"
 #include "FormFixture.h"
@@ -454,6 +456,38 @@ TEST_F(FormNavigation, TheBackStepAsksTheTrendScreenFirst) {
     form->sbPriorClick();
     EXPECT_EQ(trend->Tabs()->currentIndex(), 0);
     form->sbPriorClick();
+    EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
+    EXPECT_EQ(ViewerMutex().Depth(), 0);
+}
+
+// Another viewer's login holds the mutex: commands wait, in order, with the window free.
+TEST_F(FormNavigation, CommandsWaitForAnotherViewersLoginWithoutBlocking) {
+    using namespace std::chrono_literals;
+    Login();
+    std::atomic<bool> held{false}, release{false};
+    std::thread other([&] {
+        TViewerMutex otherViewer(std::string(getenv("XDG_RUNTIME_DIR")) +
+                                 "/KRVVIEW_MUTEX2018.lock");
+        otherViewer.Lock();
+        held = true;
+        // Let go in any case, so that a blocked window fails the test instead of hanging.
+        for (int i = 0; i < 400 && !release; ++i) std::this_thread::sleep_for(5ms);
+        otherViewer.Unlock();
+    });
+    while (!held) std::this_thread::sleep_for(1ms);
+    const auto start = std::chrono::steady_clock::now();
+    form->InternalLoad("T.KRVT", false);
+    form->sbPriorClick();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the window was blocked";
+    QTest::qWait(200);
+    EXPECT_TRUE(form->LoadWaiting());
+    EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
+    release = true;
+    other.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->LoadWaiting(); }, 2000));
+    // The trend opened, then the back step returned from it.
     EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
     EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
     EXPECT_EQ(ViewerMutex().Depth(), 0);

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -68,8 +69,10 @@ public:
     // Opens a document command (the login's start-up document, "-FILE").
     void OpenDocument(const std::string& cmd) { InternalLoad(cmd, false); }
     // The document dispatcher: decodes a command, keeps the history and shows the document;
-    // bPrior makes it a back step. Errors are shown, never thrown.
+    // bPrior makes it a back step. Errors are shown, never thrown. While another viewer of
+    // the user holds the viewer mutex, the command waits for its turn without blocking.
     void InternalLoad(std::string cmd, bool bPrior);
+    bool LoadWaiting() const { return !fPendingLoads.empty(); }
     // Shows an image (":JPG:"), a PDF document (":PDF:") or a web page ("::URL") from a local
     // file or an address on tiJPG, then records entry. Throws when it cannot.
     void ShowDocument(const std::string& kind, const std::string& path, const std::string& entry);
@@ -121,6 +124,9 @@ private:
     TWebPane& WebBrowser1();
     void HideDocumentViews();
     void ClearScreens();
+    // InternalLoad with the viewer mutex taken once by the caller; releases that take.
+    void Dispatch(std::string cmd, bool bPrior);
+    void LoadPollTick();
     void ShowProjectFile(const std::string& cmd, const TRenameMap& renames);
     // Hands a project file to the screen its extension selects and returns that screen's
     // tab; none when no screen takes the extension. A screen that cannot load it raises.
@@ -214,6 +220,13 @@ private:
     QTimer* Timer1 = nullptr;       // the one-second handler
     QTimer* fStartTimer = nullptr;  // the start-up timer, later the slot writer
     QTimer* fMutexPoll = nullptr;
+    // Commands that wait for the viewer mutex, oldest first.
+    struct TPendingLoad {
+        std::string cmd;
+        bool bPrior = false;
+    };
+    std::deque<TPendingLoad> fPendingLoads;
+    QTimer* fLoadPoll = nullptr;
 
     // The login fields as last read from or written to the settings file.
     std::string fServer, fCustomer, fProjectID, fUser;

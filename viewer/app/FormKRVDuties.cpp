@@ -80,6 +80,8 @@ void TFormKRV::btnLogoutClick() {
     CallHook(fHooks.clearMenu);
     MultiView1->setEnabled(false);
     fPathList.Clear();
+    fPendingLoads.clear();  // nothing opens after the logout
+    fLoadPoll->stop();
     fDrawerWidth = 0;
     CloseDrawer();
     fBlock.reset();

@@ -8,6 +8,7 @@
 #include <QPdfView>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -67,6 +68,10 @@ void TFormKRV::BuildDocumentViews() {
         MenuNotify(sender, cmd);
     };
     connect(FrameMenu1, &TFrameMenu::logoutClicked, this, &TFormKRV::btnLogoutClick);
+
+    fLoadPoll = new QTimer(this);
+    fLoadPoll->setInterval(50);
+    connect(fLoadPoll, &QTimer::timeout, this, &TFormKRV::LoadPollTick);
 
     fFetchTask = std::make_unique<TBackgroundTask>();
     connect(fFetchTask.get(), &TBackgroundTask::finished, this, &TFormKRV::FetchDone);
@@ -143,12 +148,35 @@ void TFormKRV::MenuNotify(const void*, const std::string& cmd) {
 }
 
 void TFormKRV::InternalLoad(std::string cmd, bool bPrior) {
-    if (gExtForm != nullptr) gExtForm->HideEditor();
     if (StartsWith(cmd, ":EXCEL:")) {
-        // Handed to the desktop: no history, no screen change.
+        // Handed to the desktop: no history, no screen change, no mutex.
+        if (gExtForm != nullptr) gExtForm->HideEditor();
         FetchToCache(cmd.substr(7), [this](const std::string& local) { OpenSpreadsheet(local); });
         return;
     }
+    // Another viewer's login may hold the mutex for a whole download: the command waits
+    // for its turn with the window responsive, and commands keep their order.
+    if (!fPendingLoads.empty() || !ViewerMutex().TryLock()) {
+        fPendingLoads.push_back({std::move(cmd), bPrior});
+        fLoadPoll->start();
+        return;
+    }
+    Dispatch(std::move(cmd), bPrior);
+}
+
+void TFormKRV::LoadPollTick() {
+    while (!fPendingLoads.empty() && ViewerMutex().TryLock()) {
+        TPendingLoad next = std::move(fPendingLoads.front());
+        fPendingLoads.pop_front();
+        Dispatch(std::move(next.cmd), next.bPrior);
+    }
+    if (fPendingLoads.empty()) fLoadPoll->stop();
+}
+
+void TFormKRV::Dispatch(std::string cmd, bool bPrior) {
+    // Other viewers of the user step their histories one at a time.
+    TViewerMutexLock lock(ViewerMutex(), std::adopt_lock);
+    if (gExtForm != nullptr) gExtForm->HideEditor();
     std::string kind, entry, address;
     if (StartsWith(cmd, "::BACK;")) {
         cmd.clear();
@@ -170,31 +198,28 @@ void TFormKRV::InternalLoad(std::string cmd, bool bPrior) {
             const std::string& kind;
             ~TFinish() { menu->DoDir(kind); }
         } finish{FrameMenu1, kind};
-        {
-            // Other viewers of the user step their histories one at a time.
-            TViewerMutexLock lock(ViewerMutex());
-            const auto items = SplitItems(cmd, ';');
-            if (!items.empty()) {
-                cmd = items[0];
-                renames = BuildRenameMap(items, 1);
-            }
-            fWinCurFile = cmd;
-            if (kind != "::URL") entry = cmd;
-            fWeb = false;
-            HideDocumentViews();
-            if (bPrior) {
-                // The trend screen steps back within itself first.
-                if (TabControl1->currentWidget() == tiTrend && !fHooks.trendPrior()) return;
-                const auto prior = fPathList.Back();
-                if (!prior) return;
-                cmd = *prior;
-                if (StartsWith(cmd, "::URL ")) takeUrl(cmd);
-            }
-            if (kind == "::URL") {
-                ShowDocument(kind, address, "::URL " + address);
-                return;
-            }
+        const auto items = SplitItems(cmd, ';');
+        if (!items.empty()) {
+            cmd = items[0];
+            renames = BuildRenameMap(items, 1);
         }
+        fWinCurFile = cmd;
+        if (kind != "::URL") entry = cmd;
+        fWeb = false;
+        HideDocumentViews();
+        if (bPrior) {
+            // The trend screen steps back within itself first.
+            if (TabControl1->currentWidget() == tiTrend && !fHooks.trendPrior()) return;
+            const auto prior = fPathList.Back();
+            if (!prior) return;
+            cmd = *prior;
+            if (StartsWith(cmd, "::URL ")) takeUrl(cmd);
+        }
+        if (kind == "::URL") {
+            ShowDocument(kind, address, "::URL " + address);
+            return;
+        }
+        lock.Unlock();
         kind = cmd.substr(0, 5);
         if (kind == ":JPG:" || kind == ":PDF:") {
             FetchToCache(cmd.substr(5), [this, kind, entry](const std::string& local) {
