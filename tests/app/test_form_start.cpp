@@ -35,6 +35,12 @@ TEST_F(FormStart, ComponentsCarryTheirNamesAndAStartWithoutArgumentsWaits) {
           "Panel0",        "Timer1"}) {
         EXPECT_NE(form->findChild<QObject*>(QLatin1String(name)), nullptr) << name;
     }
+    // The login tab's buttons, the logout button and the side menu's header buttons.
+    for (const char* name : {"sbLogin", "btnSysInfo", "btnLogout", "sbBack", "sbEnd"}) {
+        EXPECT_EQ(Find<QToolButton>(name)->palette().color(QPalette::ButtonText),
+                  QColor(0x00, 0xAF, 0xEC))
+            << name;
+    }
     // The screens are made with the form, each on its tab.
     for (const auto& [screen, tab] :
          {std::pair{"TFrameAlarm1", "tiAlarm"}, std::pair{"TFrameGrid1", "tiGrid"},

@@ -79,6 +79,8 @@ TFormKRV::TFormKRV(TViewerStart start, TViewerHooks hooks, QWidget* parent)
     resize(859, 640);
     BuildForm();
     BuildDocumentViews();
+    for (const char* name : {"sbBack", "sbEnd"})
+        Highlight(FrameMenu1->findChild<QToolButton*>(QLatin1String(name)));
     ConnectScreenHooks();
     fSound = new TAlarmSound(this);
     connect(fTask.get(), &TBackgroundTask::finished, this, &TFormKRV::LoginWorkDone);
