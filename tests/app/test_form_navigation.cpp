@@ -725,6 +725,23 @@ INSTANTIATE_TEST_SUITE_P(Screens, FormLogoutRelease, ::testing::Values("LIVE.KRV
                              return info.param.substr(info.param.find('.') + 1);
                          });
 
+// A server file that arrives after the logout is not shown: the login tab stays.
+TEST_F(FormNavigation, AFetchThatEndsAfterLogoutShowsNothing) {
+    WriteFile("pics/slow.png", std::string(20000, 'x'));
+    Login();
+    test::TFaults slow;
+    slow.pieceSize = 100;  // about 0.4 s for the file
+    server.SetFaults(slow);
+    form->InternalLoad(":JPG:pics/slow.png", false);
+    ASSERT_TRUE(form->FetchRunning());
+    Find<QToolButton>("btnLogout")->click();
+    ASSERT_TRUE(WaitFetch());
+    QTest::qWait(50);
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiLogin"));
+    EXPECT_TRUE(TakeErrorBoxes().isEmpty());
+    EXPECT_EQ(form->History().Size(), 0u);
+}
+
 // Whatever loads them, the graphic screen and the spreadsheet screen take turns on tiEdit.
 TEST_F(FormNavigation, TheEditTabShowsOneScreenWhicheverHookLoadsIt) {
     std::vector<std::string> loaded;
