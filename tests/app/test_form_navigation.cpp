@@ -742,6 +742,36 @@ TEST_F(FormNavigation, AFetchThatEndsAfterLogoutShowsNothing) {
     EXPECT_EQ(form->History().Size(), 0u);
 }
 
+// A command given while a server file is still on its way wins: that file is not shown,
+// and a second server file is fetched after it instead of being dropped.
+struct TLaterCase {
+    std::string cmd;
+    const char* tab;
+};
+
+class FormLaterCommand : public FormNavigation, public ::testing::WithParamInterface<TLaterCase> {};
+
+TEST_P(FormLaterCommand, WinsOverASlowServerFile) {
+    WriteFile("pics/slow.png", std::string(20000, 'x'));
+    Login();
+    test::TFaults slow;
+    slow.pieceSize = 100;  // about 0.4 s for the file
+    server.SetFaults(slow);
+    form->InternalLoad(":JPG:pics/slow.png", false);
+    ASSERT_TRUE(form->FetchRunning());
+    form->InternalLoad(GetParam().cmd, false);
+    ASSERT_TRUE(WaitFetch());
+    QTest::qWait(50);
+    EXPECT_EQ(History(), (std::vector<std::string>{"STARTUP.KRVE", GetParam().cmd}));
+    EXPECT_EQ(CurrentTab(), Find<QWidget>(GetParam().tab));
+    EXPECT_TRUE(TakeErrorBoxes().isEmpty()) << "the slow file is no picture and was not shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FormLaterCommand,
+                         ::testing::Values(TLaterCase{":JPG:pics/a.png", "tiJPG"},
+                                           TLaterCase{"SUB\\SUB.KRVE", "tiEdit"},
+                                           TLaterCase{"::URL http://plant.example/", "tiJPG"}));
+
 // Whatever loads them, the graphic screen and the spreadsheet screen take turns on tiEdit.
 TEST_F(FormNavigation, TheEditTabShowsOneScreenWhicheverHookLoadsIt) {
     std::vector<std::string> loaded;

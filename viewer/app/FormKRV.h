@@ -139,6 +139,8 @@ private:
     // ("" when nothing came) on the window's thread.
     void FetchToCache(const std::string& serverPath, std::function<void(const std::string&)> done);
     void FetchDone();
+    // A newer document is shown: server files still on their way are not.
+    void DropFetches();
     void OpenSpreadsheet(const std::string& local);
     void MultiView1StartShowing();
     void MultiView1Hidden();
@@ -257,6 +259,8 @@ private:
     std::unique_ptr<TBackgroundTask> fFetchTask;
     std::string fFetched;  // written by the fetch worker before it ends
     std::function<void(const std::string&)> fFetchDone;
+    // The fetch asked for while another ran: its server path and what to do with it.
+    std::optional<std::pair<std::string, std::function<void(const std::string&)>>> fNextFetch;
     TAlarmSound* fSound = nullptr;
 };
 

@@ -81,7 +81,7 @@ void TFormKRV::btnLogoutClick() {
     MultiView1->setEnabled(false);
     fPathList.Clear();
     fPendingLoads.clear();  // nothing opens after the logout
-    fFetchDone = nullptr;   // nor a server file still on its way
+    DropFetches();          // nor a server file still on its way
     fLoadPoll->stop();
     fDrawerWidth = 0;
     CloseDrawer();

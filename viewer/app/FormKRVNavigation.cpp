@@ -216,6 +216,7 @@ void TFormKRV::Dispatch(std::string cmd, bool bPrior) {
             if (StartsWith(cmd, "::URL ")) takeUrl(cmd);
         }
         if (kind == "::URL") {
+            DropFetches();
             ShowDocument(kind, address, "::URL " + address);
             return;
         }
@@ -235,6 +236,7 @@ void TFormKRV::Dispatch(std::string cmd, bool bPrior) {
 }
 
 void TFormKRV::ShowProjectFile(const std::string& cmd, const TRenameMap& renames) {
+    DropFetches();  // a server file still on its way would cover this document
     FileLoaded(this, cmd, false);
     ClearScreens();
     HideDocumentViews();
@@ -328,7 +330,13 @@ bool TFormKRV::FetchRunning() const {
 
 void TFormKRV::FetchToCache(const std::string& serverPath,
                             std::function<void(const std::string&)> done) {
-    if (fFetchTask->Running()) return;  // one fetch at a time; the click is dropped
+    if (fFetchTask->Running()) {
+        // The newer command wins: the running fetch's file is not shown, and this one
+        // starts when it ends.
+        fFetchDone = nullptr;
+        fNextFetch = {serverPath, std::move(done)};
+        return;
+    }
     fFetchDone = std::move(done);
     fFetched.clear();
     QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -342,11 +350,21 @@ void TFormKRV::FetchToCache(const std::string& serverPath,
     });
 }
 
+void TFormKRV::DropFetches() {
+    fFetchDone = nullptr;
+    fNextFetch.reset();
+}
+
 void TFormKRV::FetchDone() {
     QApplication::restoreOverrideCursor();
     auto done = std::move(fFetchDone);
     fFetchDone = nullptr;
     const std::string local = std::move(fFetched);
+    if (fNextFetch) {
+        auto next = std::move(*fNextFetch);
+        fNextFetch.reset();
+        FetchToCache(next.first, std::move(next.second));
+    }
     if (!done) return;
     try {
         done(local);
