@@ -14,8 +14,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <atomic>
-#include <thread>
 
 #include "DocumentCommand.h"
 #include "FormFixture.h"
@@ -465,17 +463,7 @@ TEST_F(FormNavigation, TheBackStepAsksTheTrendScreenFirst) {
 TEST_F(FormNavigation, CommandsWaitForAnotherViewersLoginWithoutBlocking) {
     using namespace std::chrono_literals;
     Login();
-    std::atomic<bool> held{false}, release{false};
-    std::thread other([&] {
-        TViewerMutex otherViewer(std::string(getenv("XDG_RUNTIME_DIR")) +
-                                 "/KRVVIEW_MUTEX2018.lock");
-        otherViewer.Lock();
-        held = true;
-        // Let go in any case, so that a blocked window fails the test instead of hanging.
-        for (int i = 0; i < 400 && !release; ++i) std::this_thread::sleep_for(5ms);
-        otherViewer.Unlock();
-    });
-    while (!held) std::this_thread::sleep_for(1ms);
+    TOtherViewer other;
     const auto start = std::chrono::steady_clock::now();
     form->InternalLoad("T.KRVT", false);
     form->sbPriorClick();
@@ -484,8 +472,7 @@ TEST_F(FormNavigation, CommandsWaitForAnotherViewersLoginWithoutBlocking) {
     EXPECT_TRUE(form->LoadWaiting());
     EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
     EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
-    release = true;
-    other.join();
+    other.Release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->LoadWaiting(); }, 2000));
     // The trend opened, then the back step returned from it.
     EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});

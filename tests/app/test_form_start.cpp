@@ -227,24 +227,13 @@ TEST_F(FormStart, ClosingDuringADownloadEndsItAtOnce) {
 TEST_F(FormStart, ALoginWaitsForAnotherViewersLoginWithoutBlocking) {
     Make({});
     QTest::qWait(50);
-    std::atomic<bool> held{false}, release{false};
-    std::thread other([&] {
-        // Another viewer process: its own lock on the same file.
-        TViewerMutex otherViewer(std::string(getenv("XDG_RUNTIME_DIR")) +
-                                 "/KRVVIEW_MUTEX2018.lock");
-        otherViewer.Lock();
-        held = true;
-        while (!release) std::this_thread::sleep_for(5ms);
-        otherViewer.Unlock();
-    });
-    while (!held) std::this_thread::sleep_for(1ms);
+    TOtherViewer other;
     ASSERT_TRUE(form->DoLogin("127.0.0.1", "PRJ", "pass", "operator"));
     QTest::qWait(300);
     EXPECT_TRUE(form->LoginRunning());
     EXPECT_EQ(server.RequestCount(), 0u) << "nothing is downloaded while the other login runs";
     EXPECT_FALSE(Find<QLabel>("lbStatus")->text().isEmpty());
-    release = true;
-    other.join();
+    other.Release();
     ASSERT_EQ(WaitLogin(), true);
 }
 
