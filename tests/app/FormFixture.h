@@ -8,18 +8,53 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "FormKRV.h"
 #include "Globals.h"
 #include "SharedBlock.h"
 #include "TempDir.h"
 #include "TestServer.h"
+#include "ViewerMutex.h"
 
 namespace krv {
+
+// Another viewer process of the user that holds the viewer mutex (its own lock on the same
+// file) until Release(), at the latest after limit, so that a blocked window fails a test
+// instead of hanging it.
+class TOtherViewer {
+public:
+    explicit TOtherViewer(std::chrono::milliseconds limit = std::chrono::seconds(2)) {
+        fThread = std::thread([this, limit] {
+            TViewerMutex other(std::string(getenv("XDG_RUNTIME_DIR")) + "/KRVVIEW_MUTEX2018.lock");
+            other.Lock();
+            fHeld = true;
+            const auto end = std::chrono::steady_clock::now() + limit;
+            while (!fRelease && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            other.Unlock();
+        });
+        while (!fHeld) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~TOtherViewer() { Release(); }
+    TOtherViewer(const TOtherViewer&) = delete;
+    TOtherViewer& operator=(const TOtherViewer&) = delete;
+
+    void Release() {
+        fRelease = true;
+        if (fThread.joinable()) fThread.join();
+    }
+
+private:
+    std::atomic<bool> fHeld{false}, fRelease{false};
+    std::thread fThread;
+};
 
 // A test server with a project, a private Documents folder and helpers to drive the main
 // form the way a user or the launcher would.

@@ -17,9 +17,9 @@
 
 #include "DocumentCommand.h"
 #include "FormFixture.h"
-#include "FrameGrid.h"
-#include "FrameFMXTrend.h"
 #include "Frame.h"
+#include "FrameFMXTrend.h"
+#include "FrameGrid.h"
 #include "FrameMenu.h"
 #include "ImageViewer.h"
 #include "IniFile.h"
@@ -269,20 +269,55 @@ TEST_F(FormNavigation, MenuToScreenJumpAndBackAgain) {
     EXPECT_EQ(ViewerMutex().Depth(), 0);
 }
 
+// One command after the start-up screen: where it leads. Server files are fetched first.
 struct TRouteCase {
-    std::string label;
-    std::string cmd;
-    std::vector<std::string> history;  // after STARTUP.KRVE
-    const char* tab;                   // object name of the tab that ends up active
-    QString error;                     // the message shown, or empty
+    std::string label = {};
+    std::string cmd = {};
+    std::vector<std::string> history = {};  // after STARTUP.KRVE
+    const char* tab = nullptr;              // object name of the tab that ends up active
+    QString error = {};                     // the message shown, or empty
+    const char* view = nullptr;             // object name of the view that shows the document
+    std::string curFile = {};               // the current file published to the launcher
+    bool cleared = true;                    // the start-up screen was let go
+    std::string before = {};                // a command opened first
 };
 
-class FormRouting : public FormNavigation, public ::testing::WithParamInterface<TRouteCase> {};
+class FormRouting : public FormNavigation, public ::testing::WithParamInterface<TRouteCase> {
+protected:
+    void SetUp() override {
+        FormNavigation::SetUp();
+        TWorkbookWriter w;
+        w.SetText(1, 1, 1, "[!T1]");
+        for (const auto& [name, format] : {std::pair{"PLANT.XLSX", TWorkbookWriter::wfXlsx},
+                                           std::pair{"OLD.XLS", TWorkbookWriter::wfXls}}) {
+            const std::vector<uint8_t> bytes = w.Save(format);
+            WriteServerFile(name, std::string(bytes.begin(), bytes.end()));
+        }
+        WriteServerFile("PANEL.KRVG", "1\tPumps\t1\tFlow\t=[!FLOW]\n");
+        WriteFile("xls/plan.xlsx", "sheet");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "Open");
+    }
+    void TearDown() override {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        FormNavigation::TearDown();
+    }
+    bool StartupShown() const {
+        const auto& items = form->ScreenView()->Chart()->Page().fItems;
+        return items.size() == 1 && items[0]->fName == "Start";
+    }
+    TDesktopSpy desktop;
+};
 
-TEST_P(FormRouting, ByExtension) {
+TEST_P(FormRouting, ByKind) {
     Login();
     const TRouteCase& c = GetParam();
+    if (!c.before.empty()) {
+        form->InternalLoad(c.before, false);
+        ASSERT_TRUE(WaitFetch());
+        ASSERT_TRUE(TakeErrorBoxes().isEmpty());
+    }
     form->InternalLoad(c.cmd, false);
+    ASSERT_TRUE(WaitFetch());
     std::vector<std::string> expected{"STARTUP.KRVE"};
     expected.insert(expected.end(), c.history.begin(), c.history.end());
     EXPECT_EQ(History(), expected);
@@ -290,30 +325,120 @@ TEST_P(FormRouting, ByExtension) {
     const QStringList boxes = TakeErrorBoxes();
     EXPECT_EQ(boxes, c.error.isEmpty() ? QStringList{} : QStringList{c.error})
         << boxes.join("|").toStdString();
+    EXPECT_EQ(form->CurrentFile(), c.curFile);
+    EXPECT_EQ(StartupShown(), !c.cleared);
+    if (c.view) {
+        QWidget* view = Find<QWidget>(c.view);
+        ASSERT_NE(view, nullptr) << c.view;
+        EXPECT_TRUE(view->isVisible()) << c.view;
+    }
+    // The graphic screen and the spreadsheet screen take turns on tiEdit.
+    if (auto* excel = Find<QWidget>("fExcel")) {
+        EXPECT_NE(excel->isVisible(), form->ScreenView()->isVisible());
+    }
+    EXPECT_EQ(desktop.opened.size(), c.cmd.starts_with(":EXCEL:") ? 1u : 0u);
     EXPECT_EQ(ViewerMutex().Depth(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FormRouting,
-    ::testing::Values(
-        TRouteCase{
-            "UnknownExtensionOnlyEntersTheHistory", "NOTES.TXT", {"NOTES.TXT"}, "tiEdit", {}},
-        // Not a trend definition: the screen shows no pens and says nothing.
-        TRouteCase{"ATrendGoesToTheTrendTab", "T.KRVT", {"T.KRVT"}, "tiTrend", {}},
-        TRouteCase{
-            "TheAlarmListGoesToTheAlarmTab", "LIST.KRVALARM", {"LIST.KRVALARM"}, "tiAlarm", {}},
-        TRouteCase{"AMissingFileKeepsItsEntry",
-                   "GONE.KRVE",
-                   {"GONE.KRVE"},
-                   "tiEdit",
-                   "Cannot open file \"GONE.KRVE\". No such file or directory"},
-        TRouteCase{
-            "AFailingScreenDropsItsEntry", "BROKEN.KRVE", {}, "tiEdit", "BROKEN.KRVE: ERROR"},
-        TRouteCase{"ALowerCasePrefixIsAFileName",
-                   ":jpg:pics/a.png",
-                   {":jpg:pics/a.png"},
-                   "tiEdit",
-                   "Cannot open file \":jpg:pics/a.png\". Permission denied"}),
+    ::testing::Values(TRouteCase{.label = "AGraphicScreenGoesToTheEditTabWithoutItsRenamePairs",
+                                 .cmd = "sub\\Sub.krve;PUMP\tPUMP_2",
+                                 .history = {"sub\\Sub.krve"},
+                                 .tab = "tiEdit",
+                                 .view = "fEdit",
+                                 .curFile = "sub\\Sub.krve"},
+                      TRouteCase{.label = "AnXlsxWorkbookTakesTheEditTab",
+                                 .cmd = "plant.xlsx",
+                                 .history = {"plant.xlsx"},
+                                 .tab = "tiEdit",
+                                 .view = "fExcel",
+                                 .curFile = "plant.xlsx"},
+                      TRouteCase{.label = "AnXlsWorkbookTakesTheEditTab",
+                                 .cmd = "OLD.XLS",
+                                 .history = {"OLD.XLS"},
+                                 .tab = "tiEdit",
+                                 .view = "fExcel",
+                                 .curFile = "OLD.XLS"},
+                      TRouteCase{.label = "APanelGoesToTheGridTab",
+                                 .cmd = "PANEL.KRVG",
+                                 .history = {"PANEL.KRVG"},
+                                 .tab = "tiGrid",
+                                 .view = "lbGrid",
+                                 .curFile = "PANEL.KRVG"},
+                      TRouteCase{"UnknownExtensionOnlyEntersTheHistory",
+                                 "NOTES.TXT",
+                                 {"NOTES.TXT"},
+                                 "tiEdit",
+                                 {},
+                                 nullptr,
+                                 "NOTES.TXT"},
+                      // Not a trend definition: the screen shows no pens and says nothing.
+                      TRouteCase{"ATrendGoesToTheTrendTab",
+                                 "T.KRVT",
+                                 {"T.KRVT"},
+                                 "tiTrend",
+                                 {},
+                                 "FrameFMXTrend1",
+                                 "T.KRVT"},
+                      TRouteCase{"TheAlarmListGoesToTheAlarmTab",
+                                 "LIST.KRVALARM",
+                                 {"LIST.KRVALARM"},
+                                 "tiAlarm",
+                                 {},
+                                 "TFrameAlarm1",
+                                 "LIST.KRVALARM"},
+                      TRouteCase{"AMissingFileKeepsItsEntry",
+                                 "GONE.KRVE",
+                                 {"GONE.KRVE"},
+                                 "tiEdit",
+                                 "Cannot open file \"GONE.KRVE\". No such file or directory",
+                                 nullptr,
+                                 "GONE.KRVE"},
+                      TRouteCase{"AFailingScreenDropsItsEntry",
+                                 "BROKEN.KRVE",
+                                 {},
+                                 "tiEdit",
+                                 "BROKEN.KRVE: ERROR",
+                                 nullptr,
+                                 "BROKEN.KRVE"},
+                      TRouteCase{"ALowerCasePrefixIsAFileName",
+                                 ":jpg:pics/a.png",
+                                 {":jpg:pics/a.png"},
+                                 "tiEdit",
+                                 "Cannot open file \":jpg:pics/a.png\". Permission denied",
+                                 nullptr,
+                                 ":jpg:pics/a.png"},
+                      TRouteCase{.label = "AnImageIsFetchedOntoTheDocumentTab",
+                                 .cmd = ":JPG:pics/a.png",
+                                 .history = {":JPG:pics/a.png"},
+                                 .tab = "tiJPG",
+                                 .view = "ImageViewer1",
+                                 .curFile = ":JPG:pics/a.png"},
+                      TRouteCase{.label = "APdfIsFetchedOntoTheDocumentTab",
+                                 .cmd = ":PDF:docs/m.pdf",
+                                 .history = {":PDF:docs/m.pdf"},
+                                 .tab = "tiJPG",
+                                 .view = "PdfView1",
+                                 .curFile = ":PDF:docs/m.pdf"},
+                      TRouteCase{.label = "AWebPageHasNoCurrentFile",
+                                 .cmd = "::URL http://plant.example/a",
+                                 .history = {"::URL http://plant.example/a"},
+                                 .tab = "tiJPG",
+                                 .view = "WebBrowser1"},
+                      // Handed to the desktop: the window stays as it was.
+                      TRouteCase{.label = "ASpreadsheetOnTheServerGoesToTheDesktop",
+                                 .cmd = ":EXCEL:xls/plan.xlsx",
+                                 .tab = "tiEdit",
+                                 .view = "fEdit",
+                                 .curFile = "STARTUP.KRVE",
+                                 .cleared = false},
+                      TRouteCase{.label = "BackIsABackStepWhateverFollows",
+                                 .cmd = "::BACK;ignored",
+                                 .tab = "tiEdit",
+                                 .view = "fEdit",
+                                 .cleared = false,
+                                 .before = "T.KRVT"}),
     [](const auto& info) { return info.param.label; });
 
 TEST_F(FormNavigation, TheBackStepAsksTheTrendScreenFirst) {
@@ -329,6 +454,27 @@ TEST_F(FormNavigation, TheBackStepAsksTheTrendScreenFirst) {
     form->sbPriorClick();
     EXPECT_EQ(trend->Tabs()->currentIndex(), 0);
     form->sbPriorClick();
+    EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
+    EXPECT_EQ(ViewerMutex().Depth(), 0);
+}
+
+// Another viewer's login holds the mutex: commands wait, in order, with the window free.
+TEST_F(FormNavigation, CommandsWaitForAnotherViewersLoginWithoutBlocking) {
+    using namespace std::chrono_literals;
+    Login();
+    TOtherViewer other;
+    const auto start = std::chrono::steady_clock::now();
+    form->InternalLoad("T.KRVT", false);
+    form->sbPriorClick();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the window was blocked";
+    QTest::qWait(200);
+    EXPECT_TRUE(form->LoadWaiting());
+    EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
+    other.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->LoadWaiting(); }, 2000));
+    // The trend opened, then the back step returned from it.
     EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
     EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
     EXPECT_EQ(ViewerMutex().Depth(), 0);
@@ -527,8 +673,7 @@ TEST_F(FormNavigation, WorkbooksShowOnTheSpreadsheetScreenAndUnreadableOnesFailC
         EXPECT_FALSE(excel->Image().isNull());
     }
     form->InternalLoad("BAD.XLSX", false);
-    EXPECT_EQ(TakeErrorBoxes(),
-              QStringList{"BAD.XLSX: the workbook cannot be read"});
+    EXPECT_EQ(TakeErrorBoxes(), QStringList{"BAD.XLSX: the workbook cannot be read"});
     EXPECT_EQ(History(), (std::vector<std::string>{"STARTUP.KRVE", "plant.xlsx", "OLD.XLS"}));
 
     // A graphic screen takes the tab back; the workbook was let go.
@@ -537,6 +682,103 @@ TEST_F(FormNavigation, WorkbooksShowOnTheSpreadsheetScreenAndUnreadableOnesFailC
     EXPECT_TRUE(form->ScreenView()->isVisible());
     EXPECT_FALSE(Find<TKRVExcel>("fExcel")->isVisible());
     EXPECT_FALSE(Find<TKRVExcel>("fExcel")->Model().Engine().IsOpen());
+}
+
+// A logged-out viewer keeps no live subscription under the old login, whichever screen
+// had one.
+class FormLogoutRelease : public FormNavigation,
+                          public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(FormLogoutRelease, LogoutEndsTheScreensSubscription) {
+    using namespace std::chrono_literals;
+    TWorkbookWriter w;
+    w.SetText(1, 1, 1, "[!FLOW]");
+    const std::vector<uint8_t> book = w.Save(TWorkbookWriter::wfXlsx);
+    WriteServerFile("LIVE.XLSX", std::string(book.begin(), book.end()));
+    WriteServerFile("LIVE.KRVG", "1\tPumps\t1\tFlow\t=[!FLOW]\n");
+    server.Data().live = {{"[!FLOW]", 12.25}};
+    Login();
+    form->InternalLoad(GetParam(), false);
+    ASSERT_TRUE(TakeErrorBoxes().isEmpty());
+    ASSERT_TRUE(server.WaitForSubscribers(1, 5s));
+    Find<QToolButton>("btnLogout")->click();
+    EXPECT_TRUE(server.WaitForSubscribers(0, 5s));
+    EXPECT_EQ(form->GridView()->Model().Comm(), nullptr);
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiLogin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FormLogoutRelease, ::testing::Values("LIVE.KRVG", "LIVE.XLSX"),
+                         [](const auto& info) {
+                             return info.param.substr(info.param.find('.') + 1);
+                         });
+
+// A server file that arrives after the logout is not shown: the login tab stays.
+TEST_F(FormNavigation, AFetchThatEndsAfterLogoutShowsNothing) {
+    WriteFile("pics/slow.png", std::string(20000, 'x'));
+    Login();
+    test::TFaults slow;
+    slow.pieceSize = 100;  // about 0.4 s for the file
+    server.SetFaults(slow);
+    form->InternalLoad(":JPG:pics/slow.png", false);
+    ASSERT_TRUE(form->FetchRunning());
+    Find<QToolButton>("btnLogout")->click();
+    ASSERT_TRUE(WaitFetch());
+    QTest::qWait(50);
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiLogin"));
+    EXPECT_TRUE(TakeErrorBoxes().isEmpty());
+    EXPECT_EQ(form->History().Size(), 0u);
+}
+
+// A command given while a server file is still on its way wins: that file is not shown,
+// and a second server file is fetched after it instead of being dropped.
+struct TLaterCase {
+    std::string cmd;
+    const char* tab;
+};
+
+class FormLaterCommand : public FormNavigation, public ::testing::WithParamInterface<TLaterCase> {};
+
+TEST_P(FormLaterCommand, WinsOverASlowServerFile) {
+    WriteFile("pics/slow.png", std::string(20000, 'x'));
+    Login();
+    test::TFaults slow;
+    slow.pieceSize = 100;  // about 0.4 s for the file
+    server.SetFaults(slow);
+    form->InternalLoad(":JPG:pics/slow.png", false);
+    ASSERT_TRUE(form->FetchRunning());
+    form->InternalLoad(GetParam().cmd, false);
+    ASSERT_TRUE(WaitFetch());
+    QTest::qWait(50);
+    EXPECT_EQ(History(), (std::vector<std::string>{"STARTUP.KRVE", GetParam().cmd}));
+    EXPECT_EQ(CurrentTab(), Find<QWidget>(GetParam().tab));
+    EXPECT_TRUE(TakeErrorBoxes().isEmpty()) << "the slow file is no picture and was not shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FormLaterCommand,
+                         ::testing::Values(TLaterCase{":JPG:pics/a.png", "tiJPG"},
+                                           TLaterCase{"SUB\\SUB.KRVE", "tiEdit"},
+                                           TLaterCase{"::URL http://plant.example/", "tiJPG"}));
+
+// Whatever loads them, the graphic screen and the spreadsheet screen take turns on tiEdit.
+TEST_F(FormNavigation, TheEditTabShowsOneScreenWhicheverHookLoadsIt) {
+    std::vector<std::string> loaded;
+    hooks.showScreen = [&](const std::vector<uint8_t>&, const std::string& name,
+                           const TRenameMap&) { loaded.push_back(name); };
+    hooks.showSheet = [&](const std::vector<uint8_t>&, const std::string& name) {
+        loaded.push_back(name);
+    };
+    WriteServerFile("BOOK.XLSX", "workbook");
+    Login();
+    form->InternalLoad("BOOK.XLSX", false);
+    TKRVExcel* excel = Find<TKRVExcel>("fExcel");
+    ASSERT_NE(excel, nullptr);
+    EXPECT_TRUE(excel->isVisible());
+    EXPECT_FALSE(form->ScreenView()->isVisible());
+    form->InternalLoad("SUB\\SUB.KRVE", false);
+    EXPECT_FALSE(excel->isVisible());
+    EXPECT_TRUE(form->ScreenView()->isVisible());
+    EXPECT_EQ(loaded, (std::vector<std::string>{"STARTUP.KRVE", "BOOK.XLSX", "SUB\\SUB.KRVE"}));
+    EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
 }
 
 TEST_F(FormNavigation, APanelShowsLiveRowsOnTheGridTabAndItsSwitchWrites) {

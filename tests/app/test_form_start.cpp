@@ -35,6 +35,20 @@ TEST_F(FormStart, ComponentsCarryTheirNamesAndAStartWithoutArgumentsWaits) {
           "Panel0",        "Timer1"}) {
         EXPECT_NE(form->findChild<QObject*>(QLatin1String(name)), nullptr) << name;
     }
+    // The login tab's buttons, the logout button and the side menu's header buttons.
+    for (const char* name : {"sbLogin", "btnSysInfo", "btnLogout", "sbBack", "sbEnd"}) {
+        EXPECT_EQ(Find<QToolButton>(name)->palette().color(QPalette::ButtonText),
+                  QColor(0x00, 0xAF, 0xEC))
+            << name;
+    }
+    // The screens are made with the form, each on its tab.
+    for (const auto& [screen, tab] :
+         {std::pair{"TFrameAlarm1", "tiAlarm"}, std::pair{"TFrameGrid1", "tiGrid"},
+          std::pair{"FrameFMXTrend1", "tiTrend"}, std::pair{"fEdit", "tiEdit"}}) {
+        auto* w = Find<QWidget>(screen);
+        ASSERT_NE(w, nullptr) << screen;
+        EXPECT_TRUE(Find<QWidget>(tab)->isAncestorOf(w)) << screen;
+    }
     QTest::qWait(100);
     EXPECT_EQ(Find<QTabWidget>("TabControl1")->currentWidget(), Find<QWidget>("tiLogin"));
     EXPECT_TRUE(Find<QWidget>("Panel1")->isHidden());
@@ -213,24 +227,13 @@ TEST_F(FormStart, ClosingDuringADownloadEndsItAtOnce) {
 TEST_F(FormStart, ALoginWaitsForAnotherViewersLoginWithoutBlocking) {
     Make({});
     QTest::qWait(50);
-    std::atomic<bool> held{false}, release{false};
-    std::thread other([&] {
-        // Another viewer process: its own lock on the same file.
-        TViewerMutex otherViewer(std::string(getenv("XDG_RUNTIME_DIR")) +
-                                 "/KRVVIEW_MUTEX2018.lock");
-        otherViewer.Lock();
-        held = true;
-        while (!release) std::this_thread::sleep_for(5ms);
-        otherViewer.Unlock();
-    });
-    while (!held) std::this_thread::sleep_for(1ms);
+    TOtherViewer other;
     ASSERT_TRUE(form->DoLogin("127.0.0.1", "PRJ", "pass", "operator"));
     QTest::qWait(300);
     EXPECT_TRUE(form->LoginRunning());
     EXPECT_EQ(server.RequestCount(), 0u) << "nothing is downloaded while the other login runs";
     EXPECT_FALSE(Find<QLabel>("lbStatus")->text().isEmpty());
-    release = true;
-    other.join();
+    other.Release();
     ASSERT_EQ(WaitLogin(), true);
 }
 

@@ -20,9 +20,9 @@
 #include "AlarmSound.h"
 #include "BackgroundTask.h"
 #include "FileCache.h"
-#include "FrameGrid.h"
 #include "FrameAlarm.h"
 #include "FrameFMXTrend.h"
+#include "FrameGrid.h"
 #include "FrameMenu.h"
 #include "Globals.h"
 #include "ImageViewer.h"
@@ -41,6 +41,11 @@ namespace {
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+QByteArray Bytes(const std::vector<uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
 }
 
 QToolButton* Button(QWidget* parent, const char* name, const QString& text) {
@@ -74,6 +79,8 @@ TFormKRV::TFormKRV(TViewerStart start, TViewerHooks hooks, QWidget* parent)
     resize(859, 640);
     BuildForm();
     BuildDocumentViews();
+    for (const char* name : {"sbBack", "sbEnd"})
+        Highlight(FrameMenu1->findChild<QToolButton*>(QLatin1String(name)));
     ConnectScreenHooks();
     fSound = new TAlarmSound(this);
     connect(fTask.get(), &TBackgroundTask::finished, this, &TFormKRV::LoginWorkDone);
@@ -233,11 +240,17 @@ void TFormKRV::BuildForm() {
     page(tiGrid, "tiGrid");
     page(tiEdit, "tiEdit");
     page(tiAlarm, "tiAlarm");
+    // The screens, each on its tab: the alarm screen, the list/grid panel, the trend screen
+    // and the graphic screen view (the spreadsheet screen joins tiEdit when first needed).
+    TFrameAlarm1 = new TFrameAlarm(tiAlarm);
+    tiAlarm->layout()->addWidget(TFrameAlarm1);
+    FrameGrid1 = new TFrameGrid(tiGrid);
+    tiGrid->layout()->addWidget(FrameGrid1);
+    FrameFMXTrend1 = new TFrameFMXTrend(tiTrend);
+    tiTrend->layout()->addWidget(FrameFMXTrend1);
     fEdit = new TKRVPanel(tiEdit);
     fEdit->setObjectName(QStringLiteral("fEdit"));
     tiEdit->layout()->addWidget(fEdit);
-    FrameGrid1 = new TFrameGrid(tiGrid);
-    tiGrid->layout()->addWidget(FrameGrid1);
 
     // Login tab: server, project, customer, user, password.
     auto* column = new QWidget(tiLogin);
@@ -302,73 +315,40 @@ void TFormKRV::BuildForm() {
     drawerLay->addWidget(fDrawerHost);
 }
 
-// Hooks the caller left unset show graphic screens on the panel of tiEdit.
+// Hooks the caller left unset go to the form's own screens.
 void TFormKRV::ConnectScreenHooks() {
-    if (!fHooks.showScreen) {
-        fHooks.showScreen = [this](const std::vector<uint8_t>& bytes, const std::string&,
-                                   const TRenameMap& renames) {
-            const QByteArray data(reinterpret_cast<const char*>(bytes.data()),
-                                  static_cast<qsizetype>(bytes.size()));
-            if (fExcel) fExcel->hide();
-            fEdit->show();
-            fEdit->LoadFromStream(data, renames);
-        };
-    }
-    if (!fHooks.showSheet) {
-        fHooks.showSheet = [this](const std::vector<uint8_t>& bytes, const std::string&) {
-            const QByteArray data(reinterpret_cast<const char*>(bytes.data()),
-                                  static_cast<qsizetype>(bytes.size()));
-            TKRVExcel* excel = SheetView();
-            fEdit->hide();
-            excel->show();
-            excel->LoadFromStream(data);
-        };
-    }
-    if (!fHooks.clearScreens) {
-        fHooks.clearScreens = [this] {
-            fEdit->Clear();
-            if (fExcel) fExcel->Clear();
-        };
-    }
-    // The trend screen is made with the first trend document and then kept.
-    if (!fHooks.showTrend) {
-        fHooks.showTrend = [this](const std::vector<uint8_t>& bytes, const std::string& path) {
-            auto* trend = tiTrend->findChild<TFrameFMXTrend*>();
-            if (!trend) {
-                trend = new TFrameFMXTrend(tiTrend);
-                tiTrend->layout()->addWidget(trend);
-            }
-            trend->Load(QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                   static_cast<qsizetype>(bytes.size())),
-                        path);
-        };
-    }
-    if (!fHooks.trendPrior) {
-        fHooks.trendPrior = [this] {
-            auto* trend = tiTrend->findChild<TFrameFMXTrend*>();
-            return !trend || trend->DoPrior();
-        };
-    }
-    if (!fHooks.loadMenu) fHooks.loadMenu = [this](const TMenuModel& m) { FrameMenu1->Load(m); };
-    if (!fHooks.clearMenu) fHooks.clearMenu = [this] { FrameMenu1->Clear(); };
-    if (!fHooks.showGrid) {
-        fHooks.showGrid = [this](const std::vector<uint8_t>& bytes, const std::string&) {
-            FrameGrid1->Load(QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                        static_cast<qsizetype>(bytes.size())));
-        };
-    }
-    if (!fHooks.clearGrid) fHooks.clearGrid = [this] { FrameGrid1->Clear(); };
-    if (!fHooks.gridTick) fHooks.gridTick = [this] { FrameGrid1->Timer1Timer(); };
-    TFrameAlarm1 = new TFrameAlarm(tiAlarm);
-    tiAlarm->layout()->addWidget(TFrameAlarm1);
-    if (!fHooks.initAlarm) {
-        fHooks.initAlarm = [this](const std::vector<int32_t>& regions) {
-            TFrameAlarm1->fRegs = regions;
-            TFrameAlarm1->Init(sbAlarm, [this](const void* sender, const std::string& path,
-                                               bool bJump) { FileLoaded(sender, path, bJump); });
-        };
-    }
-    if (!fHooks.alarmMark) fHooks.alarmMark = [this] { TFrameAlarm1->SetAlarmDirty(); };
+    auto set = [](auto& hook, auto fallback) {
+        if (!hook) hook = std::move(fallback);
+    };
+    set(fHooks.showScreen,
+        [this](const std::vector<uint8_t>& bytes, const std::string&, const TRenameMap& renames) {
+            fEdit->LoadFromStream(Bytes(bytes), renames);
+        });
+    set(fHooks.showSheet, [this](const std::vector<uint8_t>& bytes, const std::string&) {
+        SheetView()->LoadFromStream(Bytes(bytes));
+    });
+    // The trend screen keeps its definition (and its client) until its next load.
+    set(fHooks.clearScreens, [this] {
+        fEdit->Clear();
+        if (fExcel) fExcel->Clear();
+    });
+    set(fHooks.showTrend, [this](const std::vector<uint8_t>& bytes, const std::string& path) {
+        FrameFMXTrend1->Load(Bytes(bytes), path);
+    });
+    set(fHooks.trendPrior, [this] { return FrameFMXTrend1->DoPrior(); });
+    set(fHooks.loadMenu, [this](const TMenuModel& m) { FrameMenu1->Load(m); });
+    set(fHooks.clearMenu, [this] { FrameMenu1->Clear(); });
+    set(fHooks.showGrid, [this](const std::vector<uint8_t>& bytes, const std::string&) {
+        FrameGrid1->Load(Bytes(bytes));
+    });
+    set(fHooks.clearGrid, [this] { FrameGrid1->Clear(); });
+    set(fHooks.gridTick, [this] { FrameGrid1->Timer1Timer(); });
+    set(fHooks.initAlarm, [this](const std::vector<int32_t>& regions) {
+        TFrameAlarm1->fRegs = regions;
+        TFrameAlarm1->Init(sbAlarm, [this](const void* sender, const std::string& path,
+                                           bool bJump) { FileLoaded(sender, path, bJump); });
+    });
+    set(fHooks.alarmMark, [this] { TFrameAlarm1->SetAlarmDirty(); });
 }
 
 // The spreadsheet screen shares tiEdit; made at the first workbook, so that the spreadsheet

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -37,6 +38,7 @@ class TKRVPanel;
 class TKRVExcel;
 class TFrameMenu;
 class TFrameGrid;
+class TFrameFMXTrend;
 class TImageViewer;
 class TWebPane;
 
@@ -67,8 +69,10 @@ public:
     // Opens a document command (the login's start-up document, "-FILE").
     void OpenDocument(const std::string& cmd) { InternalLoad(cmd, false); }
     // The document dispatcher: decodes a command, keeps the history and shows the document;
-    // bPrior makes it a back step. Errors are shown, never thrown.
+    // bPrior makes it a back step. Errors are shown, never thrown. While another viewer of
+    // the user holds the viewer mutex, the command waits for its turn without blocking.
     void InternalLoad(std::string cmd, bool bPrior);
+    bool LoadWaiting() const { return !fPendingLoads.empty(); }
     // Shows an image (":JPG:"), a PDF document (":PDF:") or a web page ("::URL") from a local
     // file or an address on tiJPG, then records entry. Throws when it cannot.
     void ShowDocument(const std::string& kind, const std::string& path, const std::string& entry);
@@ -90,6 +94,8 @@ public:
     // The spreadsheet screen on tiEdit, made when first needed.
     TKRVExcel* SheetView();
     TFrameGrid* GridView() const { return FrameGrid1; }  // the list/grid panel on tiGrid
+    // The trend screen on tiTrend.
+    TFrameFMXTrend* TrendScreen() const { return FrameFMXTrend1; }
     TFrameMenu* Menu() const { return FrameMenu1; }
     TFrameAlarm* AlarmScreen() const { return TFrameAlarm1; }
     TImageViewer* ImageView() const { return ImageViewer1; }
@@ -118,11 +124,23 @@ private:
     TWebPane& WebBrowser1();
     void HideDocumentViews();
     void ClearScreens();
+    // InternalLoad with the viewer mutex taken once by the caller; releases that take.
+    void Dispatch(std::string cmd, bool bPrior);
+    void LoadPollTick();
     void ShowProjectFile(const std::string& cmd, const TRenameMap& renames);
+    // Hands a project file to the screen its extension selects and returns that screen's
+    // tab; none when no screen takes the extension. A screen that cannot load it raises.
+    QWidget* LoadScreen(const std::string& ext, const std::vector<uint8_t>& bytes,
+                        const std::string& name, const std::string& path,
+                        const TRenameMap& renames);
+    // The graphic screen and the spreadsheet screen share tiEdit: one of them shows.
+    void ShowOnEdit(QWidget* view);
     // Fetches a server file into the file cache on a worker; done gets the local path
     // ("" when nothing came) on the window's thread.
     void FetchToCache(const std::string& serverPath, std::function<void(const std::string&)> done);
     void FetchDone();
+    // A newer document is shown: server files still on their way are not.
+    void DropFetches();
     void OpenSpreadsheet(const std::string& local);
     void MultiView1StartShowing();
     void MultiView1Hidden();
@@ -193,6 +211,7 @@ private:
     TKRVPanel* fEdit = nullptr;  // the graphic screen view on tiEdit
     TKRVExcel* fExcel = nullptr;  // the spreadsheet screen on tiEdit, once needed
     TFrameGrid* FrameGrid1 = nullptr;
+    TFrameFMXTrend* FrameFMXTrend1 = nullptr;
     TImageViewer* ImageViewer1 = nullptr;
     QPdfView* PdfView1 = nullptr;
     QPdfDocument* fPdfDoc = nullptr;
@@ -203,6 +222,13 @@ private:
     QTimer* Timer1 = nullptr;       // the one-second handler
     QTimer* fStartTimer = nullptr;  // the start-up timer, later the slot writer
     QTimer* fMutexPoll = nullptr;
+    // Commands that wait for the viewer mutex, oldest first.
+    struct TPendingLoad {
+        std::string cmd;
+        bool bPrior = false;
+    };
+    std::deque<TPendingLoad> fPendingLoads;
+    QTimer* fLoadPoll = nullptr;
 
     // The login fields as last read from or written to the settings file.
     std::string fServer, fCustomer, fProjectID, fUser;
@@ -233,6 +259,8 @@ private:
     std::unique_ptr<TBackgroundTask> fFetchTask;
     std::string fFetched;  // written by the fetch worker before it ends
     std::function<void(const std::string&)> fFetchDone;
+    // The fetch asked for while another ran: its server path and what to do with it.
+    std::optional<std::pair<std::string, std::function<void(const std::string&)>>> fNextFetch;
     TAlarmSound* fSound = nullptr;
 };
 

@@ -73,11 +73,16 @@ void TFormKRV::btnLogoutClick() {
     edCustomer->setText(QString::fromStdString(fCustomer));
     edSystem->setText(QString::fromStdString(fProjectID));
     edUser->setText(QString::fromStdString(fUser));
+    // Every screen with a client of its own lets it go: a logged-out viewer keeps no live
+    // subscription under the old login. The trend screen keeps its definition.
     CallHook(fHooks.clearScreens);
     CallHook(fHooks.clearGrid);
     CallHook(fHooks.clearMenu);
     MultiView1->setEnabled(false);
     fPathList.Clear();
+    fPendingLoads.clear();  // nothing opens after the logout
+    DropFetches();          // nor a server file still on its way
+    fLoadPoll->stop();
     fDrawerWidth = 0;
     CloseDrawer();
     fBlock.reset();

@@ -8,6 +8,7 @@
 #include <QPdfView>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@
 #include "ImageViewer.h"
 #include "ItemSplit.h"
 #include "KRVComm.h"
+#include "KRVExcel.h"
 #include "KRVPanel.h"
 #include "ProjectPath.h"
 #include "ViewerMutex.h"
@@ -66,6 +68,10 @@ void TFormKRV::BuildDocumentViews() {
         MenuNotify(sender, cmd);
     };
     connect(FrameMenu1, &TFrameMenu::logoutClicked, this, &TFormKRV::btnLogoutClick);
+
+    fLoadPoll = new QTimer(this);
+    fLoadPoll->setInterval(50);
+    connect(fLoadPoll, &QTimer::timeout, this, &TFormKRV::LoadPollTick);
 
     fFetchTask = std::make_unique<TBackgroundTask>();
     connect(fFetchTask.get(), &TBackgroundTask::finished, this, &TFormKRV::FetchDone);
@@ -142,12 +148,35 @@ void TFormKRV::MenuNotify(const void*, const std::string& cmd) {
 }
 
 void TFormKRV::InternalLoad(std::string cmd, bool bPrior) {
-    if (gExtForm != nullptr) gExtForm->HideEditor();
     if (StartsWith(cmd, ":EXCEL:")) {
-        // Handed to the desktop: no history, no screen change.
+        // Handed to the desktop: no history, no screen change, no mutex.
+        if (gExtForm != nullptr) gExtForm->HideEditor();
         FetchToCache(cmd.substr(7), [this](const std::string& local) { OpenSpreadsheet(local); });
         return;
     }
+    // Another viewer's login may hold the mutex for a whole download: the command waits
+    // for its turn with the window responsive, and commands keep their order.
+    if (!fPendingLoads.empty() || !ViewerMutex().TryLock()) {
+        fPendingLoads.push_back({std::move(cmd), bPrior});
+        fLoadPoll->start();
+        return;
+    }
+    Dispatch(std::move(cmd), bPrior);
+}
+
+void TFormKRV::LoadPollTick() {
+    while (!fPendingLoads.empty() && ViewerMutex().TryLock()) {
+        TPendingLoad next = std::move(fPendingLoads.front());
+        fPendingLoads.pop_front();
+        Dispatch(std::move(next.cmd), next.bPrior);
+    }
+    if (fPendingLoads.empty()) fLoadPoll->stop();
+}
+
+void TFormKRV::Dispatch(std::string cmd, bool bPrior) {
+    // Other viewers of the user step their histories one at a time.
+    TViewerMutexLock lock(ViewerMutex(), std::adopt_lock);
+    if (gExtForm != nullptr) gExtForm->HideEditor();
     std::string kind, entry, address;
     if (StartsWith(cmd, "::BACK;")) {
         cmd.clear();
@@ -163,39 +192,35 @@ void TFormKRV::InternalLoad(std::string cmd, bool bPrior) {
 
     TRenameMap renames;
     try {
-        {
-            // Other viewers of the user step their histories one at a time.
-            TViewerMutexLock lock(ViewerMutex());
-            const auto items = SplitItems(cmd, ';');
-            if (!items.empty()) {
-                cmd = items[0];
-                renames = BuildRenameMap(items, 1);
-            }
-            fWinCurFile = cmd;
-            if (kind != "::URL") entry = cmd;
-            fWeb = false;
-            HideDocumentViews();
-            if (bPrior) {
-                // The trend screen steps back within itself first.
-                if (TabControl1->currentWidget() == tiTrend && fHooks.trendPrior &&
-                    !fHooks.trendPrior()) {
-                    FrameMenu1->DoDir(kind);
-                    return;
-                }
-                const auto prior = fPathList.Back();
-                if (!prior) {
-                    FrameMenu1->DoDir(kind);
-                    return;
-                }
-                cmd = *prior;
-                if (StartsWith(cmd, "::URL ")) takeUrl(cmd);
-            }
-            if (kind == "::URL") {
-                ShowDocument(kind, address, "::URL " + address);
-                FrameMenu1->DoDir(kind);
-                return;
-            }
+        // Every way out tells the side menu which kind of document was handled.
+        struct TFinish {
+            TFrameMenu* menu;
+            const std::string& kind;
+            ~TFinish() { menu->DoDir(kind); }
+        } finish{FrameMenu1, kind};
+        const auto items = SplitItems(cmd, ';');
+        if (!items.empty()) {
+            cmd = items[0];
+            renames = BuildRenameMap(items, 1);
         }
+        fWinCurFile = cmd;
+        if (kind != "::URL") entry = cmd;
+        fWeb = false;
+        HideDocumentViews();
+        if (bPrior) {
+            // The trend screen steps back within itself first.
+            if (TabControl1->currentWidget() == tiTrend && !fHooks.trendPrior()) return;
+            const auto prior = fPathList.Back();
+            if (!prior) return;
+            cmd = *prior;
+            if (StartsWith(cmd, "::URL ")) takeUrl(cmd);
+        }
+        if (kind == "::URL") {
+            DropFetches();
+            ShowDocument(kind, address, "::URL " + address);
+            return;
+        }
+        lock.Unlock();
         kind = cmd.substr(0, 5);
         if (kind == ":JPG:" || kind == ":PDF:") {
             FetchToCache(cmd.substr(5), [this, kind, entry](const std::string& local) {
@@ -205,14 +230,13 @@ void TFormKRV::InternalLoad(std::string cmd, bool bPrior) {
             kind = ParseDocumentCommand(cmd).extension;
             ShowProjectFile(cmd, renames);
         }
-        FrameMenu1->DoDir(kind);
     } catch (const std::exception& e) {
-        FrameMenu1->DoDir(kind);
         ShowError(e.what());
     }
 }
 
 void TFormKRV::ShowProjectFile(const std::string& cmd, const TRenameMap& renames) {
+    DropFetches();  // a server file still on its way would cover this document
     FileLoaded(this, cmd, false);
     ClearScreens();
     HideDocumentViews();
@@ -234,35 +258,43 @@ void TFormKRV::ShowProjectFile(const std::string& cmd, const TRenameMap& renames
         // The name stays in the history: the file may come with the next project update.
         if (err != 0) throw std::runtime_error(OpenErrorText(cmd, err));
     }
-    if (ext == ".KRVG") {
-        try {
-            if (fHooks.showGrid) fHooks.showGrid({text.begin(), text.end()}, cmd);
-            TabControl1->setCurrentWidget(tiGrid);
-        } catch (const std::exception& e) {
-            fPathList.DropNewest();
-            ShowError(cmd + ": " + e.what());
-        }
-        return;
-    }
-    const bool sheet = ext == ".XLS" || ext == ".XLSX";
-    if (ext != ".KRVE" && ext != ".KRVT" && !sheet) return;  // no screen for it: the tab stays
     try {
-        const std::vector<uint8_t> bytes(text.begin(), text.end());
-        if (ext == ".KRVT") {
-            if (fHooks.showTrend) fHooks.showTrend(bytes, path);
-            TabControl1->setCurrentWidget(tiTrend);
-            return;
-        }
-        if (sheet) {
-            if (fHooks.showSheet) fHooks.showSheet(bytes, cmd);
-        } else if (fHooks.showScreen) {
-            fHooks.showScreen(bytes, cmd, renames);
-        }
-        TabControl1->setCurrentWidget(tiEdit);
+        // Any other extension loads nothing and the tab stays.
+        if (QWidget* tab = LoadScreen(ext, {text.begin(), text.end()}, cmd, path, renames))
+            TabControl1->setCurrentWidget(tab);
     } catch (const std::exception& e) {
         fPathList.DropNewest();
         ShowError(cmd + ": " + e.what());
     }
+}
+
+QWidget* TFormKRV::LoadScreen(const std::string& ext, const std::vector<uint8_t>& bytes,
+                              const std::string& name, const std::string& path,
+                              const TRenameMap& renames) {
+    if (ext == ".KRVE") {
+        fHooks.showScreen(bytes, name, renames);
+        ShowOnEdit(fEdit);
+        return tiEdit;
+    }
+    if (ext == ".XLS" || ext == ".XLSX") {
+        ShowOnEdit(SheetView());
+        fHooks.showSheet(bytes, name);
+        return tiEdit;
+    }
+    if (ext == ".KRVT") {
+        fHooks.showTrend(bytes, path);
+        return tiTrend;
+    }
+    if (ext == ".KRVG") {
+        fHooks.showGrid(bytes, name);
+        return tiGrid;
+    }
+    return nullptr;
+}
+
+void TFormKRV::ShowOnEdit(QWidget* view) {
+    if (fExcel) fExcel->setVisible(view == fExcel);
+    fEdit->setVisible(view == fEdit);
 }
 
 void TFormKRV::ShowDocument(const std::string& kind, const std::string& path,
@@ -298,7 +330,13 @@ bool TFormKRV::FetchRunning() const {
 
 void TFormKRV::FetchToCache(const std::string& serverPath,
                             std::function<void(const std::string&)> done) {
-    if (fFetchTask->Running()) return;  // one fetch at a time; the click is dropped
+    if (fFetchTask->Running()) {
+        // The newer command wins: the running fetch's file is not shown, and this one
+        // starts when it ends.
+        fFetchDone = nullptr;
+        fNextFetch = {serverPath, std::move(done)};
+        return;
+    }
     fFetchDone = std::move(done);
     fFetched.clear();
     QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -312,11 +350,21 @@ void TFormKRV::FetchToCache(const std::string& serverPath,
     });
 }
 
+void TFormKRV::DropFetches() {
+    fFetchDone = nullptr;
+    fNextFetch.reset();
+}
+
 void TFormKRV::FetchDone() {
     QApplication::restoreOverrideCursor();
     auto done = std::move(fFetchDone);
     fFetchDone = nullptr;
     const std::string local = std::move(fFetched);
+    if (fNextFetch) {
+        auto next = std::move(*fNextFetch);
+        fNextFetch.reset();
+        FetchToCache(next.first, std::move(next.second));
+    }
     if (!done) return;
     try {
         done(local);

@@ -38,12 +38,22 @@ TViewerMutex& ViewerMutex();
 class TViewerMutexLock {
 public:
     explicit TViewerMutexLock(TViewerMutex& m) : fMutex(m) { fMutex.Lock(); }
-    ~TViewerMutexLock() { fMutex.Unlock(); }
+    // Takes over a take the caller already holds (a successful TryLock).
+    TViewerMutexLock(TViewerMutex& m, std::adopt_lock_t) : fMutex(m) {}
+    ~TViewerMutexLock() { Unlock(); }
     TViewerMutexLock(const TViewerMutexLock&) = delete;
     TViewerMutexLock& operator=(const TViewerMutexLock&) = delete;
 
+    // Releases the take before the scope ends.
+    void Unlock() {
+        if (!fHeld) return;
+        fHeld = false;
+        fMutex.Unlock();
+    }
+
 private:
     TViewerMutex& fMutex;
+    bool fHeld = true;
 };
 
 }  // namespace krv
