@@ -87,6 +87,26 @@ INSTANTIATE_TEST_SUITE_P(
                  "(function() local s = string.rep('a', 2^20) for i = 1, 1e6 do s:upper() "
                  "end end)()",
                  "expression stopped"},
+        StopCase{"SortInALoop",
+                 "(function() local t = {} for i = 1, 4e5 do t[i] = i end while true do "
+                 "table.sort(t) end end)()",
+                 "expression stopped"},
+        StopCase{"ConcatOfManyElementsInALoop",
+                 "(function() local t = {} for i = 1, 2^20 do t[i] = 'a' end while true do "
+                 "table.concat(t) end end)()",
+                 "expression stopped"},
+        StopCase{"MoveInALoop",
+                 "(function() local t = {} for i = 1, 2^20 do t[i] = i end while true do "
+                 "table.move(t, 1, #t, 1, {}) end end)()",
+                 "expression stopped"},
+        StopCase{"UnpackInALoop",
+                 "(function() local t = {} for i = 1, 999000 do t[i] = 1 end while true do "
+                 "table.unpack(t) end end)()",
+                 "expression stopped"},
+        StopCase{"InsertAtTheFrontInALoop",
+                 "(function() local t = {} for i = 1, 2^20 do t[i] = i end while true do "
+                 "table.insert(t, 1, 0) table.remove(t, 1) end end)()",
+                 "expression stopped"},
         StopCase{"TwentyMegabytesToUpper", "string.rep('a', 20 * 2^20):upper()", "text too long"},
         StopCase{"DoublingConcatenation",
                  "(function() local s = 'x' for i = 1, 30 do s = s .. s end end)()",
@@ -108,6 +128,11 @@ TEST(Limits, OrdinaryWorkOnLargeTextsStillRuns) {
     EXPECT_EQ(Eval(comm, "#(string.rep('a', 2^20 - 1) .. 'b')"), "1048576");
     EXPECT_EQ(Eval(comm, "#string.rep('a', 2^20):upper()"), "1048576");
     EXPECT_EQ(Eval(comm, "select(2, string.gsub(string.rep('a b ', 1000), '%a', 'x'))"), "2000");
+    EXPECT_EQ(Eval(comm,
+                   "(function() local t = {} for i = 1, 1e5 do t[i] = -i end table.sort(t) "
+                   "return t[1] .. ' ' .. #table.concat(t, ',') .. ' ' .. "
+                   "select('#', table.unpack(t)) end)()"),
+              "-100000 688894 100000");
     EXPECT_EQ(Eval(comm,
                    "select(2, xpcall(function() error('x', 0) end, function(m) return "
                    "'handled ' .. m end))"),

@@ -14,6 +14,7 @@
 #include "DebugLog.h"
 #include "FloatPattern.h"
 #include "LuaStringLib.h"
+#include "LuaTableLib.h"
 #include "NumberText.h"
 #include "Wire.h"
 
@@ -26,9 +27,6 @@ constexpr int kHookStep = 1000;
 // Bytes of a text object besides its characters: Lua 5.3's 24-byte header on 64-bit
 // systems and the terminator (the tests pin 1 MiB as allowed and a byte more as refused).
 constexpr size_t kTextHeader = 25;
-// Table functions whose C loops run over a length that __len can make up: a real table
-// this long cannot fit the memory limit.
-constexpr lua_Integer kMaxTableSpan = lua_Integer{1} << 22;
 
 // Host functions run inside Lua frames: a C++ exception must not cross them (the C++
 // build of Lua would turn it into a status without a message). Lua errors are not
@@ -88,25 +86,6 @@ int NoGcSetMetatable(lua_State* L) {
         if (lua_rawget(L, 2) != LUA_TNIL)
             return luaL_error(L, "__gc metamethods are not available");
         lua_pop(L, 1);
-    }
-    return CallOriginal(L);
-}
-
-// table.insert / table.remove move every element up to #t in C.
-int BoundedByLength(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TTABLE && luaL_len(L, 1) > kMaxTableSpan)
-        return luaL_error(L, "table too long");
-    return CallOriginal(L);
-}
-
-// table.move(a1, f, e, ...) loops e - f + 1 times in C.
-int BoundedMove(lua_State* L) {
-    int fOk = 0, eOk = 0;
-    const lua_Integer f = lua_tointegerx(L, 2, &fOk);
-    const lua_Integer e = lua_tointegerx(L, 3, &eOk);
-    if (fOk && eOk) {
-        if (e >= f && (f < 0 ? e >= kMaxTableSpan + f : e - f >= kMaxTableSpan))
-            return luaL_error(L, "too many elements to move");
     }
     return CallOriginal(L);
 }
@@ -320,9 +299,7 @@ int TMyLua::OpenLibs(lua_State* L) {
     lua_getglobal(L, LUA_STRLIBNAME);
     InstallStringLib(L, Self(L)->fBudget);
     lua_getglobal(L, LUA_TABLIBNAME);
-    WrapField(L, -1, "insert", BoundedByLength);
-    WrapField(L, -1, "remove", BoundedByLength);
-    WrapField(L, -1, "move", BoundedMove);
+    InstallTableLib(L, Self(L)->fBudget);
     lua_pop(L, 3);
 
     static const luaL_Reg kHost[] = {
