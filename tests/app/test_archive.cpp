@@ -246,6 +246,26 @@ INSTANTIATE_TEST_SUITE_P(
             },
             {},
             "letter case"},
+        TLayoutCase{"AccentedCaseTwins",
+                    {{"PRJ/A.KRVE", "a"}},
+                    [] {
+                        return BuildZip({{"SYSTEM.KRVMENU", "m"},
+                                         {"\xC3\x89.KRVE", "1"},
+                                         {"\xC3\xA9.KRVE", "2"}});
+                    },
+                    {},
+                    "letter case"},
+        // Composed and decomposed spellings are different names to the look-ups (as to
+        // the server's file system): both are unpacked, neither is ambiguous.
+        TLayoutCase{"NormalisationTwinsAreTwoNames",
+                    {{"PRJ/A.KRVE", "a"}},
+                    [] {
+                        return BuildZip({{"SYSTEM.KRVMENU", "m"},
+                                         {"\xC3\xA9.KRVE", "1"},
+                                         {"e\xCC\x81.KRVE", "2"}});
+                    },
+                    {"SYSTEM.KRVMENU", "\xC3\xA9.KRVE", "e\xCC\x81.KRVE"},
+                    ""},
         TLayoutCase{"FileAndFolderOfOneName",
                     {{"PRJ/A.KRVE", "a"}},
                     [] {
