@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "EvalBudget.h"
+#include "LuaWrapped.h"
 
 namespace krv {
 
@@ -30,14 +31,6 @@ lua_Unsigned Span(lua_Integer i, lua_Integer j) {
     return j < i ? 0 : static_cast<lua_Unsigned>(j) - static_cast<lua_Unsigned>(i) + 1;
 }
 
-// Calls the stock function with all arguments; returns how many results it left.
-int CallOriginal(lua_State* L) {
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
-}
-
 // insert / remove move every element up to #t.
 int InsertOrRemove(lua_State* L) {
     lua_Integer len = 0;
@@ -45,7 +38,7 @@ int InsertOrRemove(lua_State* L) {
         len = luaL_len(L, 1);
         if (len > kMaxTableSpan) return luaL_error(L, "table too long");
     }
-    const int n = CallOriginal(L);
+    const int n = CallWrapped(L);
     Charge(L, Span(1, len));
     return n;
 }
@@ -58,7 +51,7 @@ int Move(lua_State* L) {
     const lua_Unsigned span = fOk && eOk ? Span(f, e) : 0;
     if (span > static_cast<lua_Unsigned>(kMaxTableSpan))
         return luaL_error(L, "too many elements to move");
-    const int n = CallOriginal(L);
+    const int n = CallWrapped(L);
     Charge(L, span);
     return n;
 }
@@ -75,7 +68,7 @@ int Sort(lua_State* L) {
             Charge(L, n > (~lua_Unsigned{0}) / log ? ~lua_Unsigned{0} : n * log);
         }
     }
-    return CallOriginal(L);
+    return CallWrapped(L);
 }
 
 // concat(t, sep, i, j) visits j - i + 1 elements.
@@ -87,14 +80,14 @@ int Concat(lua_State* L) {
         const lua_Integer j = lua_isnoneornil(L, 4) ? luaL_len(L, 1) : lua_tointegerx(L, 4, &jOk);
         if (iOk && jOk) span = Span(i, j);
     }
-    const int n = CallOriginal(L);
+    const int n = CallWrapped(L);
     Charge(L, span);
     return n;
 }
 
 // unpack pushes one value per element.
 int Unpack(lua_State* L) {
-    const int n = CallOriginal(L);
+    const int n = CallWrapped(L);
     Charge(L, static_cast<lua_Unsigned>(n));
     return n;
 }

@@ -15,6 +15,7 @@
 #include "FloatPattern.h"
 #include "LuaStringLib.h"
 #include "LuaTableLib.h"
+#include "LuaWrapped.h"
 #include "NumberText.h"
 #include "Wire.h"
 
@@ -63,20 +64,12 @@ int Print(lua_State* L) {
     return 0;
 }
 
-// Calls upvalue 1 with all arguments and returns all its results.
-int CallOriginal(lua_State* L) {
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
-}
-
 // load: text chunks only (a crafted binary chunk can break the VM).
 int TextLoad(lua_State* L) {
     if (lua_gettop(L) < 3) lua_settop(L, 3);  // an absent env (arg 4) stays absent
     lua_pushliteral(L, "t");
     lua_replace(L, 3);
-    return CallOriginal(L);
+    return CallWrapped(L);
 }
 
 // Finalizers run with hooks off, so a __gc loop would escape the instruction limit.
@@ -87,7 +80,7 @@ int NoGcSetMetatable(lua_State* L) {
             return luaL_error(L, "__gc metamethods are not available");
         lua_pop(L, 1);
     }
-    return CallOriginal(L);
+    return CallWrapped(L);
 }
 
 void WrapField(lua_State* L, int table, const char* name, lua_CFunction wrapper) {
