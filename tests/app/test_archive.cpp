@@ -1,5 +1,6 @@
 // Updating the unpacked project folder from a downloaded archive.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -320,6 +321,29 @@ TEST_F(Archive, ProjectFolderThatIsALinkIsUpdatedWhereItPoints) {
     EXPECT_EQ(ReadAll(archive), std::string(zip.begin(), zip.end()));
     EXPECT_EQ(Tree(root / "elsewhere"),
               (std::set<std::string>{"PRJ/", "PRJ/SYSTEM.KRVMENU", "PRJ/TREND.USER1.KRVT"}));
+}
+
+// The same with the project on another file system: the archive still takes its place.
+TEST_F(Archive, ProjectFolderThatLinksToAnotherFileSystem) {
+    char tmpl[] = "/dev/shm/krv-project-XXXXXX";
+    if (!::mkdtemp(tmpl)) GTEST_SKIP() << "no /dev/shm";
+    const std::filesystem::path elsewhere = tmpl;
+    struct stat a {
+    }, b{};
+    if (::stat(tmpl, &a) != 0 || ::stat(projects.c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+        std::filesystem::remove_all(elsewhere);
+        GTEST_SKIP() << "/dev/shm is not another file system here";
+    }
+    std::filesystem::create_directory(elsewhere / "PRJ");
+    std::filesystem::create_directory_symlink(elsewhere / "PRJ", project);
+    const auto zip = BuildZip({{"SYSTEM.KRVMENU", "m"}});
+    const TProjectUpdate up = Update(zip, 77);
+    EXPECT_TRUE(up.ok) << up.error;
+    EXPECT_EQ(ReadAll(elsewhere / "PRJ" / "SYSTEM.KRVMENU"), "m");
+    EXPECT_EQ(ReadAll(archive), std::string(zip.begin(), zip.end()));
+    EXPECT_EQ(MTime(archive), 77);
+    EXPECT_FALSE(std::filesystem::exists(projects / "PRJ.krvproj.new"));
+    std::filesystem::remove_all(elsewhere);
 }
 
 // Links already in the old project are never written through: an archive folder of the
