@@ -116,6 +116,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "text too long"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Runaways on one screen do not add up: once one has used the window's time, the others
+// of that window stop at once, while small expressions still give their values.
+TEST(Limits, RunawaysOfOneClientShareOneTimeWindow) {
+    TKRVComm comm;
+    const auto start = Clock::now();
+    for (int i = 0; i < 5; ++i) {
+        const std::string exp =
+            "(function() local s = string.rep('a', 2^20) local n = " + std::to_string(i) +
+            " while true do s:sub(2) end end)()";
+        EXPECT_NE(Eval(comm, exp).find("expression stopped"), std::string::npos);
+        EXPECT_EQ(Eval(comm, "'still ' .. 1 + " + std::to_string(i)),
+                  "still " + std::to_string(1 + i));
+    }
+    // Five separate half seconds would take two and a half.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+}
+
 // Limits stop runaways, not ordinary work.
 TEST(Limits, OrdinaryWorkOnLargeTextsStillRuns) {
     TKRVComm comm;

@@ -121,6 +121,7 @@ public:
         lua.StartBudget();
     }
     ~TRun() {
+        fLua.fBudget.Finish();
         lua_settop(fLua.fL.get(), 0);
         if (fPrev) uselocale(fPrev);
     }
