@@ -107,6 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "(function() local t = {} for i = 1, 2^20 do t[i] = i end while true do "
                  "table.insert(t, 1, 0) table.remove(t, 1) end end)()",
                  "expression stopped"},
+        StopCase{"CollectGarbageInALoop",
+                 "(function() local t = {} for i = 1, 5e5 do t[i] = {} end while true do "
+                 "collectgarbage() end end)()",
+                 "expression stopped"},
+        StopCase{"GarbageStepsInALoop",
+                 "(function() local t = {} for i = 1, 5e5 do t[i] = {} end while true do "
+                 "collectgarbage('step', 1e9) end end)()",
+                 "expression stopped"},
         StopCase{"TwentyMegabytesToUpper", "string.rep('a', 20 * 2^20):upper()", "text too long"},
         StopCase{"DoublingConcatenation",
                  "(function() local s = 'x' for i = 1, 30 do s = s .. s end end)()",

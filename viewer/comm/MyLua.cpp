@@ -25,6 +25,8 @@ namespace {
 
 // The hook runs every this many instructions.
 constexpr int kHookStep = 1000;
+// A full garbage collection charges one step per this many bytes in use.
+constexpr size_t kGcBytesPerStep = 16;
 // Bytes of a text object besides its characters: Lua 5.3's 24-byte header on 64-bit
 // systems and the terminator (the tests pin 1 MiB as allowed and a byte more as refused).
 constexpr size_t kTextHeader = 25;
@@ -257,6 +259,18 @@ int TMyLua::GuardedXpcall(lua_State* L) {
     return AllResults(L, LUA_OK, 0);
 }
 
+// collectgarbage("collect") or a large "step" visits the whole heap in one call: a loop
+// of them is charged by the heap's size.
+int TMyLua::ChargedCollect(lua_State* L) {
+    const char* opt = luaL_optstring(L, 1, "collect");
+    if (std::strcmp(opt, "collect") == 0 || std::strcmp(opt, "step") == 0) {
+        TMyLua* self = Self(L);
+        if (!self->fBudget.Spend(static_cast<long>(self->fAlloc.used / kGcBytesPerStep) + 1))
+            return luaL_error(L, "%s", self->fBudget.Message());
+    }
+    return CallWrapped(L);
+}
+
 int TMyLua::OpenLibs(lua_State* L) {
     static const luaL_Reg kLibs[] = {
         {"_G", luaopen_base},
@@ -290,6 +304,7 @@ int TMyLua::OpenLibs(lua_State* L) {
     WrapField(L, -1, "load", TextLoad);
     WrapField(L, -1, "setmetatable", NoGcSetMetatable);
     WrapField(L, -1, "xpcall", GuardedXpcall);
+    WrapField(L, -1, "collectgarbage", ChargedCollect);
     lua_getglobal(L, LUA_STRLIBNAME);
     InstallStringLib(L, Self(L)->fBudget);
     lua_getglobal(L, LUA_TABLIBNAME);
