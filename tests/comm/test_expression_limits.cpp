@@ -159,6 +159,11 @@ TEST(Limits, OrdinaryWorkOnLargeTextsStillRuns) {
                    "select('#', table.unpack(t)) end)()"),
               "-100000 688894 100000");
     EXPECT_EQ(Eval(comm,
+                   "(function() local t = {} for i = 1, 1e5 do table.insert(t, i) end for i = 1, "
+                   "1e5 - 1 do table.remove(t) end table.insert(t, 1, 0) return table.concat(t, "
+                   "',') end)()"),
+              "0,1");
+    EXPECT_EQ(Eval(comm,
                    "select(2, xpcall(function() error('x', 0) end, function(m) return "
                    "'handled ' .. m end))"),
               "handled x");

@@ -31,16 +31,31 @@ lua_Unsigned Span(lua_Integer i, lua_Integer j) {
     return j < i ? 0 : static_cast<lua_Unsigned>(j) - static_cast<lua_Unsigned>(i) + 1;
 }
 
-// insert / remove move every element up to #t.
-int InsertOrRemove(lua_State* L) {
+// insert(t, [pos,] v) and remove(t [, pos]) move the elements from pos up to #t; without
+// a position they work at the end.
+int InsertOrRemove(lua_State* L, int posArgs) {
     lua_Integer len = 0;
+    lua_Unsigned moved = 1;
     if (lua_type(L, 1) == LUA_TTABLE) {
         len = luaL_len(L, 1);
         if (len > kMaxTableSpan) return luaL_error(L, "table too long");
+        if (lua_gettop(L) >= posArgs) {
+            int ok = 0;
+            const lua_Integer pos = lua_tointegerx(L, 2, &ok);
+            if (ok) moved = Span(pos, len) + 1;
+        }
     }
     const int n = CallWrapped(L);
-    Charge(L, Span(1, len));
+    Charge(L, moved);
     return n;
+}
+
+int Insert(lua_State* L) {
+    return InsertOrRemove(L, 3);
+}
+
+int Remove(lua_State* L) {
+    return InsertOrRemove(L, 2);
 }
 
 // move(a1, f, e, ...) loops e - f + 1 times.
@@ -96,9 +111,8 @@ int Unpack(lua_State* L) {
 
 void InstallTableLib(lua_State* L, TEvalBudget& budget) {
     const int table = lua_absindex(L, -1);
-    static const luaL_Reg kWrapped[] = {
-        {"insert", InsertOrRemove}, {"remove", InsertOrRemove}, {"move", Move}, {"sort", Sort},
-        {"concat", Concat},         {"unpack", Unpack}};
+    static const luaL_Reg kWrapped[] = {{"insert", Insert}, {"remove", Remove}, {"move", Move},
+                                        {"sort", Sort},     {"concat", Concat}, {"unpack", Unpack}};
     for (const auto& fn : kWrapped) {
         lua_getfield(L, table, fn.name);
         lua_pushlightuserdata(L, &budget);
