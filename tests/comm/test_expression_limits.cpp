@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <iterator>
 #include <lua.hpp>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "KRVComm.h"
@@ -338,6 +341,45 @@ INSTANTIATE_TEST_SUITE_P(
                       "string.gmatch('a')", "string.rep('ab', 3, ',')", "string.rep('x', 0)",
                       "string.rep('x', -1)", "string.rep('', 5)", "string.upper('aBc')",
                       "string.reverse('abc')"));
+
+// Patterns and subjects drawn at random (with a fixed seed) from the pieces that make the
+// matcher's hard cases: every function gives the stock library's answer or error.
+TEST(RandomPatterns, GiveTheStockAnswers) {
+    std::mt19937 rng(11);
+    const char* pieces[] = {"%a",   "%d",    "%s",   "%w", "%b()", "%bab", "%f[a]", "%f[%w]",
+                            "[^a]", "[a-c]", "[%a]", "%1", "%2",   "()",   "(",     ")",
+                            ".",    "^",     "$",    "a",  "b",    "*",    "+",     "-",
+                            "?",    "[",     "]",    "%",  "%z",   "\\0",  "[]]",   "[^]]"};
+    const std::string letters("aabb()c 1\0", 10);
+    const char* calls[] = {
+        "string.find(%s, %s)",
+        "string.match(%s, %s)",
+        "string.gsub(%s, %s, '<%%0>')",
+        "string.find(%s, %s, 2)",
+        "string.match(%s, %s, -3)",
+        "(function() local r = {} for a, b in string.gmatch(%s, %s) do r[#r + 1] = "
+        "tostring(a) .. ',' .. tostring(b) end return table.concat(r, ';') end)()",
+        "string.gsub(%s, %s, function(a, b) return tostring(a) .. tostring(b) end)",
+        "string.gsub(%s, %s, '%%1%%2', 3)",
+        "string.gsub(%s, %s, {a = 'X'})"};
+    const auto quoted = [](const std::string& text) {
+        std::string q = "'";
+        for (const unsigned char c : text) q += "\\" + std::to_string(c);
+        return q + "'";
+    };
+    for (int i = 0; i < 3000; ++i) {
+        std::string pattern, subject;
+        for (unsigned n = rng() % 6; n > 0; --n) pattern += pieces[rng() % std::size(pieces)];
+        for (unsigned n = rng() % 10; n > 0; --n) subject += letters[rng() % letters.size()];
+        char call[1024];
+        std::snprintf(call, sizeof call, calls[rng() % std::size(calls)], quoted(subject).c_str(),
+                      quoted(pattern).c_str());
+        // A new client each time, so messages name the same function as the stock run.
+        TKRVComm comm;
+        const std::string exp = Serialized(call);
+        ASSERT_EQ(Eval(comm, exp), Stock(exp)) << call;
+    }
+}
 
 }  // namespace
 }  // namespace krv
