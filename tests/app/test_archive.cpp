@@ -1,9 +1,11 @@
 // Updating the unpacked project folder from a downloaded archive.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -215,6 +217,15 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"SYSTEM.KRVMENU"},
                     ""},
+        TLayoutCase{"OldTreeMovedAsideByAKilledUpdate",
+                    {{".PRJ.unpack-Ab12Cd/old/TREND.USER1.KRVT", "mine"},
+                     {".PRJ.unpack-Ab12Cd/old/sub/K", "k"},
+                     {".PRJ.unpack-Ab12Cd/tree/SYSTEM.KRVMENU", "half"}},
+                    [] {
+                        return BuildZip({{"SYSTEM.KRVMENU", "m"}});
+                    },
+                    {"SYSTEM.KRVMENU", "TREND.USER1.KRVT", "sub/", "sub/K"},
+                    ""},
         TLayoutCase{"EmptyArchive",
                     {{"PRJ/A.KRVE", "a"}},
                     [] { return std::vector<uint8_t>{}; },
@@ -236,6 +247,26 @@ INSTANTIATE_TEST_SUITE_P(
             },
             {},
             "letter case"},
+        TLayoutCase{"AccentedCaseTwins",
+                    {{"PRJ/A.KRVE", "a"}},
+                    [] {
+                        return BuildZip({{"SYSTEM.KRVMENU", "m"},
+                                         {"\xC3\x89.KRVE", "1"},
+                                         {"\xC3\xA9.KRVE", "2"}});
+                    },
+                    {},
+                    "letter case"},
+        // Composed and decomposed spellings are different names to the look-ups (as to
+        // the server's file system): both are unpacked, neither is ambiguous.
+        TLayoutCase{"NormalisationTwinsAreTwoNames",
+                    {{"PRJ/A.KRVE", "a"}},
+                    [] {
+                        return BuildZip({{"SYSTEM.KRVMENU", "m"},
+                                         {"\xC3\xA9.KRVE", "1"},
+                                         {"e\xCC\x81.KRVE", "2"}});
+                    },
+                    {"SYSTEM.KRVMENU", "\xC3\xA9.KRVE", "e\xCC\x81.KRVE"},
+                    ""},
         TLayoutCase{"FileAndFolderOfOneName",
                     {{"PRJ/A.KRVE", "a"}},
                     [] {
@@ -265,6 +296,101 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "Z.KRVE"}),
     [](const auto& info) { return info.param.label; });
+
+TEST_F(Archive, AnOldTreeMovedAsideIsPutBackEvenWhenTheUpdateFails) {
+    dir.Write("Projects/.PRJ.unpack-Ab12Cd/old/TREND.USER1.KRVT", "mine");
+    dir.Write("Projects/.PRJ.unpack-Ab12Cd/old/SYSTEM.KRVMENU", "old menu");
+    EXPECT_FALSE(Update({}).ok);
+    EXPECT_EQ(Tree(project), (std::set<std::string>{"SYSTEM.KRVMENU", "TREND.USER1.KRVT"}));
+    EXPECT_EQ(ReadAll(project / "TREND.USER1.KRVT"), "mine");
+}
+
+// A project folder that is a link to a folder elsewhere is updated there, the user's
+// trend files with it, and stays a link.
+TEST_F(Archive, ProjectFolderThatIsALinkIsUpdatedWhereItPoints) {
+    dir.Write("elsewhere/PRJ/TREND.USER1.KRVT", "mine");
+    dir.Write("elsewhere/PRJ/OLD.KRVE", "stale");
+    std::filesystem::create_directory_symlink(root / "elsewhere" / "PRJ", project);
+    const auto zip = BuildZip({{"SYSTEM.KRVMENU", "m"}, {"TREND.USER1.KRVT", "server"}});
+    const TProjectUpdate up = Update(zip);
+    ASSERT_TRUE(up.ok) << up.error;
+    EXPECT_TRUE(std::filesystem::is_symlink(project));
+    EXPECT_EQ(Tree(root / "elsewhere" / "PRJ"),
+              (std::set<std::string>{"SYSTEM.KRVMENU", "TREND.USER1.KRVT"}));
+    EXPECT_EQ(ReadAll(project / "TREND.USER1.KRVT"), "mine");
+    EXPECT_EQ(ReadAll(archive), std::string(zip.begin(), zip.end()));
+    EXPECT_EQ(Tree(root / "elsewhere"),
+              (std::set<std::string>{"PRJ/", "PRJ/SYSTEM.KRVMENU", "PRJ/TREND.USER1.KRVT"}));
+}
+
+// The same with the project on another file system: the archive still takes its place.
+TEST_F(Archive, ProjectFolderThatLinksToAnotherFileSystem) {
+    char tmpl[] = "/dev/shm/krv-project-XXXXXX";
+    if (!::mkdtemp(tmpl)) GTEST_SKIP() << "no /dev/shm";
+    const std::filesystem::path elsewhere = tmpl;
+    struct stat a {
+    }, b{};
+    if (::stat(tmpl, &a) != 0 || ::stat(projects.c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+        std::filesystem::remove_all(elsewhere);
+        GTEST_SKIP() << "/dev/shm is not another file system here";
+    }
+    std::filesystem::create_directory(elsewhere / "PRJ");
+    std::filesystem::create_directory_symlink(elsewhere / "PRJ", project);
+    const auto zip = BuildZip({{"SYSTEM.KRVMENU", "m"}});
+    const TProjectUpdate up = Update(zip, 77);
+    EXPECT_TRUE(up.ok) << up.error;
+    EXPECT_EQ(ReadAll(elsewhere / "PRJ" / "SYSTEM.KRVMENU"), "m");
+    EXPECT_EQ(ReadAll(archive), std::string(zip.begin(), zip.end()));
+    EXPECT_EQ(MTime(archive), 77);
+    EXPECT_FALSE(std::filesystem::exists(projects / "PRJ.krvproj.new"));
+    std::filesystem::remove_all(elsewhere);
+}
+
+// Links already in the old project are never written through: an archive folder of the
+// same name replaces the link, and the place it pointed to stays as it was.
+TEST_F(Archive, LinksInTheOldProjectAreNotWrittenThrough) {
+    dir.Write("outside/K", "outside");
+    dir.Write("Projects/PRJ/sub/KEEP", "k");
+    std::filesystem::create_directory_symlink(root / "outside", project / "IMG");
+    std::filesystem::create_directory_symlink(root / "outside", project / "sub" / "LINK");
+    const TProjectUpdate up =
+        Update(BuildZip({{"SYSTEM.KRVMENU", "m"}, {"img/K", "new"}, {"sub/LINK/N", "n"}}));
+    ASSERT_TRUE(up.ok) << up.error;
+    EXPECT_EQ(Tree(project), (std::set<std::string>{"SYSTEM.KRVMENU", "img/", "img/K", "sub/",
+                                                    "sub/KEEP", "sub/LINK/", "sub/LINK/N"}));
+    EXPECT_FALSE(std::filesystem::is_symlink(project / "sub" / "LINK"));
+    EXPECT_EQ(Tree(root / "outside"), (std::set<std::string>{"K"}));
+    EXPECT_EQ(ReadAll(root / "outside" / "K"), "outside");
+}
+
+// The declared contents and the archive itself must fit the free space before anything
+// is written.
+TEST_F(Archive, FreeSpaceIsCheckedBeforeWriting) {
+    const auto zip = BuildZip({{"SYSTEM.KRVMENU", "m"}, {"A.KRVE", "aaaa"}});
+    const uint64_t need = zip.size() + 5;
+    struct TCase {
+        std::optional<uint64_t> free;
+        bool ok;
+    };
+    for (const TCase c : {TCase{need - 1, false}, TCase{need, true}, TCase{std::nullopt, true}}) {
+        std::filesystem::remove_all(projects);
+        dir.Write("Projects/PRJ/OLD.KRVE", "o");
+        std::string asked;
+        const TProjectUpdate up = UpdateProject(project.string(), archive.string(), zip.data(),
+                                                zip.size(), 7, [&](const std::string& d) {
+                                                    asked = d;
+                                                    return c.free;
+                                                });
+        EXPECT_EQ(up.ok, c.ok) << up.error;
+        EXPECT_EQ(std::filesystem::path(asked), projects);
+        if (c.ok) {
+            EXPECT_EQ(ReadAll(project / "A.KRVE"), "aaaa");
+        } else {
+            EXPECT_NE(up.error.find("free space"), std::string::npos) << up.error;
+            EXPECT_EQ(Tree(projects), (std::set<std::string>{"PRJ/", "PRJ/OLD.KRVE"}));
+        }
+    }
+}
 
 // The new tree shares the old files it keeps; writing the new entries never reaches them.
 TEST_F(Archive, KeptFilesStayAndTheOldOnesAreNotWrittenThrough) {

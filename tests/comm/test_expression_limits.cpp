@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <iterator>
 #include <lua.hpp>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "KRVComm.h"
@@ -87,6 +90,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "(function() local s = string.rep('a', 2^20) for i = 1, 1e6 do s:upper() "
                  "end end)()",
                  "expression stopped"},
+        StopCase{"SortInALoop",
+                 "(function() local t = {} for i = 1, 4e5 do t[i] = i end while true do "
+                 "table.sort(t) end end)()",
+                 "expression stopped"},
+        StopCase{"ConcatOfManyElementsInALoop",
+                 "(function() local t = {} for i = 1, 2^20 do t[i] = 'a' end while true do "
+                 "table.concat(t) end end)()",
+                 "expression stopped"},
+        StopCase{"MoveInALoop",
+                 "(function() local t = {} for i = 1, 2^20 do t[i] = i end while true do "
+                 "table.move(t, 1, #t, 1, {}) end end)()",
+                 "expression stopped"},
+        StopCase{"UnpackInALoop",
+                 "(function() local t = {} for i = 1, 999000 do t[i] = 1 end while true do "
+                 "table.unpack(t) end end)()",
+                 "expression stopped"},
+        StopCase{"InsertAtTheFrontInALoop",
+                 "(function() local t = {} for i = 1, 2^20 do t[i] = i end while true do "
+                 "table.insert(t, 1, 0) table.remove(t, 1) end end)()",
+                 "expression stopped"},
+        StopCase{"CollectGarbageInALoop",
+                 "(function() local t = {} for i = 1, 5e5 do t[i] = {} end while true do "
+                 "collectgarbage() end end)()",
+                 "expression stopped"},
+        StopCase{"GarbageStepsInALoop",
+                 "(function() local t = {} for i = 1, 5e5 do t[i] = {} end while true do "
+                 "collectgarbage('step', 1e9) end end)()",
+                 "expression stopped"},
         StopCase{"TwentyMegabytesToUpper", "string.rep('a', 20 * 2^20):upper()", "text too long"},
         StopCase{"DoublingConcatenation",
                  "(function() local s = 'x' for i = 1, 30 do s = s .. s end end)()",
@@ -95,6 +126,23 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"GsubGrowingPastTheLimit", "string.gsub(string.rep('a', 2^19), 'a', 'aaa')",
                  "text too long"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Runaways on one screen do not add up: once one has used the window's time, the others
+// of that window stop at once, while small expressions still give their values.
+TEST(Limits, RunawaysOfOneClientShareOneTimeWindow) {
+    TKRVComm comm;
+    const auto start = Clock::now();
+    for (int i = 0; i < 5; ++i) {
+        const std::string exp =
+            "(function() local s = string.rep('a', 2^20) local n = " + std::to_string(i) +
+            " while true do s:sub(2) end end)()";
+        EXPECT_NE(Eval(comm, exp).find("expression stopped"), std::string::npos);
+        EXPECT_EQ(Eval(comm, "'still ' .. 1 + " + std::to_string(i)),
+                  "still " + std::to_string(1 + i));
+    }
+    // Five separate half seconds would take two and a half.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+}
 
 // Limits stop runaways, not ordinary work.
 TEST(Limits, OrdinaryWorkOnLargeTextsStillRuns) {
@@ -108,6 +156,16 @@ TEST(Limits, OrdinaryWorkOnLargeTextsStillRuns) {
     EXPECT_EQ(Eval(comm, "#(string.rep('a', 2^20 - 1) .. 'b')"), "1048576");
     EXPECT_EQ(Eval(comm, "#string.rep('a', 2^20):upper()"), "1048576");
     EXPECT_EQ(Eval(comm, "select(2, string.gsub(string.rep('a b ', 1000), '%a', 'x'))"), "2000");
+    EXPECT_EQ(Eval(comm,
+                   "(function() local t = {} for i = 1, 1e5 do t[i] = -i end table.sort(t) "
+                   "return t[1] .. ' ' .. #table.concat(t, ',') .. ' ' .. "
+                   "select('#', table.unpack(t)) end)()"),
+              "-100000 688894 100000");
+    EXPECT_EQ(Eval(comm,
+                   "(function() local t = {} for i = 1, 1e5 do table.insert(t, i) end for i = 1, "
+                   "1e5 - 1 do table.remove(t) end table.insert(t, 1, 0) return table.concat(t, "
+                   "',') end)()"),
+              "0,1");
     EXPECT_EQ(Eval(comm,
                    "select(2, xpcall(function() error('x', 0) end, function(m) return "
                    "'handled ' .. m end))"),
@@ -283,6 +341,45 @@ INSTANTIATE_TEST_SUITE_P(
                       "string.gmatch('a')", "string.rep('ab', 3, ',')", "string.rep('x', 0)",
                       "string.rep('x', -1)", "string.rep('', 5)", "string.upper('aBc')",
                       "string.reverse('abc')"));
+
+// Patterns and subjects drawn at random (with a fixed seed) from the pieces that make the
+// matcher's hard cases: every function gives the stock library's answer or error.
+TEST(RandomPatterns, GiveTheStockAnswers) {
+    std::mt19937 rng(11);
+    const char* pieces[] = {"%a",   "%d",    "%s",   "%w", "%b()", "%bab", "%f[a]", "%f[%w]",
+                            "[^a]", "[a-c]", "[%a]", "%1", "%2",   "()",   "(",     ")",
+                            ".",    "^",     "$",    "a",  "b",    "*",    "+",     "-",
+                            "?",    "[",     "]",    "%",  "%z",   "\\0",  "[]]",   "[^]]"};
+    const std::string letters("aabb()c 1\0", 10);
+    const char* calls[] = {
+        "string.find(%s, %s)",
+        "string.match(%s, %s)",
+        "string.gsub(%s, %s, '<%%0>')",
+        "string.find(%s, %s, 2)",
+        "string.match(%s, %s, -3)",
+        "(function() local r = {} for a, b in string.gmatch(%s, %s) do r[#r + 1] = "
+        "tostring(a) .. ',' .. tostring(b) end return table.concat(r, ';') end)()",
+        "string.gsub(%s, %s, function(a, b) return tostring(a) .. tostring(b) end)",
+        "string.gsub(%s, %s, '%%1%%2', 3)",
+        "string.gsub(%s, %s, {a = 'X'})"};
+    const auto quoted = [](const std::string& text) {
+        std::string q = "'";
+        for (const unsigned char c : text) q += "\\" + std::to_string(c);
+        return q + "'";
+    };
+    for (int i = 0; i < 3000; ++i) {
+        std::string pattern, subject;
+        for (unsigned n = rng() % 6; n > 0; --n) pattern += pieces[rng() % std::size(pieces)];
+        for (unsigned n = rng() % 10; n > 0; --n) subject += letters[rng() % letters.size()];
+        char call[1024];
+        std::snprintf(call, sizeof call, calls[rng() % std::size(calls)], quoted(subject).c_str(),
+                      quoted(pattern).c_str());
+        // A new client each time, so messages name the same function as the stock run.
+        TKRVComm comm;
+        const std::string exp = Serialized(call);
+        ASSERT_EQ(Eval(comm, exp), Stock(exp)) << call;
+    }
+}
 
 }  // namespace
 }  // namespace krv

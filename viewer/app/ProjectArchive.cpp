@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -94,7 +95,7 @@ std::string StagingPrefix(const std::string& projectDir) {
 
 // Staging folders that a killed viewer left behind. Updates run one at a time (the
 // login holds the viewer mutex), so every such folder is stale.
-void RemoveStaleStaging(const std::string& projectDir) {
+std::vector<std::string> StaleStaging(const std::string& projectDir) {
     const std::string parent = ParentOf(projectDir);
     const std::string prefix = StagingPrefix(projectDir);
     std::vector<std::string> stale;
@@ -105,10 +106,39 @@ void RemoveStaleStaging(const std::string& projectDir) {
         }
         ::closedir(d);
     }
-    for (const std::string& path : stale) {
+    return stale;
+}
+
+// An update killed between moving the old tree aside and moving the new one in left no
+// project folder: the old tree goes back in its place.
+void RestoreMovedAside(const std::string& projectDir) {
+    struct stat st {};
+    if (::lstat(projectDir.c_str(), &st) == 0 || errno != ENOENT) return;
+    for (const std::string& staging : StaleStaging(projectDir)) {
+        const std::string old = staging + "/old";
+        if (::lstat(old.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            ::rename(old.c_str(), projectDir.c_str()) == 0) {
+            return;
+        }
+    }
+}
+
+void RemoveStaleStaging(const std::string& projectDir) {
+    for (const std::string& path : StaleStaging(projectDir)) {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }
+}
+
+// The folder to update: where the project folder's link points when it is a link to a
+// folder (the user put the project elsewhere), else the folder itself.
+std::string UpdatedFolder(const std::string& projectDir) {
+    struct stat st {};
+    if (::lstat(projectDir.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return projectDir;
+    std::error_code ec;
+    const auto target = std::filesystem::canonical(projectDir, ec);
+    if (ec || !std::filesystem::is_directory(target, ec)) return projectDir;
+    return target.string();
 }
 
 // A private folder beside the project folder, removed with its contents: "tree" is
@@ -267,14 +297,19 @@ TArchivePaths ArchivePaths(const std::vector<TEntry>& plan) {
     return paths;
 }
 
+std::optional<uint64_t> FileSystemFreeSpace(const std::string& dir) {
+    struct statvfs vfs {};
+    if (::statvfs(dir.c_str(), &vfs) != 0) return std::nullopt;
+    return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+}
+
 // Refuses an archive whose declared contents do not fit the target's free space.
-void CheckFreeSpace(const std::string& dir, const std::vector<TEntry>& plan, size_t archiveSize) {
+void CheckFreeSpace(const std::string& dir, const std::vector<TEntry>& plan, size_t archiveSize,
+                    const TFreeSpace& freeSpace) {
     uint64_t need = archiveSize;
     for (const TEntry& e : plan) need += e.size;
-    struct statvfs vfs {};
-    if (::statvfs(dir.c_str(), &vfs) != 0) return;
-    const uint64_t free = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
-    if (need > free) throw TUpdateError("not enough free space to unpack the archive");
+    const std::optional<uint64_t> free = freeSpace ? freeSpace(dir) : FileSystemFreeSpace(dir);
+    if (free && need > *free) throw TUpdateError("not enough free space to unpack the archive");
 }
 
 // Puts an old file into the new tree without copying its bytes where the file system
@@ -438,8 +473,10 @@ void SwapIn(const std::string& tree, const std::string& projectDir, const std::s
     }
 }
 
-void Update(const std::string& projectDir, const std::string& archivePath, const uint8_t* data,
-            size_t size, int64_t stamp) {
+void Update(const std::string& projectFolder, const std::string& archivePath, const uint8_t* data,
+            size_t size, int64_t stamp, const TFreeSpace& freeSpace) {
+    const std::string projectDir = UpdatedFolder(projectFolder);
+    RestoreMovedAside(projectDir);
     if (size == 0) throw TUpdateError("the download brought no archive");
     TZip za = OpenArchive(data, size);
     const std::vector<TEntry> plan = PlanEntries(za.get());
@@ -457,7 +494,7 @@ void Update(const std::string& projectDir, const std::string& archivePath, const
     const std::string parent = ParentOf(projectDir);
     if (!MakeDirs(parent)) throw TUpdateError("cannot create " + parent);
     RemoveStaleStaging(projectDir);
-    CheckFreeSpace(parent, plan, size);
+    CheckFreeSpace(parent, plan, size, freeSpace);
 
     // The new tree is built whole beside the project; the project folder changes only
     // when it is complete.
@@ -472,12 +509,25 @@ void Update(const std::string& projectDir, const std::string& archivePath, const
     StageArchive(staging.Archive(), data, size, stamp);
 
     SwapIn(staging.Tree(), projectDir, staging.Old());
-    if (::rename(staging.Archive().c_str(), archivePath.c_str()) != 0) {
-        // The next login then downloads again.
-        const std::string why = Errno();
-        ::unlink(archivePath.c_str());
-        throw TUpdateError("cannot write " + archivePath + ": " + why);
+    if (::rename(staging.Archive().c_str(), archivePath.c_str()) == 0) return;
+    std::string why = Errno();
+    if (errno == EXDEV) {
+        // The project folder links to another file system: stage the archive again
+        // beside its place.
+        const std::string beside = archivePath + ".new";
+        ::unlink(beside.c_str());
+        try {
+            StageArchive(beside, data, size, stamp);
+            if (::rename(beside.c_str(), archivePath.c_str()) == 0) return;
+            why = Errno();
+        } catch (const TUpdateError& e) {
+            why = e.what();
+        }
+        ::unlink(beside.c_str());
     }
+    // The next login then downloads again.
+    ::unlink(archivePath.c_str());
+    throw TUpdateError("cannot write " + archivePath + ": " + why);
 }
 
 }  // namespace
@@ -489,9 +539,10 @@ bool IsSparedTrendFile(std::string_view name) {
 }
 
 TProjectUpdate UpdateProject(const std::string& projectDir, const std::string& archivePath,
-                             const uint8_t* data, size_t size, int64_t stamp) {
+                             const uint8_t* data, size_t size, int64_t stamp,
+                             const TFreeSpace& freeSpace) {
     try {
-        Update(projectDir, archivePath, data, size, stamp);
+        Update(projectDir, archivePath, data, size, stamp, freeSpace);
         return {true, {}};
     } catch (const std::exception& e) {
         return {false, e.what()};

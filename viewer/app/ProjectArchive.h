@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,8 +29,15 @@ struct TProjectUpdate {
 // project folder's place by renaming folders, and the archive, stamped with the server's
 // stamp, takes the old archive's place. On any failure the old tree and the old archive
 // stay byte for byte, so the next login downloads again. An empty (0-byte) archive is
-// refused; staging folders left by an earlier, killed update are removed.
+// refused; staging folders left by an earlier, killed update are removed, and an old tree
+// that such an update had already moved aside is put back first. A project folder that is
+// a link to a folder is updated where the link points.
+//
+// freeSpace tells the bytes free for the user on the file system of a folder (none when
+// unknown); the default asks the file system.
+using TFreeSpace = std::function<std::optional<uint64_t>(const std::string& dir)>;
 TProjectUpdate UpdateProject(const std::string& projectDir, const std::string& archivePath,
-                             const uint8_t* data, size_t size, int64_t stamp);
+                             const uint8_t* data, size_t size, int64_t stamp,
+                             const TFreeSpace& freeSpace = {});
 
 }  // namespace krv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 
 namespace krv {
@@ -7,17 +8,37 @@ namespace krv {
 // What one evaluation of an expression may spend: Lua instructions and steps of the
 // string functions, counted together, and wall-clock time. Once spent, it stays spent
 // until the next evaluation starts, and Message() tells which limit ended it.
+//
+// Runaway evaluations of one interpreter are bounded together too: the time of those that
+// a limit stopped counts against kWindowTime per kWindow, and once that is used up the
+// others of the window get none, so several runaway expressions on one screen cannot add
+// up to a window that never gets its turn. Evaluations that end by themselves never
+// count, and the first kClockEvery steps of any evaluation never look at the clock, so
+// ordinary expressions run as before.
 class TEvalBudget {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr long kStepLimit = 10'000'000;
     static constexpr std::chrono::milliseconds kTimeLimit{500};
+    static constexpr std::chrono::milliseconds kWindow{1000};
+    static constexpr std::chrono::milliseconds kWindowTime{500};
 
     void Start() {
+        const Clock::time_point now = Clock::now();
+        if (now - fWindowStart >= kWindow) {
+            fWindowStart = now;
+            fWindowSpent = Clock::duration::zero();
+        }
+        const Clock::duration left = kWindowTime - fWindowSpent;
         fSteps = 0;
-        fNextClock = 0;
-        fDeadline = Clock::now() + kTimeLimit;
+        fNextClock = kClockEvery;
+        fStarted = now;
+        fDeadline = now + std::clamp<Clock::duration>(left, Clock::duration::zero(), kTimeLimit);
         fMessage = nullptr;
+    }
+    // The evaluation is over: when a limit stopped it, its time counts against the window.
+    void Finish() {
+        if (fMessage) fWindowSpent += Clock::now() - fStarted;
     }
     // Adds steps; false once the budget is spent.
     bool Spend(long steps) {
@@ -40,7 +61,10 @@ private:
 
     long fSteps = 0;
     long fNextClock = 0;
+    Clock::time_point fStarted{};
     Clock::time_point fDeadline{};
+    Clock::time_point fWindowStart{};
+    Clock::duration fWindowSpent{};
     const char* fMessage = nullptr;
 };
 

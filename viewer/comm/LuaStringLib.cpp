@@ -6,6 +6,7 @@
 
 #include "EvalBudget.h"
 #include "LuaPattern.h"
+#include "LuaWrapped.h"
 
 namespace krv {
 
@@ -283,10 +284,7 @@ int Rep(lua_State* L) {
         }
         Charge(L, static_cast<size_t>(n) * unit);
     }
-    lua_pushvalue(L, lua_upvalueindex(2));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 1);
-    return 1;
+    return CallWrapped(L, 2);
 }
 
 // upper, lower, reverse: work in proportion to the text.
@@ -294,10 +292,7 @@ int ChargedByLength(lua_State* L) {
     size_t l = 0;
     luaL_checklstring(L, 1, &l);
     Charge(L, l);
-    lua_pushvalue(L, lua_upvalueindex(2));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 1);
-    return 1;
+    return CallWrapped(L, 2);
 }
 
 }  // namespace

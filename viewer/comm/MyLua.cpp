@@ -14,6 +14,8 @@
 #include "DebugLog.h"
 #include "FloatPattern.h"
 #include "LuaStringLib.h"
+#include "LuaTableLib.h"
+#include "LuaWrapped.h"
 #include "NumberText.h"
 #include "Wire.h"
 
@@ -23,12 +25,11 @@ namespace {
 
 // The hook runs every this many instructions.
 constexpr int kHookStep = 1000;
+// A full garbage collection charges one step per this many bytes in use.
+constexpr size_t kGcBytesPerStep = 16;
 // Bytes of a text object besides its characters: Lua 5.3's 24-byte header on 64-bit
 // systems and the terminator (the tests pin 1 MiB as allowed and a byte more as refused).
 constexpr size_t kTextHeader = 25;
-// Table functions whose C loops run over a length that __len can make up: a real table
-// this long cannot fit the memory limit.
-constexpr lua_Integer kMaxTableSpan = lua_Integer{1} << 22;
 
 // Host functions run inside Lua frames: a C++ exception must not cross them (the C++
 // build of Lua would turn it into a status without a message). Lua errors are not
@@ -65,20 +66,12 @@ int Print(lua_State* L) {
     return 0;
 }
 
-// Calls upvalue 1 with all arguments and returns all its results.
-int CallOriginal(lua_State* L) {
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
-}
-
 // load: text chunks only (a crafted binary chunk can break the VM).
 int TextLoad(lua_State* L) {
     if (lua_gettop(L) < 3) lua_settop(L, 3);  // an absent env (arg 4) stays absent
     lua_pushliteral(L, "t");
     lua_replace(L, 3);
-    return CallOriginal(L);
+    return CallWrapped(L);
 }
 
 // Finalizers run with hooks off, so a __gc loop would escape the instruction limit.
@@ -89,26 +82,7 @@ int NoGcSetMetatable(lua_State* L) {
             return luaL_error(L, "__gc metamethods are not available");
         lua_pop(L, 1);
     }
-    return CallOriginal(L);
-}
-
-// table.insert / table.remove move every element up to #t in C.
-int BoundedByLength(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TTABLE && luaL_len(L, 1) > kMaxTableSpan)
-        return luaL_error(L, "table too long");
-    return CallOriginal(L);
-}
-
-// table.move(a1, f, e, ...) loops e - f + 1 times in C.
-int BoundedMove(lua_State* L) {
-    int fOk = 0, eOk = 0;
-    const lua_Integer f = lua_tointegerx(L, 2, &fOk);
-    const lua_Integer e = lua_tointegerx(L, 3, &eOk);
-    if (fOk && eOk) {
-        if (e >= f && (f < 0 ? e >= kMaxTableSpan + f : e - f >= kMaxTableSpan))
-            return luaL_error(L, "too many elements to move");
-    }
-    return CallOriginal(L);
+    return CallWrapped(L);
 }
 
 void WrapField(lua_State* L, int table, const char* name, lua_CFunction wrapper) {
@@ -149,6 +123,7 @@ public:
         lua.StartBudget();
     }
     ~TRun() {
+        fLua.fBudget.Finish();
         lua_settop(fLua.fL.get(), 0);
         if (fPrev) uselocale(fPrev);
     }
@@ -284,6 +259,18 @@ int TMyLua::GuardedXpcall(lua_State* L) {
     return AllResults(L, LUA_OK, 0);
 }
 
+// collectgarbage("collect") or a large "step" visits the whole heap in one call: a loop
+// of them is charged by the heap's size.
+int TMyLua::ChargedCollect(lua_State* L) {
+    const char* opt = luaL_optstring(L, 1, "collect");
+    if (std::strcmp(opt, "collect") == 0 || std::strcmp(opt, "step") == 0) {
+        TMyLua* self = Self(L);
+        if (!self->fBudget.Spend(static_cast<long>(self->fAlloc.used / kGcBytesPerStep) + 1))
+            return luaL_error(L, "%s", self->fBudget.Message());
+    }
+    return CallWrapped(L);
+}
+
 int TMyLua::OpenLibs(lua_State* L) {
     static const luaL_Reg kLibs[] = {
         {"_G", luaopen_base},
@@ -317,12 +304,11 @@ int TMyLua::OpenLibs(lua_State* L) {
     WrapField(L, -1, "load", TextLoad);
     WrapField(L, -1, "setmetatable", NoGcSetMetatable);
     WrapField(L, -1, "xpcall", GuardedXpcall);
+    WrapField(L, -1, "collectgarbage", ChargedCollect);
     lua_getglobal(L, LUA_STRLIBNAME);
     InstallStringLib(L, Self(L)->fBudget);
     lua_getglobal(L, LUA_TABLIBNAME);
-    WrapField(L, -1, "insert", BoundedByLength);
-    WrapField(L, -1, "remove", BoundedByLength);
-    WrapField(L, -1, "move", BoundedMove);
+    InstallTableLib(L, Self(L)->fBudget);
     lua_pop(L, 3);
 
     static const luaL_Reg kHost[] = {

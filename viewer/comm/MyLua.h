@@ -80,6 +80,7 @@ private:
     static int DefineChunk(lua_State* L);
     static int CallByName(lua_State* L);
     static int GuardedXpcall(lua_State* L);
+    static int ChargedCollect(lua_State* L);
     static int SkipHandlerWhenStopped(lua_State* L);
     // Stores the result of a protected call that returned status.
     void StoreOutcome(int status, TSVVal1& pv);

@@ -82,14 +82,8 @@ TRegionWorker::~TRegionWorker() {
 }
 
 bool TRegionWorker::Register() {
-    fSock0 = ConnectHost(fServer, fLimits);
-    if (!fSock0.Valid()) return false;
-    std::unique_ptr<TMemStream> reply;
-    if (SendAll(fSock0, fmem.Data(), fmem.Size(), fLimits)) reply = RecvReply(fSock0, fLimits);
-    if (!reply) {
-        fSock0.Close();
-        return false;
-    }
+    const auto reply = ConnectAndExchange(fSock0, fServer, fmem, fLimits);
+    if (!reply) return false;
     // Notifications may arrive right behind the registration reply.
     size_t frameLen = 0;
     FrameComplete(*reply, frameLen);

@@ -154,6 +154,17 @@ bool SendAll(const TSocket& sock, const uint8_t* data, size_t size, const TNetLi
     return true;
 }
 
+std::unique_ptr<TMemStream> ConnectAndExchange(TSocket& sock, const std::string& host,
+                                               const TMemStream& request,
+                                               const TNetLimits& limits) {
+    sock = ConnectHost(host, limits);
+    if (!sock.Valid()) return nullptr;
+    std::unique_ptr<TMemStream> reply;
+    if (SendAll(sock, request.Data(), request.Size(), limits)) reply = RecvReply(sock, limits);
+    if (!reply) sock.Close();
+    return reply;
+}
+
 void PauseUnless(const std::atomic<bool>& stop, int ms) {
     for (int waited = 0; waited < ms && !stop; waited += 10) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

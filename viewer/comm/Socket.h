@@ -55,6 +55,10 @@ bool SendAll(const TSocket& sock, const uint8_t* data, size_t size, const TNetLi
 // nullptr when the peer closes, errs, stays silent past the time-out, or announces a
 // frame larger than limits.maxReply.
 std::unique_ptr<TMemStream> RecvReply(const TSocket& sock, const TNetLimits& limits);
+// Connects anew to host, sends request and receives one reply; the connection stays open
+// in sock. nullptr, with sock closed, when any step fails.
+std::unique_ptr<TMemStream> ConnectAndExchange(TSocket& sock, const std::string& host,
+                                               const TMemStream& request, const TNetLimits& limits);
 // Sleeps ms milliseconds in short steps, returning early once stop is set.
 void PauseUnless(const std::atomic<bool>& stop, int ms);
 // Whether a buffer holds a complete frame; its length in frameLen (at least 4).

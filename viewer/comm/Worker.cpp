@@ -68,14 +68,8 @@ bool TWorker::Subscribe(TSocket& sock) {
         std::lock_guard lock(fComm.fMutex);
         req = fComm.fSubscribeReq;
     }
-    sock = ConnectHost(fHost, fLimits);
-    if (!sock.Valid()) return false;
-    std::unique_ptr<TMemStream> reply;
-    if (SendAll(sock, req.Data(), req.Size(), fLimits)) reply = RecvReply(sock, fLimits);
-    if (!reply) {
-        sock.Close();
-        return false;
-    }
+    const auto reply = ConnectAndExchange(sock, fHost, req, fLimits);
+    if (!reply) return false;
     // The first frame and anything behind it go to the buffer like any pushed frame.
     fComm.fResubscribe = false;
     if (!Append(reply->Data(), reply->Size())) {
