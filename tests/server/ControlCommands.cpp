@@ -107,6 +107,26 @@ std::map<std::string, TValue> SimulationStep(const std::map<std::string, TValue>
     return next;
 }
 
+std::map<std::string, TValue> SimulatedValuesAt(const std::map<std::string, TValue>& live,
+                                                int64_t tick) {
+    // SimulationStep's curves in closed form: the sine of each double from its value at
+    // tick 0, the ten-step ramp of each integer (period ten, also for negative ticks).
+    std::map<std::string, TValue> at;
+    int doubles = 0;
+    for (const auto& [key, value] : live) {
+        if (key.ends_with(".CMD]")) continue;
+        if (const double* d = std::get_if<double>(&value)) {
+            const double period = 60.0 + 13.0 * doubles++;
+            at[key] =
+                *d + 2.5 * std::sin(2 * std::numbers::pi * static_cast<double>(tick) / period);
+        } else if (const int32_t* i = std::get_if<int32_t>(&value)) {
+            const int64_t moved = int64_t{*i} + ((tick % 10) + 10) % 10;
+            if (moved <= std::numeric_limits<int32_t>::max()) at[key] = static_cast<int32_t>(moved);
+        }
+    }
+    return at;
+}
+
 std::optional<TAlarm> SimulatedAlarm(const TServerData& data, int64_t tick, int64_t now) {
     if ((tick + 1) % kAlarmEveryTicks != 0) return std::nullopt;
     static const char* const kWhat[][3] = {{"Tank T1", "Level high", "Check the inflow"},

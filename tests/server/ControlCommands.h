@@ -21,6 +21,12 @@ std::string RunControlLine(TTestServer& server, std::string_view line);
 std::map<std::string, TValue> SimulationStep(const std::map<std::string, TValue>& live,
                                              int64_t tick);
 
+// The values of the same curves tick seconds from the start values live (negative: before
+// the start), as SimulationStep gives them one step after another from live. The demo
+// server records an hour of them as history before it starts, so a trend has a past.
+std::map<std::string, TValue> SimulatedValuesAt(const std::map<std::string, TValue>& live,
+                                                int64_t tick);
+
 // Every kAlarmEveryTicks ticks of a simulation, a new active alarm in the region of the
 // first alarm (1 without alarms), occurring at now, with the next free id; none between.
 inline constexpr int64_t kAlarmEveryTicks = 45;

@@ -296,6 +296,31 @@ TEST(SimulationTest, MovesNumbersAroundWhereTheyAreAndLeavesTheRest) {
     EXPECT_EQ(live["s"], TValue{std::string("AUTO")});
 }
 
+TEST(SimulationTest, ValuesAtFollowTheStepsAndRunBackwards) {
+    // The recorded past must join the live curve: what the steps give from the start values
+    // at tick t is the closed form at t, and before the start the curves go on backwards.
+    const std::map<std::string, TValue> start = {
+        {"a", 5.0}, {"b", 3.0}, {"i", int32_t{1}}, {"s", std::string("AUTO")}, {"[!M.CMD]", 2.0}};
+    std::map<std::string, TValue> live = start;
+    for (int64_t tick = 0; tick < 150; ++tick) {
+        for (auto& [key, value] : SimulationStep(live, tick)) live[key] = value;
+        const auto at = SimulatedValuesAt(start, tick + 1);
+        ASSERT_EQ(at.size(), 3u) << "texts and commands are not recorded";
+        EXPECT_NEAR(std::get<double>(at.at("a")), std::get<double>(live["a"]), 1e-9) << tick;
+        EXPECT_NEAR(std::get<double>(at.at("b")), std::get<double>(live["b"]), 1e-9) << tick;
+        EXPECT_EQ(at.at("i"), live["i"]) << tick;
+    }
+    struct Case {
+        int64_t tick;
+        int32_t ramp;
+    };
+    for (const Case c : {Case{0, 1}, Case{-1, 10}, Case{-9, 2}, Case{-10, 1}, Case{-3601, 10}}) {
+        EXPECT_EQ(SimulatedValuesAt(start, c.tick).at("i"), TValue{c.ramp}) << c.tick;
+    }
+    EXPECT_NEAR(std::get<double>(SimulatedValuesAt(start, -60).at("a")), 5.0, 1e-9);
+    EXPECT_LT(std::get<double>(SimulatedValuesAt(start, -15).at("a")), 5.0 - 2.4);
+}
+
 TEST(SimulationTest, LeavesCommandsWhereTheyWerePut) {
     const std::map<std::string, TValue> live = {{"[!M.CMD]", 1.0}, {"[!N.CMD]", int32_t{3}}};
     EXPECT_TRUE(SimulationStep(live, 0).empty());
