@@ -127,6 +127,22 @@ std::map<std::string, TValue> SimulatedValuesAt(const std::map<std::string, TVal
     return at;
 }
 
+void ShiftAlarmsBefore(TServerData& data, int64_t now, int64_t before) {
+    int64_t newest = 0;
+    for (const TAlarm& a : data.alarms) newest = std::max<int64_t>(newest, a.occurred);
+    const int64_t by = now - before - newest;
+    if (data.alarms.empty() || by <= 0) return;
+    auto moved = [by](int64_t t) {
+        return static_cast<uint32_t>(
+            std::clamp<int64_t>(t + by, 0, std::numeric_limits<uint32_t>::max()));
+    };
+    for (TAlarm& a : data.alarms) {
+        a.occurred = moved(a.occurred);
+        if (a.recovered != 0) a.recovered = moved(a.recovered);  // 0: still active
+        for (TAlarmComment& c : a.comments) c.time += by;
+    }
+}
+
 std::optional<TAlarm> SimulatedAlarm(const TServerData& data, int64_t tick, int64_t now) {
     if ((tick + 1) % kAlarmEveryTicks != 0) return std::nullopt;
     static const char* const kWhat[][3] = {{"Tank T1", "Level high", "Check the inflow"},

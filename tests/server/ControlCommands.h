@@ -27,6 +27,11 @@ std::map<std::string, TValue> SimulationStep(const std::map<std::string, TValue>
 std::map<std::string, TValue> SimulatedValuesAt(const std::map<std::string, TValue>& live,
                                                 int64_t tick);
 
+// Moves the alarms and their comments forward by one span, so that the newest occurred
+// `before` seconds before now with their spacing kept: a demo's list then starts in the
+// recent past, not on the day its data file was written. Alarms already that recent stay.
+void ShiftAlarmsBefore(TServerData& data, int64_t now, int64_t before);
+
 // Every kAlarmEveryTicks ticks of a simulation, a new active alarm in the region of the
 // first alarm (1 without alarms), occurring at now, with the next free id; none between.
 inline constexpr int64_t kAlarmEveryTicks = 45;

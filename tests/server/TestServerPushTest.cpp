@@ -321,6 +321,30 @@ TEST(SimulationTest, ValuesAtFollowTheStepsAndRunBackwards) {
     EXPECT_LT(std::get<double>(SimulatedValuesAt(start, -15).at("a")), 5.0 - 2.4);
 }
 
+TEST(SimulationTest, OldAlarmsMoveToTheRecentPastWithTheirSpacing) {
+    TServerData data;
+    TAlarm a;
+    a.occurred = 1000;
+    a.recovered = 1600;
+    a.comments = {TAlarmComment{1, 1100, "op", "seen", {}}};
+    TAlarm b;
+    b.occurred = 4000;  // the newest, still active
+    data.alarms = {a, b};
+    ShiftAlarmsBefore(data, 1'700'000'000, 600);
+    EXPECT_EQ(data.alarms[1].occurred, 1'700'000'000u - 600);
+    EXPECT_EQ(data.alarms[1].recovered, 0u);
+    EXPECT_EQ(data.alarms[0].occurred, 1'700'000'000u - 600 - 3000);
+    EXPECT_EQ(data.alarms[0].recovered, data.alarms[0].occurred + 600);
+    EXPECT_EQ(data.alarms[0].comments[0].time, int64_t{data.alarms[0].occurred} + 100);
+
+    const TServerData recent = data;
+    ShiftAlarmsBefore(data, 1'700'000'000, 3600);  // already within the hour: stays
+    EXPECT_EQ(data.alarms[1].occurred, recent.alarms[1].occurred);
+    TServerData none;
+    ShiftAlarmsBefore(none, 1'700'000'000, 600);
+    EXPECT_TRUE(none.alarms.empty());
+}
+
 TEST(SimulationTest, LeavesCommandsWhereTheyWerePut) {
     const std::map<std::string, TValue> live = {{"[!M.CMD]", 1.0}, {"[!N.CMD]", int32_t{3}}};
     EXPECT_TRUE(SimulationStep(live, 0).empty());

@@ -143,6 +143,8 @@ int main(int argc, char** argv) {
         const int64_t now = krv::test::LocalWallClockNow();
         for (int64_t t = -kHistorySeconds; t < 0; ++t)
             krv::test::RecordHistory(data, krv::test::SimulatedValuesAt(data.live, t), now + t);
+        // The sample alarms as of the last hour.
+        krv::test::ShiftAlarmsBefore(data, now, 600);
     }
     krv::test::TTestServer server(std::move(data));
     if (!server.Start(port, bind)) {
