@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "HistoryRecord.h"
 #include "ServerDataLoader.h"
 #include "TsvFile.h"
 
@@ -125,6 +126,19 @@ std::map<std::string, TValue> SimulatedValuesAt(const std::map<std::string, TVal
         }
     }
     return at;
+}
+
+void RecordSimulatedPast(TServerData& data, int64_t now, int64_t seconds) {
+    for (const auto& [key, value] : SimulatedValuesAt(data.live, 0)) {
+        std::string tag = key;
+        if (tag.size() > 3 && tag.starts_with("[!") && tag.back() == ']')
+            tag = tag.substr(2, tag.size() - 3);
+        auto it = data.history.find(tag);
+        if (it == data.history.end()) continue;
+        std::erase_if(it->second, [&](const THistPoint& p) { return p.time >= now - seconds; });
+    }
+    for (int64_t t = -seconds; t <= 0; ++t)
+        RecordHistory(data, SimulatedValuesAt(data.live, t), now + t);
 }
 
 void ShiftAlarmsBefore(TServerData& data, int64_t now, int64_t before) {

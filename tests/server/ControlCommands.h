@@ -27,6 +27,11 @@ std::map<std::string, TValue> SimulationStep(const std::map<std::string, TValue>
 std::map<std::string, TValue> SimulatedValuesAt(const std::map<std::string, TValue>& live,
                                                 int64_t tick);
 
+// Records the curves of the last `seconds` seconds before now as history of the moved tags
+// (SimulatedValuesAt from the live values, "[!TAG]" as TAG), in place of the points those
+// tags had in that span, so that no sample of the data folder cuts into them.
+void RecordSimulatedPast(TServerData& data, int64_t now, int64_t seconds);
+
 // Moves the alarms and their comments forward by one span, so that the newest occurred
 // `before` seconds before now with their spacing kept: a demo's list then starts in the
 // recent past, not on the day its data file was written. Alarms already that recent stay.

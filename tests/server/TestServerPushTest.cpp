@@ -321,6 +321,26 @@ TEST(SimulationTest, ValuesAtFollowTheStepsAndRunBackwards) {
     EXPECT_LT(std::get<double>(SimulatedValuesAt(start, -15).at("a")), 5.0 - 2.4);
 }
 
+TEST(SimulationTest, TheRecordedPastReplacesSamplesOfItsSpan) {
+    // Samples of a data file in the span would cut into the curve as spikes on a trend.
+    TServerData data;
+    data.live = {{"[!A]", 5.0}, {"[!I]", int32_t{1}}, {"[!S]", std::string("x")}};
+    data.history["A"] = {{900, 99.0}, {1950, 99.0}, {2000, 99.0}};
+    data.history["B"] = {{1950, 7.0}};  // not moved: stays
+    RecordSimulatedPast(data, 2000, 100);
+    const auto& a = data.history.at("A");
+    ASSERT_EQ(a.size(), 102u);  // the older sample and 101 seconds of the curve
+    EXPECT_EQ(a.front().time, 900);
+    for (size_t k = 1; k < a.size(); ++k) {
+        EXPECT_EQ(a[k].time, 1899 + static_cast<int64_t>(k));
+        EXPECT_NEAR(std::get<double>(a[k].value), 5.0, 2.5 + 1e-9);
+    }
+    EXPECT_EQ(a.back().value, TValue{5.0});  // now: the live value itself
+    EXPECT_EQ(data.history.at("I").size(), 101u);
+    EXPECT_EQ(data.history.at("B").size(), 1u);
+    EXPECT_FALSE(data.history.contains("S"));
+}
+
 TEST(SimulationTest, OldAlarmsMoveToTheRecentPastWithTheirSpacing) {
     TServerData data;
     TAlarm a;

@@ -141,8 +141,7 @@ int main(int argc, char** argv) {
     if (simulate) {
         // The past hour of the moving values, so that a trend has history at once.
         const int64_t now = krv::test::LocalWallClockNow();
-        for (int64_t t = -kHistorySeconds; t < 0; ++t)
-            krv::test::RecordHistory(data, krv::test::SimulatedValuesAt(data.live, t), now + t);
+        krv::test::RecordSimulatedPast(data, now, kHistorySeconds);
         // The sample alarms as of the last hour.
         krv::test::ShiftAlarmsBefore(data, now, 600);
     }
