@@ -40,6 +40,13 @@ const std::string kPump2Runs = "(" + kPump2Known + " and [!PUMP_2] > 5)";
 const std::string kValveOpen = "[!VALVE_1] == 'OPEN'";
 const std::string kValveClosed = "[!VALVE_1] == 'CLOSED'";
 
+const std::string kWebPage =
+    "::URL data:text/html,<html><body style='font-family:sans-serif'>"
+    "<h1>Korvane Demo Plant</h1>"
+    "<p>A web page opened by a screen button. A plant links its intranet here: shift notes, "
+    "work orders, contacts.</p>"
+    "<p>The back button returns to the screen.</p></body></html>";
+
 // A pump's flow: "---" without a state, the measured flow while it runs, none when stopped.
 std::string FlowText(const std::string& known, const std::string& runs, const std::string& flow) {
     return "=not (" + known + ") and '---' or " + runs + " and KRV_FORMAT('%.1f m3/h', " + flow +
@@ -209,12 +216,14 @@ std::vector<uint8_t> MenuBytes() {
         "Plant/Shift report\tREPORT.XLSX\n"
         "Plant/Panel\tPANEL.KRVG\n"
         "Plant/Alarms\tLIST.KRVALARM\n"
-        "Plant/Trend\tPLANT.KRVT\n";
+        "Plant/Trend\tPLANT.KRVT\n"
+        "Plant/Manuals\t:PDF:manuals/\n"
+        "Plant/Pictures\t:JPG:pictures/\n";
     return {text.begin(), text.end()};
 }
 
-// The demo trend: the tank levels, the two pump flows stacked to the total, and the batch
-// counter, over ten minutes.
+// The demo trend: the two pump flows stacked to the total, the tank levels, and the batch
+// counter, over ten minutes. The areas come first, so the lines are drawn over them.
 std::vector<uint8_t> TrendBytes() {
     const std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -222,14 +231,14 @@ std::vector<uint8_t> TrendBytes() {
         "    <Entire Title=\"Korvane Demo Plant\" TitleFontSize=\"14\" LineWeight=\"2\" "
         "UnitFontSize=\"10\"/>\n"
         "    <Items>\n"
-        "        <Item Caption=\"Tank 1 level;2\" Tag=\"TANK_1.LEVEL\" ChartType=\"0\" "
-        "ChartMarker=\"0\" Color=\"7\" Unit=\"m\" Max=\"10\" Min=\"0\"/>\n"
-        "        <Item Caption=\"Tank 2 level;2\" Tag=\"TANK_2.LEVEL\" ChartType=\"0\" "
-        "ChartMarker=\"1\" Color=\"6\" Unit=\"m\" Max=\"10\" Min=\"0\"/>\n"
         "        <Item Caption=\"Pump 1 flow;1\" Tag=\"PUMP_1.FLOW\" ChartType=\"5\" "
         "ChartMarker=\"0\" Color=\"5\" Unit=\"m3/h\" Max=\"40\" Min=\"0\"/>\n"
         "        <Item Caption=\"Pump 2 flow;1\" Tag=\"PUMP_2.FLOW\" ChartType=\"5\" "
         "ChartMarker=\"0\" Color=\"4\" Unit=\"m3/h\" Max=\"40\" Min=\"0\"/>\n"
+        "        <Item Caption=\"Tank 1 level;2\" Tag=\"TANK_1.LEVEL\" ChartType=\"0\" "
+        "ChartMarker=\"0\" Color=\"7\" Unit=\"m\" Max=\"10\" Min=\"0\"/>\n"
+        "        <Item Caption=\"Tank 2 level;2\" Tag=\"TANK_2.LEVEL\" ChartType=\"0\" "
+        "ChartMarker=\"1\" Color=\"6\" Unit=\"m\" Max=\"10\" Min=\"0\"/>\n"
         "        <Item Caption=\"Batches;0\" Tag=\"BATCH_COUNT\" ChartType=\"1\" "
         "ChartMarker=\"0\" Color=\"9\" Unit=\"\" Max=\"0\" Min=\"0\"/>\n"
         "    </Items>\n"
@@ -283,6 +292,9 @@ TScreenPage OverviewScreen() {
     Text(p, "V1_HINT", 430, 476, 180, 18, "click to switch", 11, kMuted);
 
     JumpButton(p, "GO_DETAIL", 696, 536, 240, 44, "Pumps and counters >", "DETAIL.KRVE");
+    // A web page from a screen button; a plant would link its intranet. The page is carried in
+    // the address itself, so the demo needs no web server.
+    JumpButton(p, "GO_WEB", 24, 536, 216, 44, "Plant web page >", kWebPage);
     return p;
 }
 
@@ -319,14 +331,17 @@ std::string PanelFile() {
     const std::string level1 = "=KRV_FORMAT('%.2f', [!TANK_1.LEVEL], '---')";
     const std::string level2 = "=KRV_FORMAT('%.2f', [!TANK_2.LEVEL], '---')";
     const std::string mixer = "=([!MIXER_1.CMD] or 0) ~= 0 and 'ON' or 'OFF'";
+    // As on the screens: a stopped pump shows no flow.
+    const std::string flow1 = "=not (" + kPump1Known + ") and '---' or " + kPump1Runs +
+                              " and KRV_FORMAT('%.1f', [!PUMP_1.FLOW], '---') or '0.0'";
+    const std::string flow2 = "=not (" + kPump2Known + ") and '---' or " + kPump2Runs +
+                              " and KRV_FORMAT('%.1f', [!PUMP_2.FLOW], '---') or '0.0'";
     return PanelLine({"1", "Tanks", "1", "Tank T1", level1, "m"}) +
            PanelLine({"", "", "4", "T1 fill", "", "", "[!TANK_1.LEVEL]", "", "", "10", "0"}) +
            PanelLine({"", "", "1", "Tank T2", level2, "m"}) +
-           PanelLine({"", "", "4", "T2 fill", "", "", "[!TANK_2.LEVEL]", "", "", "10", "0"}) +
-           PanelLine({"2", "Pumps", "10", "Pump P1", "=KRV_FORMAT('%.1f', [!PUMP_1.FLOW], '---')",
-                      "m3/h", kPump1Runs}) +
-           PanelLine({"", "", "10", "Pump P2", "=KRV_FORMAT('%.1f', [!PUMP_2.FLOW], '---')", "m3/h",
-                      kPump2Runs}) +
+           PanelLine({"", "", "4", "T2 fill", "", "", "[!TANK_2.LEVEL]", "", "", "6", "0"}) +
+           PanelLine({"2", "Pumps", "10", "Pump P1", flow1, "m3/h", kPump1Runs}) +
+           PanelLine({"", "", "10", "Pump P2", flow2, "m3/h", kPump2Runs}) +
            PanelLine({"", "", "1", "Batches", "=KRV_FORMAT('%.0f', [!BATCH_COUNT], '---')"}) +
            PanelLine({"3", "Controls", "2", "Mixer M1", mixer, "", "[!MIXER_1.CMD]",
                       "[!MIXER_1.CMD]", "", "", "", "2"}) +

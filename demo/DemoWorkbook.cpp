@@ -20,10 +20,14 @@ std::vector<uint8_t> DemoWorkbookBytes() {
     const TRow rows[] = {
         {"Tank 1 level (m)", "[!TANK_1.LEVEL]", "0.00"},
         {"Tank 2 level (m)", "[!TANK_2.LEVEL]", "0.00"},
-        {"Water stored (m)", "=B3+B4", "0.00"},
-        {"Pump 1 flow (m3/h)", "[!PUMP_1.FLOW]", "0.0"},
-        {"Pump 2 flow (m3/h)", "[!PUMP_2.FLOW]", "0.0"},
-        {"Total flow (m3/h)", "=B6+B7", "0.0"},
+        {"Levels T1 + T2 (m)", "=B3+B4", "0.00"},
+        // A stopped pump delivers nothing, whatever its meter reads (states and readings are
+        // on the second sheet); "---" until its state is known.
+        {"Pump 1 flow (m3/h)", "=IF(ISNUMBER(Sheet2!B2),IF(Sheet2!B2<=5,Sheet2!B4,0),\"---\")",
+         "0.0"},
+        {"Pump 2 flow (m3/h)", "=IF(ISNUMBER(Sheet2!B3),IF(Sheet2!B3>5,Sheet2!B5,0),\"---\")",
+         "0.0"},
+        {"Total flow (m3/h)", "=IFERROR(B6+B7,\"---\")", "0.0"},
         {"Valve", "[!VALVE_1]", "General"},
         {"Batches", "[!BATCH_COUNT]", "0"},
         {"Mode", "=Sheet2!B1", "General"},
@@ -47,6 +51,15 @@ std::vector<uint8_t> DemoWorkbookBytes() {
     // The mode lives on the second sheet; the report shows it through a formula.
     w.SetText(2, 1, 1, "Mode");
     w.SetText(2, 1, 2, "[!MODE]");
+    // The pumps take turns: the duty pump runs on states 1 to 5, the standby pump on 6 to 10.
+    const char* const pumps[][2] = {{"Pump 1 state", "[!PUMP_1]"},
+                                    {"Pump 2 state", "[!PUMP_2]"},
+                                    {"Pump 1 meter (m3/h)", "[!PUMP_1.FLOW]"},
+                                    {"Pump 2 meter (m3/h)", "[!PUMP_2.FLOW]"}};
+    for (int i = 0; i < 4; ++i) {
+        w.SetText(2, 2 + i, 1, pumps[i][0]);
+        w.SetText(2, 2 + i, 2, pumps[i][1]);
+    }
     return w.Save(TWorkbookWriter::wfXlsx);
 }
 

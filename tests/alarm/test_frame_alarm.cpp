@@ -518,6 +518,9 @@ TEST_F(FrameAlarmTest, DocumentsOpenInThePdfViewOrThePlayer) {
     auto* pdf = Find<QWidget>("fWebBrowser1");
     ASSERT_NE(pdf, nullptr);
     EXPECT_TRUE(pdf->isVisible());
+    const QSize backSize = Find<QWidget>("Button3")->size();
+    EXPECT_GE(backSize.width(), 40) << "the way back is a touch target";
+    EXPECT_GE(backSize.height(), 32);
     Click("Button3");
     EXPECT_EQ(Page(), Find<QWidget>("TabItem2"));
 

@@ -274,5 +274,57 @@ TEST_F(DemoPanel, RowsShowLiveValuesAndTheMixerWrites) {
     EXPECT_EQ(grid.Items()[mixer].detail2, "1");
 }
 
+TEST_F(DemoPanel, AStoppedPumpShowsNoFlow) {
+    grid.Load(demo::PanelFile());
+    const auto p2 = static_cast<size_t>(Row("Pump P2"));
+    server.SetLive({{"[!PUMP_2]", int32_t{3}}, {"[!PUMP_2.FLOW]", 8.5}});
+    EXPECT_TRUE(RefreshUntil([&] { return grid.Items()[p2].detail == "0.0"; }));
+    EXPECT_EQ(grid.Items()[p2].icon, 0);
+    server.SetLive("[!PUMP_2]", int32_t{8});
+    EXPECT_TRUE(RefreshUntil([&] { return grid.Items()[p2].detail == "8.5"; }));
+    EXPECT_EQ(grid.Items()[p2].icon, 1);
+}
+
+// The menu's server folders (manuals, pictures) exist in the demo server's files and hold
+// only what the viewer shows for their kind.
+TEST(DemoFiles, MenuServerFoldersHoldFilesOfTheirKind) {
+    const std::vector<uint8_t> bytes = ReadBytes(kProjectDir / "SYSTEM.KRVMENU");
+    const std::string text(bytes.begin(), bytes.end());
+    struct Kind {
+        std::string prefix;
+        std::set<std::string> extensions;
+    };
+    int folders = 0;
+    for (const Kind& k : {Kind{":PDF:", {".pdf"}}, Kind{":JPG:", {".png", ".jpg"}}}) {
+        for (size_t at = text.find("\t" + k.prefix); at != std::string::npos;
+             at = text.find("\t" + k.prefix, at + 1)) {
+            const size_t start = at + 1 + k.prefix.size();
+            const fs::path dir =
+                kDataDir / "files" / text.substr(start, text.find('\n', at) - start);
+            ASSERT_TRUE(fs::is_directory(dir)) << dir;
+            int files = 0;
+            for (const auto& e : fs::directory_iterator(dir)) {
+                EXPECT_TRUE(k.extensions.contains(e.path().extension().string())) << e.path();
+                ++files;
+            }
+            EXPECT_GT(files, 0) << dir;
+            ++folders;
+        }
+    }
+    EXPECT_EQ(folders, 2);
+}
+
+TEST_F(DemoScreen, TheWebPageButtonOpensAPageWithoutAServer) {
+    Load(demo::OverviewScreen());
+    clicks.Click(Object("GO_WEB"));
+    ASSERT_EQ(jumps.size(), 1u);
+    const TDocumentCommand cmd = ParseDocumentCommand(jumps[0]);
+    EXPECT_EQ(cmd.kind, ckUrl);
+    EXPECT_TRUE(cmd.target.starts_with("data:text/html,")) << cmd.target;
+    // The whole page is in the address: nothing that would end or escape it early.
+    EXPECT_EQ(cmd.target.find_first_of("#%"), std::string::npos);
+    EXPECT_NE(cmd.target.find("</html>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace krv

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "HistoryRecord.h"
 #include "ServerDataLoader.h"
 #include "TsvFile.h"
 
@@ -105,6 +106,55 @@ std::map<std::string, TValue> SimulationStep(const std::map<std::string, TValue>
         }
     }
     return next;
+}
+
+std::map<std::string, TValue> SimulatedValuesAt(const std::map<std::string, TValue>& live,
+                                                int64_t tick) {
+    // SimulationStep's curves in closed form: the sine of each double from its value at
+    // tick 0, the ten-step ramp of each integer (period ten, also for negative ticks).
+    std::map<std::string, TValue> at;
+    int doubles = 0;
+    for (const auto& [key, value] : live) {
+        if (key.ends_with(".CMD]")) continue;
+        if (const double* d = std::get_if<double>(&value)) {
+            const double period = 60.0 + 13.0 * doubles++;
+            at[key] =
+                *d + 2.5 * std::sin(2 * std::numbers::pi * static_cast<double>(tick) / period);
+        } else if (const int32_t* i = std::get_if<int32_t>(&value)) {
+            const int64_t moved = int64_t{*i} + ((tick % 10) + 10) % 10;
+            if (moved <= std::numeric_limits<int32_t>::max()) at[key] = static_cast<int32_t>(moved);
+        }
+    }
+    return at;
+}
+
+void RecordSimulatedPast(TServerData& data, int64_t now, int64_t seconds) {
+    for (const auto& [key, value] : SimulatedValuesAt(data.live, 0)) {
+        std::string tag = key;
+        if (tag.size() > 3 && tag.starts_with("[!") && tag.back() == ']')
+            tag = tag.substr(2, tag.size() - 3);
+        auto it = data.history.find(tag);
+        if (it == data.history.end()) continue;
+        std::erase_if(it->second, [&](const THistPoint& p) { return p.time >= now - seconds; });
+    }
+    for (int64_t t = -seconds; t <= 0; ++t)
+        RecordHistory(data, SimulatedValuesAt(data.live, t), now + t);
+}
+
+void ShiftAlarmsBefore(TServerData& data, int64_t now, int64_t before) {
+    int64_t newest = 0;
+    for (const TAlarm& a : data.alarms) newest = std::max<int64_t>(newest, a.occurred);
+    const int64_t by = now - before - newest;
+    if (data.alarms.empty() || by <= 0) return;
+    auto moved = [by](int64_t t) {
+        return static_cast<uint32_t>(
+            std::clamp<int64_t>(t + by, 0, std::numeric_limits<uint32_t>::max()));
+    };
+    for (TAlarm& a : data.alarms) {
+        a.occurred = moved(a.occurred);
+        if (a.recovered != 0) a.recovered = moved(a.recovered);  // 0: still active
+        for (TAlarmComment& c : a.comments) c.time += by;
+    }
 }
 
 std::optional<TAlarm> SimulatedAlarm(const TServerData& data, int64_t tick, int64_t now) {

@@ -397,7 +397,10 @@ TEST(LoaderTest, ReadsTheDemoFolder) {
     ASSERT_TRUE(data.projects.contains("DEMO"));
     EXPECT_TRUE(std::filesystem::exists(data.projects.at("DEMO").folder / "SYSTEM.KRVMENU"));
     EXPECT_EQ(data.history.at("PUMP_1.FLOW").size(), 3u);
-    EXPECT_EQ(data.trendCatalogue.size(), 2u);
+    ASSERT_EQ(data.trendCatalogue.size(), 6u);
+    // The demo plant's rows name tags that --simulate moves, so the tag browser finds history.
+    for (size_t i = 2; i < data.trendCatalogue.size(); ++i)
+        EXPECT_TRUE(data.live.contains("[!" + data.trendCatalogue[i][1] + "]")) << i;
     ASSERT_EQ(data.alarms.size(), 3u);
     EXPECT_EQ(data.alarms[0].comments.size(), 1u);
     EXPECT_EQ(data.alarms[1].recovered, 0u);

@@ -296,6 +296,75 @@ TEST(SimulationTest, MovesNumbersAroundWhereTheyAreAndLeavesTheRest) {
     EXPECT_EQ(live["s"], TValue{std::string("AUTO")});
 }
 
+TEST(SimulationTest, ValuesAtFollowTheStepsAndRunBackwards) {
+    // The recorded past must join the live curve: what the steps give from the start values
+    // at tick t is the closed form at t, and before the start the curves go on backwards.
+    const std::map<std::string, TValue> start = {
+        {"a", 5.0}, {"b", 3.0}, {"i", int32_t{1}}, {"s", std::string("AUTO")}, {"[!M.CMD]", 2.0}};
+    std::map<std::string, TValue> live = start;
+    for (int64_t tick = 0; tick < 150; ++tick) {
+        for (auto& [key, value] : SimulationStep(live, tick)) live[key] = value;
+        const auto at = SimulatedValuesAt(start, tick + 1);
+        ASSERT_EQ(at.size(), 3u) << "texts and commands are not recorded";
+        EXPECT_NEAR(std::get<double>(at.at("a")), std::get<double>(live["a"]), 1e-9) << tick;
+        EXPECT_NEAR(std::get<double>(at.at("b")), std::get<double>(live["b"]), 1e-9) << tick;
+        EXPECT_EQ(at.at("i"), live["i"]) << tick;
+    }
+    struct Case {
+        int64_t tick;
+        int32_t ramp;
+    };
+    for (const Case c : {Case{0, 1}, Case{-1, 10}, Case{-9, 2}, Case{-10, 1}, Case{-3601, 10}}) {
+        EXPECT_EQ(SimulatedValuesAt(start, c.tick).at("i"), TValue{c.ramp}) << c.tick;
+    }
+    EXPECT_NEAR(std::get<double>(SimulatedValuesAt(start, -60).at("a")), 5.0, 1e-9);
+    EXPECT_LT(std::get<double>(SimulatedValuesAt(start, -15).at("a")), 5.0 - 2.4);
+}
+
+TEST(SimulationTest, TheRecordedPastReplacesSamplesOfItsSpan) {
+    // Samples of a data file in the span would cut into the curve as spikes on a trend.
+    TServerData data;
+    data.live = {{"[!A]", 5.0}, {"[!I]", int32_t{1}}, {"[!S]", std::string("x")}};
+    data.history["A"] = {{900, 99.0}, {1950, 99.0}, {2000, 99.0}};
+    data.history["B"] = {{1950, 7.0}};  // not moved: stays
+    RecordSimulatedPast(data, 2000, 100);
+    const auto& a = data.history.at("A");
+    ASSERT_EQ(a.size(), 102u);  // the older sample and 101 seconds of the curve
+    EXPECT_EQ(a.front().time, 900);
+    for (size_t k = 1; k < a.size(); ++k) {
+        EXPECT_EQ(a[k].time, 1899 + static_cast<int64_t>(k));
+        EXPECT_NEAR(std::get<double>(a[k].value), 5.0, 2.5 + 1e-9);
+    }
+    EXPECT_EQ(a.back().value, TValue{5.0});  // now: the live value itself
+    EXPECT_EQ(data.history.at("I").size(), 101u);
+    EXPECT_EQ(data.history.at("B").size(), 1u);
+    EXPECT_FALSE(data.history.contains("S"));
+}
+
+TEST(SimulationTest, OldAlarmsMoveToTheRecentPastWithTheirSpacing) {
+    TServerData data;
+    TAlarm a;
+    a.occurred = 1000;
+    a.recovered = 1600;
+    a.comments = {TAlarmComment{1, 1100, "op", "seen", {}}};
+    TAlarm b;
+    b.occurred = 4000;  // the newest, still active
+    data.alarms = {a, b};
+    ShiftAlarmsBefore(data, 1'700'000'000, 600);
+    EXPECT_EQ(data.alarms[1].occurred, 1'700'000'000u - 600);
+    EXPECT_EQ(data.alarms[1].recovered, 0u);
+    EXPECT_EQ(data.alarms[0].occurred, 1'700'000'000u - 600 - 3000);
+    EXPECT_EQ(data.alarms[0].recovered, data.alarms[0].occurred + 600);
+    EXPECT_EQ(data.alarms[0].comments[0].time, int64_t{data.alarms[0].occurred} + 100);
+
+    const TServerData recent = data;
+    ShiftAlarmsBefore(data, 1'700'000'000, 3600);  // already within the hour: stays
+    EXPECT_EQ(data.alarms[1].occurred, recent.alarms[1].occurred);
+    TServerData none;
+    ShiftAlarmsBefore(none, 1'700'000'000, 600);
+    EXPECT_TRUE(none.alarms.empty());
+}
+
 TEST(SimulationTest, LeavesCommandsWhereTheyWerePut) {
     const std::map<std::string, TValue> live = {{"[!M.CMD]", 1.0}, {"[!N.CMD]", int32_t{3}}};
     EXPECT_TRUE(SimulationStep(live, 0).empty());

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "ControlCommands.h"
 #include "HistoryRecord.h"
@@ -27,6 +28,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How much history --simulate records before it starts.
+constexpr int64_t kHistorySeconds = 3600;
 
 int Usage() {
     std::fprintf(stderr,
@@ -133,7 +137,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    krv::test::TTestServer server(krv::test::LoadServerData(dataDir));
+    krv::test::TServerData data = krv::test::LoadServerData(dataDir);
+    if (simulate) {
+        // The past hour of the moving values, so that a trend has history at once.
+        const int64_t now = krv::test::LocalWallClockNow();
+        krv::test::RecordSimulatedPast(data, now, kHistorySeconds);
+        // The sample alarms as of the last hour.
+        krv::test::ShiftAlarmsBefore(data, now, 600);
+    }
+    krv::test::TTestServer server(std::move(data));
     if (!server.Start(port, bind)) {
         std::fprintf(stderr, "krv-testserver: cannot listen on %s:%d\n", bind.c_str(), port);
         ::close(signals);

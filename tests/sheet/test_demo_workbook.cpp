@@ -71,6 +71,26 @@ TEST(DemoWorkbook, EveryTagHasALiveValueAndTheFormulasFollowThem) {
     engine->Recalc();
     EXPECT_EQ(engine->ShownText(1, 5, 2), "8.25");
     EXPECT_EQ(engine->ShownText(1, 11, 2), "AUTO");
+
+    // The report's pump flows: "---" without a state, the meter while the pump runs, none
+    // while it is stopped; the total over both.
+    EXPECT_EQ(engine->ShownText(1, 6, 2), "---");
+    EXPECT_EQ(engine->ShownText(1, 8, 2), "---");
+    struct Case {
+        double state1, state2;
+        const char *flow1, *flow2, *total;
+    };
+    for (const Case& c : {Case{3, 2, "12.5", "0.0", "12.5"}, Case{7, 8, "0.0", "6.5", "6.5"},
+                          Case{5, 6, "12.5", "6.5", "19.0"}}) {
+        engine->SetCellNumber(2, 2, 2, c.state1);
+        engine->SetCellNumber(2, 3, 2, c.state2);
+        engine->SetCellNumber(2, 4, 2, 12.5);
+        engine->SetCellNumber(2, 5, 2, 6.5);
+        engine->Recalc();
+        EXPECT_EQ(engine->ShownText(1, 6, 2), c.flow1) << c.state1;
+        EXPECT_EQ(engine->ShownText(1, 7, 2), c.flow2) << c.state2;
+        EXPECT_EQ(engine->ShownText(1, 8, 2), c.total) << c.state1 << " " << c.state2;
+    }
 }
 
 }  // namespace

@@ -174,6 +174,28 @@ private slots:
         QCOMPARE(chart->ValueAxis(0)->range().upper, 100.0);
     }
 
+    void timeLabelsKeepApartOnANarrowChart() {
+        // With the value table open the chart is a third as wide: its date labels must not
+        // run into each other.
+        TFrameFMXTrend screen;
+        QVERIFY(ShowLoaded(screen));
+        QCustomPlot* plot = screen.MainChart()->Plot();
+        const int label = QFontMetrics(plot->xAxis->tickLabelFont())
+                              .horizontalAdvance(QStringLiteral("00/00/00"));
+        for (const int width : {900, 420, 250}) {
+            plot->resize(width, 300);
+            plot->replot();
+            const QVector<double> ticks = plot->xAxis->tickVector();
+            QVERIFY2(ticks.size() >= 2, qPrintable(QString::number(width)));
+            for (qsizetype i = 1; i < ticks.size(); ++i) {
+                const double gap =
+                    plot->xAxis->coordToPixel(ticks[i]) - plot->xAxis->coordToPixel(ticks[i - 1]);
+                QVERIFY2(gap > label,
+                         qPrintable(QStringLiteral("%1 px wide: %2 px apart").arg(width).arg(gap)));
+            }
+        }
+    }
+
     void doubleClickZoomsAroundThePointerAndBack() {
         TFrameFMXTrend screen;
         QVERIFY(ShowLoaded(screen));

@@ -24,6 +24,8 @@ void TFrameAlarm::BuildDocument() {
     Button3 = new QToolButton(Panel2);
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setArrowType(Qt::LeftArrow);
+    // The only way back from the document: a touch target, as the top bar's buttons.
+    Button3->setMinimumSize(44, 36);
     bar->addWidget(Button3);
     bar->addStretch(1);
     TabItem3->layout()->addWidget(Panel2);

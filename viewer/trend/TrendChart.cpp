@@ -492,6 +492,11 @@ void TTrendChart::OnWheel(QWheelEvent* event) {
 }
 
 bool TTrendChart::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fPlot && event->type() == QEvent::Resize) {
+        // About one date label per 120 px, so that a narrow chart (the value table open)
+        // does not print them over each other.
+        fPlot->xAxis->ticker()->setTickCount(std::max(2, fPlot->width() / 120));
+    }
     if (watched == fPlot && event->type() == QEvent::Gesture && fModel.HasSeries() && !fbDigital) {
         auto* ge = static_cast<QGestureEvent*>(event);
         if (auto* pinch = static_cast<QPinchGesture*>(ge->gesture(Qt::PinchGesture))) {
