@@ -7,7 +7,9 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 
+#include "EvalBudget.h"
 #include "KRVComm.h"
 #include "LuaPattern.h"
 #include "SVVal1.h"
@@ -95,6 +97,24 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"GsubGrowingPastTheLimit", "string.gsub(string.rep('a', 2^19), 'a', 'aaa')",
                  "text too long"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The clock is read in the budget's checks only; the time limit still ends a run that goes
+// on charging steps, and the next run starts with its full time.
+TEST(Limits, TimeLimitWithoutAClockPerRun) {
+    TEvalBudget budget;
+    budget.Start();
+    ASSERT_TRUE(budget.Spend(1));  // the first charge starts the clock
+    std::this_thread::sleep_for(TEvalBudget::kTimeLimit + std::chrono::milliseconds(50));
+    bool stopped = false;
+    for (int i = 0; i < 2 && !stopped; ++i) stopped = !budget.Spend(1000);
+    EXPECT_TRUE(stopped);
+    EXPECT_STREQ(budget.Message(), "expression stopped: time limit exceeded");
+    EXPECT_FALSE(budget.Spend(1));  // stays spent
+
+    budget.Start();
+    EXPECT_FALSE(budget.Spent());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(budget.Spend(1000));
+}
 
 // Limits stop runaways, not ordinary work.
 TEST(Limits, OrdinaryWorkOnLargeTextsStillRuns) {

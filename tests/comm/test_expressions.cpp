@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DateTimeFormat.h"
+#include "EvalBatch.h"
 #include "FloatPattern.h"
 #include "KRVComm.h"
 #include "MyLua.h"
@@ -576,6 +577,44 @@ TEST(ExprLocale, DecimalPointStaysADot) {
         EXPECT_EQ(pv.fstr, c.text) << c.exp;
     }
     // The process keeps its own locale.
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+}
+
+// Inside a refresh batch the thread switches once; every evaluation still sees "." numbers,
+// also from a state opened or replaced while the batch is open, and the batch ends with
+// the process locale back.
+TEST(ExprLocale, BatchKeepsTheDotAndRestoresTheLocale) {
+    LocaleGuard guard;
+    bool found = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if (std::setlocale(LC_ALL, name)) {
+            found = true;
+            break;
+        }
+    if (!found) GTEST_SKIP() << "no locale with a decimal comma installed";
+
+    auto eval = [](TKRVComm& comm, const char* exp) {
+        TSVVal1 pv;
+        comm.GetExpVal(pv, comm.DoRegExp(exp));
+        return pv.fstr;
+    };
+    TKRVComm comm;
+    {
+        const TEvalBatch noState(comm);  // no state yet: nothing to switch to
+        EXPECT_EQ(eval(comm, "tostring(1.5)"), "1.5");
+    }
+    {
+        const TEvalBatch batch(comm);
+        EXPECT_EQ(eval(comm, "tostring(2.5)"), "2.5");
+        EXPECT_EQ(eval(comm, "string.format('%.1f', 0.3)"), "0.3");
+        {
+            const TEvalBatch nested(comm);
+            EXPECT_EQ(eval(comm, "tonumber('2.5') * 2"), "5");
+        }
+        EXPECT_EQ(eval(comm, "1.25 .. ''"), "1.25");
+        comm.Clear();  // a new state while the batch still holds the old one's locale
+        EXPECT_EQ(eval(comm, "tostring(3.5)"), "3.5");
+    }
     EXPECT_STREQ(std::localeconv()->decimal_point, ",");
 }
 

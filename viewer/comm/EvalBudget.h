@@ -13,10 +13,15 @@ public:
     static constexpr long kStepLimit = 10'000'000;
     static constexpr std::chrono::milliseconds kTimeLimit{500};
 
+    // Reads no clock: most evaluations end before their first Spend, and the clock is
+    // the dearest part of a short evaluation. The time limit runs from the first Spend,
+    // which comes within the first kClockEvery steps (the hook's first call or a
+    // string function's first charge), so the bound stays "half a second, checked every
+    // kClockEvery steps".
     void Start() {
         fSteps = 0;
         fNextClock = 0;
-        fDeadline = Clock::now() + kTimeLimit;
+        fClockStarted = false;
         fMessage = nullptr;
     }
     // Adds steps; false once the budget is spent.
@@ -27,7 +32,13 @@ public:
             fMessage = "expression stopped: instruction limit exceeded";
         } else if (fSteps >= fNextClock) {
             fNextClock = fSteps + kClockEvery;
-            if (Clock::now() > fDeadline) fMessage = "expression stopped: time limit exceeded";
+            const Clock::time_point now = Clock::now();
+            if (!fClockStarted) {
+                fClockStarted = true;
+                fDeadline = now + kTimeLimit;
+            } else if (now > fDeadline) {
+                fMessage = "expression stopped: time limit exceeded";
+            }
         }
         return fMessage == nullptr;
     }
@@ -41,6 +52,7 @@ private:
     long fSteps = 0;
     long fNextClock = 0;
     Clock::time_point fDeadline{};
+    bool fClockStarted = false;
     const char* fMessage = nullptr;
 };
 

@@ -141,13 +141,11 @@ struct TDefineArgs {
 }  // namespace
 
 // One entry into the state: "." numbers whatever the process locale, a fresh
-// instruction budget, and an empty stack afterwards.
+// instruction budget, and an empty stack afterwards. Inside a TEvalBatch the thread
+// already runs in the state's locale and it is left as it is.
 class TMyLua::TRun {
 public:
-    explicit TRun(TMyLua& lua)
-        : fLua(lua), fPrev(lua.fNumeric ? uselocale(lua.fNumeric.get()) : locale_t{}) {
-        lua.StartBudget();
-    }
+    explicit TRun(TMyLua& lua) : fLua(lua), fPrev(Enter(lua.fNumeric.get())) { lua.StartBudget(); }
     ~TRun() {
         lua_settop(fLua.fL.get(), 0);
         if (fPrev) uselocale(fPrev);
@@ -156,6 +154,12 @@ public:
     TRun& operator=(const TRun&) = delete;
 
 private:
+    // The locale to restore; null when none was switched.
+    static locale_t Enter(locale_t numeric) {
+        if (!numeric || uselocale(locale_t{}) == numeric) return locale_t{};
+        return uselocale(numeric);
+    }
+
     TMyLua& fLua;
     locale_t fPrev;
 };
@@ -174,7 +178,7 @@ std::unique_ptr<TMyLua> TMyLua::Open(TTagList& tags, std::string& err) {
     // copy of the process locale whose numbers are "C".
     if (locale_t base = duplocale(LC_GLOBAL_LOCALE)) {
         if (locale_t num = newlocale(LC_NUMERIC_MASK, "C", base))
-            lua->fNumeric.reset(num);
+            lua->fNumeric.reset(num, freelocale);
         else
             freelocale(base);
     }

@@ -50,6 +50,11 @@ public:
     void SetExpRef(int idx, int ref);
     int ExpRef(int idx) const;
 
+    // The locale the state's conversions run in ("C" numbers, the rest as the process);
+    // null when none could be made. Shared, so a scope holding it outlives the state.
+    using TLocale = std::shared_ptr<std::remove_pointer_t<locale_t>>;
+    const TLocale& NumericLocale() const { return fNumeric; }
+
     // For measurements next to the client's own calls.
     lua_State* State() const { return fL.get(); }
     static TMyLua* Of(const TKRVComm& client) { return client.fLua.get(); }
@@ -66,9 +71,6 @@ private:
     };
     struct TStateCloser {
         void operator()(lua_State* L) const;
-    };
-    struct TLocaleFree {
-        void operator()(locale_t loc) const { freelocale(loc); }
     };
     class TRun;
 
@@ -101,7 +103,7 @@ private:
     static int KRV_TONUM(lua_State* L);
 
     TAlloc fAlloc;  // outlives the state
-    std::unique_ptr<std::remove_pointer_t<locale_t>, TLocaleFree> fNumeric;
+    TLocale fNumeric;
     std::unique_ptr<lua_State, TStateCloser> fL;
     std::vector<int> fExpRefs;
     TEvalBudget fBudget;

@@ -17,7 +17,7 @@ bool RefreshTexts(std::vector<TTextAttrb>& list, TKRVComm& comm, TSVVal1& pv) {
         pv.fstr.clear();
         comm.GetExpVal(pv, t.fiExpText);
         if (pv.fstr != t.fTextR) {
-            t.fTextR = pv.fstr;
+            t.fTextR.swap(pv.fstr);  // pv's text is cleared before its next use
             changed = true;
         }
     }
