@@ -2,12 +2,25 @@
 
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 #include "DebugLog.h"
 
 namespace krv {
 
 namespace {
+
+// Byte by byte: the result text was written a moment ago in small pieces, and the wide
+// loads of memcmp would wait for those stores to retire.
+bool SameText(const std::string& a, const std::string& b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    for (size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
 
 bool RefreshTexts(std::vector<TTextAttrb>& list, TKRVComm& comm, TSVVal1& pv) {
     bool changed = false;
@@ -16,7 +29,7 @@ bool RefreshTexts(std::vector<TTextAttrb>& list, TKRVComm& comm, TSVVal1& pv) {
         // A result that sets no text (a table) must not show the text of another object.
         pv.fstr.clear();
         comm.GetExpVal(pv, t.fiExpText);
-        if (pv.fstr != t.fTextR) {
+        if (!SameText(pv.fstr, t.fTextR)) {
             t.fTextR.swap(pv.fstr);  // pv's text is cleared before its next use
             changed = true;
         }
