@@ -618,6 +618,42 @@ TEST(ExprLocale, BatchKeepsTheDotAndRestoresTheLocale) {
     EXPECT_STREQ(std::localeconv()->decimal_point, ",");
 }
 
+// Conditions and levels read only the number: GetExpNumber gives what GetExpVal leaves in
+// a cell holding 0, for every kind of result, failures and unknown indices included.
+TEST(ExprNumber, SameNumberAsTheCell) {
+    TKRVComm comm;
+    const char* exps[] = {"1 + 1",
+                          "2.5",
+                          "true",
+                          "false",
+                          "nil",
+                          "'12'",
+                          "{}",
+                          "print",
+                          "error(5)",
+                          "error('x')",
+                          "error()",
+                          "1 +",
+                          "0/0",
+                          "-(1/0)",
+                          "string.rep('a', 2^21)",
+                          "KRV_IIF(true, 3, 4)"};
+    std::vector<int> indices;
+    for (const char* e : exps) indices.push_back(comm.DoRegExp(e));
+    indices.push_back(9999);  // never registered
+    for (size_t i = 0; i < indices.size(); ++i) {
+        TSVVal1 pv;
+        pv.fdbl = 0;
+        comm.GetExpVal(pv, indices[i]);
+        const double v = comm.GetExpNumber(indices[i]);
+        const char* what = i < std::size(exps) ? exps[i] : "unregistered";
+        if (std::isnan(pv.fdbl))
+            EXPECT_TRUE(std::isnan(v)) << what;
+        else
+            EXPECT_EQ(v, pv.fdbl) << what;
+    }
+}
+
 // --- pattern formatter on its own (no Lua number conversions in between)
 
 TEST(FloatPattern, FieldWidthCountsTheWholeField) {

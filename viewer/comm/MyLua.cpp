@@ -388,6 +388,24 @@ void TMyLua::CallRef(int ref, TSVVal1& pv) {
     StoreOutcome(lua_pcall(L, 0, 1, 0), pv);  // a failure leaves its message as the result
 }
 
+double TMyLua::CallRefNumber(int ref) {
+    lua_State* L = fL.get();
+    TRun run(*this);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_pcall(L, 0, 1, 0);  // a failure's message is a text: no number, as in StoreResult
+    switch (lua_type(L, -1)) {
+        case LUA_TNONE:
+        case LUA_TNIL:
+            return kNoValue;
+        case LUA_TBOOLEAN:
+            return lua_toboolean(L, -1) ? 1.0 : 0.0;
+        case LUA_TNUMBER:
+            return lua_tonumber(L, -1);
+        default:
+            return 0.0;  // texts, tables, ...: StoreResult leaves the number alone
+    }
+}
+
 void TMyLua::CallGlobal(const char* name, TSVVal1& pv) {
     lua_State* L = fL.get();
     TRun run(*this);
@@ -455,11 +473,6 @@ void TMyLua::SetExpRef(int idx, int ref) {
     if (fExpRefs.size() <= static_cast<size_t>(idx))
         fExpRefs.resize(static_cast<size_t>(idx) + 1, kNoRef);
     fExpRefs[static_cast<size_t>(idx)] = ref;
-}
-
-int TMyLua::ExpRef(int idx) const {
-    if (idx < 0 || static_cast<size_t>(idx) >= fExpRefs.size()) return kNoRef;
-    return fExpRefs[static_cast<size_t>(idx)];
 }
 
 // --- functions for expressions

@@ -45,10 +45,15 @@ public:
     // its result, an error's message included, into pv as an expression result.
     void CallRef(int ref, TSVVal1& pv);
     void CallGlobal(const char* name, TSVVal1& pv);
+    // The same call, only the number CallRef stores into a cell holding 0.
+    double CallRefNumber(int ref);
 
     // The compiled function of each expression index.
     void SetExpRef(int idx, int ref);
-    int ExpRef(int idx) const;
+    int ExpRef(int idx) const {
+        if (idx < 0 || static_cast<size_t>(idx) >= fExpRefs.size()) return kNoRef;
+        return fExpRefs[static_cast<size_t>(idx)];
+    }
 
     // The locale the state's conversions run in ("C" numbers, the rest as the process);
     // null when none could be made. Shared, so a scope holding it outlives the state.

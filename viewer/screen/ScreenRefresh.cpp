@@ -38,16 +38,14 @@ bool RefreshTexts(std::vector<TTextAttrb>& list, TKRVComm& comm, TSVVal1& pv) {
 }
 
 template <typename T>
-bool PickAlternate(const std::vector<T>& list, int32_t& active, TKRVComm& comm, TSVVal1& pv,
-                   bool logLine) {
+bool PickAlternate(const std::vector<T>& list, int32_t& active, TKRVComm& comm, bool logLine) {
     if (list.size() <= 1) return false;
     const int32_t before = active;
     active = 0;
     for (size_t j = 1; j < list.size(); ++j) {
-        pv.fdbl = 0;
-        comm.GetExpVal(pv, list[j].fiExp);
-        if (logLine) DebugLog("math.random()=%f", pv.fdbl);
-        if (Holds(pv.fdbl)) {
+        const double v = comm.GetExpNumber(list[j].fiExp);
+        if (logLine) DebugLog("math.random()=%f", v);
+        if (Holds(v)) {
             active = static_cast<int32_t>(j);
             break;
         }
@@ -62,14 +60,12 @@ float ToSingle(double v) {
     return static_cast<float>(v);
 }
 
-bool RefreshFill(TFillAttrb& f, TKRVComm& comm, TSVVal1& pv) {
+bool RefreshFill(TFillAttrb& f, TKRVComm& comm) {
     if (f.fEnable != 1) return false;
     bool changed = false;
     for (size_t k = 0; k < f.fVal.size(); ++k) {
-        // As for the conditions: a text value must not keep the number before it.
-        pv.fdbl = 0;
-        comm.GetExpVal(pv, f.fiExp[k]);
-        const float v = ToSingle(pv.fdbl);
+        // As for the conditions: a text value counts as 0, not as the number before it.
+        const float v = ToSingle(comm.GetExpNumber(f.fiExp[k]));
         if (!(v == f.fVal[k])) changed = true;
         f.fVal[k] = v;
     }
@@ -80,11 +76,11 @@ bool RefreshFill(TFillAttrb& f, TKRVComm& comm, TSVVal1& pv) {
 
 bool RefreshObject(TJDrawObject1& o, TKRVComm& comm, TSVVal1& pv) {
     bool changed = RefreshTexts(o.fTextAttrb, comm, pv);
-    changed |= PickAlternate(o.fLineAttrb, o.fLineActive, comm, pv, true);
-    changed |= PickAlternate(o.fBrushAttrb, o.fBrushActive, comm, pv, false);
-    changed |= PickAlternate(o.fDispAttrb, o.fDispActive, comm, pv, false);
-    changed |= PickAlternate(o.fTextAttrb, o.fTextActive, comm, pv, false);
-    changed |= RefreshFill(o.fFillAttrb, comm, pv);
+    changed |= PickAlternate(o.fLineAttrb, o.fLineActive, comm, true);
+    changed |= PickAlternate(o.fBrushAttrb, o.fBrushActive, comm, false);
+    changed |= PickAlternate(o.fDispAttrb, o.fDispActive, comm, false);
+    changed |= PickAlternate(o.fTextAttrb, o.fTextActive, comm, false);
+    changed |= RefreshFill(o.fFillAttrb, comm);
     return changed;
 }
 
