@@ -42,15 +42,7 @@ bool TChartModel::DoRefresh() {
     bool changed = false;
     try {
         const TEvalBatch batch(fComm);
-        const auto& items = fPage.fItems;
-        const size_t n = items.size();
-        for (size_t i = 0; i < n; ++i) {
-            // Objects and their attribute lists are separate allocations that miss the
-            // cache; an evaluation takes long enough to fetch the next ones meanwhile.
-            if (i + 2 < n) PrefetchObject(*items[i + 2]);
-            if (i + 1 < n) PrefetchLists(*items[i + 1]);
-            changed |= RefreshObject(*items[i], fComm, fCell);
-        }
+        for (const auto& o : fPage.fItems) changed |= RefreshObject(*o, fComm, fCell);
     } catch (const std::exception& e) {
         // What changed before the failure is still shown.
         DebugLog("refresh: evaluation failed: %s", e.what());
