@@ -124,6 +124,13 @@ TEST(Limits, OrdinaryWorkOnLargeTextsStillRuns) {
                    "true)"),
               "");
     EXPECT_EQ(Eval(comm, "#string.rep('ab', 2^19)"), "1048576");
+    // Library functions that charge the budget before they run still give their results.
+    EXPECT_EQ(Eval(comm,
+                   "(function() local t = {3, 1, 2} table.sort(t, function(a, b) "
+                   "return a > b end) return table.concat(t, ',') .. "
+                   "select('#', table.unpack(t)) end)()"),
+              "3,2,13");
+    EXPECT_EQ(Eval(comm, "load('return 6 * 7')() + collectgarbage('count') * 0"), "42");
     EXPECT_EQ(Eval(comm, "#table.concat({string.rep('a', 2^20 - 1), 'b'})"), "1048576");
     EXPECT_EQ(Eval(comm, "#(string.rep('a', 2^20 - 1) .. 'b')"), "1048576");
     EXPECT_EQ(Eval(comm, "#string.rep('a', 2^20):upper()"), "1048576");

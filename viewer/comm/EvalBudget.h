@@ -15,9 +15,10 @@ public:
 
     // Reads no clock: most evaluations end before their first Spend, and the clock is
     // the dearest part of a short evaluation. The time limit runs from the first Spend,
-    // which comes within the first kClockEvery steps (the hook's first call or a
-    // string function's first charge), so the bound stays "half a second, checked every
-    // kClockEvery steps".
+    // which comes within the first kClockEvery steps (the hook's first call) or before
+    // any library function that can run long in C (string functions, sort, concat,
+    // unpack, load, collectgarbage charge first), so the bound stays "half a second,
+    // checked every kClockEvery steps".
     void Start() {
         fSteps = 0;
         fNextClock = 0;

@@ -267,6 +267,14 @@ int TMyLua::SkipHandlerWhenStopped(lua_State* L) {
     return 1;
 }
 
+// Library functions that can run long in C on one call charge the budget first, so the
+// time limit (which starts at the first charge) also covers a run that begins with them.
+int TMyLua::ChargedCall(lua_State* L) {
+    TMyLua* self = Self(L);
+    if (!self->fBudget.Spend(1)) return luaL_error(L, "%s", self->fBudget.Message());
+    return CallOriginal(L);
+}
+
 namespace {
 
 int AllResults(lua_State* L, int, lua_KContext) {
@@ -321,12 +329,14 @@ int TMyLua::OpenLibs(lua_State* L) {
     WrapField(L, -1, "load", TextLoad);
     WrapField(L, -1, "setmetatable", NoGcSetMetatable);
     WrapField(L, -1, "xpcall", GuardedXpcall);
+    for (const char* name : {"load", "collectgarbage"}) WrapField(L, -1, name, ChargedCall);
     lua_getglobal(L, LUA_STRLIBNAME);
     InstallStringLib(L, Self(L)->fBudget);
     lua_getglobal(L, LUA_TABLIBNAME);
     WrapField(L, -1, "insert", BoundedByLength);
     WrapField(L, -1, "remove", BoundedByLength);
     WrapField(L, -1, "move", BoundedMove);
+    for (const char* name : {"sort", "concat", "unpack"}) WrapField(L, -1, name, ChargedCall);
     lua_pop(L, 3);
 
     static const luaL_Reg kHost[] = {

@@ -88,6 +88,7 @@ private:
     static int CallByName(lua_State* L);
     static int GuardedXpcall(lua_State* L);
     static int SkipHandlerWhenStopped(lua_State* L);
+    static int ChargedCall(lua_State* L);
     // Stores the result of a protected call that returned status.
     void StoreOutcome(int status, TSVVal1& pv);
     static void StoreResult(lua_State* L, TSVVal1& pv);
