@@ -10,7 +10,9 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 
+#include "EvalBudget.h"
 #include "KRVComm.h"
 #include "LuaPattern.h"
 #include "SVVal1.h"
@@ -144,6 +146,24 @@ TEST(Limits, RunawaysOfOneClientShareOneTimeWindow) {
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
 }
 
+// The clock is read in the budget's checks only; the time limit still ends a run that goes
+// on charging steps, and the next run starts with its full time.
+TEST(Limits, TimeLimitWithoutAClockPerRun) {
+    TEvalBudget budget;
+    budget.Start();
+    ASSERT_TRUE(budget.Spend(1));  // the first charge starts the clock
+    std::this_thread::sleep_for(TEvalBudget::kTimeLimit + std::chrono::milliseconds(50));
+    bool stopped = false;
+    for (int i = 0; i < 2 && !stopped; ++i) stopped = !budget.Spend(1000);
+    EXPECT_TRUE(stopped);
+    EXPECT_STREQ(budget.Message(), "expression stopped: time limit exceeded");
+    EXPECT_FALSE(budget.Spend(1));  // stays spent
+
+    budget.Start();
+    EXPECT_FALSE(budget.Spent());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(budget.Spend(1000));
+}
+
 // Limits stop runaways, not ordinary work.
 TEST(Limits, OrdinaryWorkOnLargeTextsStillRuns) {
     TKRVComm comm;
@@ -152,6 +172,13 @@ TEST(Limits, OrdinaryWorkOnLargeTextsStillRuns) {
                    "true)"),
               "");
     EXPECT_EQ(Eval(comm, "#string.rep('ab', 2^19)"), "1048576");
+    // Library functions that charge the budget before they run still give their results.
+    EXPECT_EQ(Eval(comm,
+                   "(function() local t = {3, 1, 2} table.sort(t, function(a, b) "
+                   "return a > b end) return table.concat(t, ',') .. "
+                   "select('#', table.unpack(t)) end)()"),
+              "3,2,13");
+    EXPECT_EQ(Eval(comm, "load('return 6 * 7')() + collectgarbage('count') * 0"), "42");
     EXPECT_EQ(Eval(comm, "#table.concat({string.rep('a', 2^20 - 1), 'b'})"), "1048576");
     EXPECT_EQ(Eval(comm, "#(string.rep('a', 2^20 - 1) .. 'b')"), "1048576");
     EXPECT_EQ(Eval(comm, "#string.rep('a', 2^20):upper()"), "1048576");

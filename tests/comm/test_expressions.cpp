@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DateTimeFormat.h"
+#include "EvalBatch.h"
 #include "FloatPattern.h"
 #include "KRVComm.h"
 #include "MyLua.h"
@@ -577,6 +578,80 @@ TEST(ExprLocale, DecimalPointStaysADot) {
     }
     // The process keeps its own locale.
     EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+}
+
+// Inside a refresh batch the thread switches once; every evaluation still sees "." numbers,
+// also from a state opened or replaced while the batch is open, and the batch ends with
+// the process locale back.
+TEST(ExprLocale, BatchKeepsTheDotAndRestoresTheLocale) {
+    LocaleGuard guard;
+    bool found = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if (std::setlocale(LC_ALL, name)) {
+            found = true;
+            break;
+        }
+    if (!found) GTEST_SKIP() << "no locale with a decimal comma installed";
+
+    auto eval = [](TKRVComm& comm, const char* exp) {
+        TSVVal1 pv;
+        comm.GetExpVal(pv, comm.DoRegExp(exp));
+        return pv.fstr;
+    };
+    TKRVComm comm;
+    {
+        const TEvalBatch noState(comm);  // no state yet: nothing to switch to
+        EXPECT_EQ(eval(comm, "tostring(1.5)"), "1.5");
+    }
+    {
+        const TEvalBatch batch(comm);
+        EXPECT_EQ(eval(comm, "tostring(2.5)"), "2.5");
+        EXPECT_EQ(eval(comm, "string.format('%.1f', 0.3)"), "0.3");
+        {
+            const TEvalBatch nested(comm);
+            EXPECT_EQ(eval(comm, "tonumber('2.5') * 2"), "5");
+        }
+        EXPECT_EQ(eval(comm, "1.25 .. ''"), "1.25");
+        comm.Clear();  // a new state while the batch still holds the old one's locale
+        EXPECT_EQ(eval(comm, "tostring(3.5)"), "3.5");
+    }
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+}
+
+// Conditions and levels read only the number: GetExpNumber gives what GetExpVal leaves in
+// a cell holding 0, for every kind of result, failures and unknown indices included.
+TEST(ExprNumber, SameNumberAsTheCell) {
+    TKRVComm comm;
+    const char* exps[] = {"1 + 1",
+                          "2.5",
+                          "true",
+                          "false",
+                          "nil",
+                          "'12'",
+                          "{}",
+                          "print",
+                          "error(5)",
+                          "error('x')",
+                          "error()",
+                          "1 +",
+                          "0/0",
+                          "-(1/0)",
+                          "string.rep('a', 2^21)",
+                          "KRV_IIF(true, 3, 4)"};
+    std::vector<int> indices;
+    for (const char* e : exps) indices.push_back(comm.DoRegExp(e));
+    indices.push_back(9999);  // never registered
+    for (size_t i = 0; i < indices.size(); ++i) {
+        TSVVal1 pv;
+        pv.fdbl = 0;
+        comm.GetExpVal(pv, indices[i]);
+        const double v = comm.GetExpNumber(indices[i]);
+        const char* what = i < std::size(exps) ? exps[i] : "unregistered";
+        if (std::isnan(pv.fdbl))
+            EXPECT_TRUE(std::isnan(v)) << what;
+        else
+            EXPECT_EQ(v, pv.fdbl) << what;
+    }
 }
 
 // --- pattern formatter on its own (no Lua number conversions in between)

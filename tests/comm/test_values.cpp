@@ -127,8 +127,14 @@ TEST(NumberText, FixedTextIsTheCorrectlyRoundedValue) {
         values.push_back(-(i + 0.5) / 10000.0);
         values.push_back(std::nextafter((i + 0.5) / 100.0, 1e9));
     }
+    // FormatFixedInto reuses one text whose length changes from value to value.
+    std::string reused = "a longer text than any of the results";
     for (const double v : values) {
-        for (int d = 0; d <= 6; ++d) ASSERT_EQ(FormatFixed(v, d), reference(v, d)) << v << " " << d;
+        for (int d = 0; d <= 6; ++d) {
+            ASSERT_EQ(FormatFixed(v, d), reference(v, d)) << v << " " << d;
+            FormatFixedInto(reused, v, d);
+            ASSERT_EQ(reused, reference(v, d)) << v << " " << d;
+        }
     }
 }
 

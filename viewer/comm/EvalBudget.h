@@ -13,8 +13,7 @@ namespace krv {
 // a limit stopped counts against kWindowTime per kWindow, and once that is used up the
 // others of the window get none, so several runaway expressions on one screen cannot add
 // up to a window that never gets its turn. Evaluations that end by themselves never
-// count, and the first kClockEvery steps of any evaluation never look at the clock, so
-// ordinary expressions run as before.
+// count.
 class TEvalBudget {
 public:
     using Clock = std::chrono::steady_clock;
@@ -23,22 +22,21 @@ public:
     static constexpr std::chrono::milliseconds kWindow{1000};
     static constexpr std::chrono::milliseconds kWindowTime{500};
 
+    // Reads no clock: most evaluations end before their first Spend, and the clock is
+    // the dearest part of a short evaluation. The time limit runs from the first Spend,
+    // which comes within the first kClockEvery steps (the hook's first call) or before
+    // any library function that can run long in C (string and table functions, load and
+    // collectgarbage charge first), so the bound stays "half a second, checked every
+    // kClockEvery steps".
     void Start() {
-        const Clock::time_point now = Clock::now();
-        if (now - fWindowStart >= kWindow) {
-            fWindowStart = now;
-            fWindowSpent = Clock::duration::zero();
-        }
-        const Clock::duration left = kWindowTime - fWindowSpent;
         fSteps = 0;
-        fNextClock = kClockEvery;
-        fStarted = now;
-        fDeadline = now + std::clamp<Clock::duration>(left, Clock::duration::zero(), kTimeLimit);
+        fNextClock = 0;
+        fClockStarted = false;
         fMessage = nullptr;
     }
     // The evaluation is over: when a limit stopped it, its time counts against the window.
     void Finish() {
-        if (fMessage) fWindowSpent += Clock::now() - fStarted;
+        if (fMessage && fClockStarted) fWindowSpent += Clock::now() - fStarted;
     }
     // Adds steps; false once the budget is spent.
     bool Spend(long steps) {
@@ -48,7 +46,12 @@ public:
             fMessage = "expression stopped: instruction limit exceeded";
         } else if (fSteps >= fNextClock) {
             fNextClock = fSteps + kClockEvery;
-            if (Clock::now() > fDeadline) fMessage = "expression stopped: time limit exceeded";
+            const Clock::time_point now = Clock::now();
+            if (!fClockStarted) {
+                StartClock(now);
+            } else if (now > fDeadline) {
+                fMessage = "expression stopped: time limit exceeded";
+            }
         }
         return fMessage == nullptr;
     }
@@ -59,8 +62,20 @@ private:
     // The clock is read once per this many steps.
     static constexpr long kClockEvery = 1000;
 
+    void StartClock(Clock::time_point now) {
+        fClockStarted = true;
+        fStarted = now;
+        if (now - fWindowStart >= kWindow) {
+            fWindowStart = now;
+            fWindowSpent = Clock::duration::zero();
+        }
+        const Clock::duration left = kWindowTime - fWindowSpent;
+        fDeadline = now + std::clamp<Clock::duration>(left, Clock::duration::zero(), kTimeLimit);
+    }
+
     long fSteps = 0;
     long fNextClock = 0;
+    bool fClockStarted = false;
     Clock::time_point fStarted{};
     Clock::time_point fDeadline{};
     Clock::time_point fWindowStart{};

@@ -99,6 +99,9 @@ public:
     // --- expressions (Lua)
     int DoRegExp(const std::string& Exp);
     void GetExpVal(TSVVal1& pv, int idx);
+    // The number GetExpVal would leave in a cell holding 0, without making the text (for
+    // conditions and levels, which read only the number).
+    double GetExpNumber(int idx);
     void DoCall(TSVVal1& pv, const std::string& ss);
 
     // --- live-value subscription

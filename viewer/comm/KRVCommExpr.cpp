@@ -67,6 +67,18 @@ void TKRVComm::GetExpVal(TSVVal1& pv, int idx) {
     lua->CallRef(ref, pv);
 }
 
+double TKRVComm::GetExpNumber(int idx) {
+    TMyLua* lua = fLua.get();
+    const int ref = lua ? lua->ExpRef(idx) : TMyLua::kNoRef;
+    if (ref == TMyLua::kNoRef) {
+        TSVVal1 pv;
+        GetExpVal(pv, idx);
+        return pv.fdbl;
+    }
+    lua->fbActive = Connected() && Linked();
+    return lua->CallRefNumber(ref);
+}
+
 void TKRVComm::DoCall(TSVVal1& pv, const std::string& ss) {
     std::string err;
     TMyLua* lua = EnsureLua(fLua, fTagList, err);

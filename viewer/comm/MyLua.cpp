@@ -115,13 +115,11 @@ struct TDefineArgs {
 }  // namespace
 
 // One entry into the state: "." numbers whatever the process locale, a fresh
-// instruction budget, and an empty stack afterwards.
+// instruction budget, and an empty stack afterwards. Inside a TEvalBatch the thread
+// already runs in the state's locale and it is left as it is.
 class TMyLua::TRun {
 public:
-    explicit TRun(TMyLua& lua)
-        : fLua(lua), fPrev(lua.fNumeric ? uselocale(lua.fNumeric.get()) : locale_t{}) {
-        lua.StartBudget();
-    }
+    explicit TRun(TMyLua& lua) : fLua(lua), fPrev(Enter(lua.fNumeric.get())) { lua.StartBudget(); }
     ~TRun() {
         fLua.fBudget.Finish();
         lua_settop(fLua.fL.get(), 0);
@@ -131,6 +129,12 @@ public:
     TRun& operator=(const TRun&) = delete;
 
 private:
+    // The locale to restore; null when none was switched.
+    static locale_t Enter(locale_t numeric) {
+        if (!numeric || uselocale(locale_t{}) == numeric) return locale_t{};
+        return uselocale(numeric);
+    }
+
     TMyLua& fLua;
     locale_t fPrev;
 };
@@ -149,7 +153,7 @@ std::unique_ptr<TMyLua> TMyLua::Open(TTagList& tags, std::string& err) {
     // copy of the process locale whose numbers are "C".
     if (locale_t base = duplocale(LC_GLOBAL_LOCALE)) {
         if (locale_t num = newlocale(LC_NUMERIC_MASK, "C", base))
-            lua->fNumeric.reset(num);
+            lua->fNumeric.reset(num, freelocale);
         else
             freelocale(base);
     }
@@ -238,6 +242,14 @@ int TMyLua::SkipHandlerWhenStopped(lua_State* L) {
     return 1;
 }
 
+// Library functions that can run long in C on one call charge the budget first, so the
+// time limit (which starts at the first charge) also covers a run that begins with them.
+int TMyLua::ChargedCall(lua_State* L) {
+    TMyLua* self = Self(L);
+    if (!self->fBudget.Spend(1)) return luaL_error(L, "%s", self->fBudget.Message());
+    return CallWrapped(L);
+}
+
 namespace {
 
 int AllResults(lua_State* L, int, lua_KContext) {
@@ -305,6 +317,7 @@ int TMyLua::OpenLibs(lua_State* L) {
     WrapField(L, -1, "setmetatable", NoGcSetMetatable);
     WrapField(L, -1, "xpcall", GuardedXpcall);
     WrapField(L, -1, "collectgarbage", ChargedCollect);
+    WrapField(L, -1, "load", ChargedCall);
     lua_getglobal(L, LUA_STRLIBNAME);
     InstallStringLib(L, Self(L)->fBudget);
     lua_getglobal(L, LUA_TABLIBNAME);
@@ -368,6 +381,24 @@ void TMyLua::CallRef(int ref, TSVVal1& pv) {
     TRun run(*this);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     StoreOutcome(lua_pcall(L, 0, 1, 0), pv);  // a failure leaves its message as the result
+}
+
+double TMyLua::CallRefNumber(int ref) {
+    lua_State* L = fL.get();
+    TRun run(*this);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_pcall(L, 0, 1, 0);  // a failure's message is a text: no number, as in StoreResult
+    switch (lua_type(L, -1)) {
+        case LUA_TNONE:
+        case LUA_TNIL:
+            return kNoValue;
+        case LUA_TBOOLEAN:
+            return lua_toboolean(L, -1) ? 1.0 : 0.0;
+        case LUA_TNUMBER:
+            return lua_tonumber(L, -1);
+        default:
+            return 0.0;  // texts, tables, ...: StoreResult leaves the number alone
+    }
 }
 
 void TMyLua::CallGlobal(const char* name, TSVVal1& pv) {
@@ -437,11 +468,6 @@ void TMyLua::SetExpRef(int idx, int ref) {
     if (fExpRefs.size() <= static_cast<size_t>(idx))
         fExpRefs.resize(static_cast<size_t>(idx) + 1, kNoRef);
     fExpRefs[static_cast<size_t>(idx)] = ref;
-}
-
-int TMyLua::ExpRef(int idx) const {
-    if (idx < 0 || static_cast<size_t>(idx) >= fExpRefs.size()) return kNoRef;
-    return fExpRefs[static_cast<size_t>(idx)];
 }
 
 // --- functions for expressions

@@ -45,10 +45,20 @@ public:
     // its result, an error's message included, into pv as an expression result.
     void CallRef(int ref, TSVVal1& pv);
     void CallGlobal(const char* name, TSVVal1& pv);
+    // The same call, only the number CallRef stores into a cell holding 0.
+    double CallRefNumber(int ref);
 
     // The compiled function of each expression index.
     void SetExpRef(int idx, int ref);
-    int ExpRef(int idx) const;
+    int ExpRef(int idx) const {
+        if (idx < 0 || static_cast<size_t>(idx) >= fExpRefs.size()) return kNoRef;
+        return fExpRefs[static_cast<size_t>(idx)];
+    }
+
+    // The locale the state's conversions run in ("C" numbers, the rest as the process);
+    // null when none could be made. Shared, so a scope holding it outlives the state.
+    using TLocale = std::shared_ptr<std::remove_pointer_t<locale_t>>;
+    const TLocale& NumericLocale() const { return fNumeric; }
 
     // For measurements next to the client's own calls.
     lua_State* State() const { return fL.get(); }
@@ -67,9 +77,6 @@ private:
     struct TStateCloser {
         void operator()(lua_State* L) const;
     };
-    struct TLocaleFree {
-        void operator()(locale_t loc) const { freelocale(loc); }
-    };
     class TRun;
 
     explicit TMyLua(TTagList& tags);
@@ -82,6 +89,7 @@ private:
     static int GuardedXpcall(lua_State* L);
     static int ChargedCollect(lua_State* L);
     static int SkipHandlerWhenStopped(lua_State* L);
+    static int ChargedCall(lua_State* L);
     // Stores the result of a protected call that returned status.
     void StoreOutcome(int status, TSVVal1& pv);
     static void StoreResult(lua_State* L, TSVVal1& pv);
@@ -102,7 +110,7 @@ private:
     static int KRV_TONUM(lua_State* L);
 
     TAlloc fAlloc;  // outlives the state
-    std::unique_ptr<std::remove_pointer_t<locale_t>, TLocaleFree> fNumeric;
+    TLocale fNumeric;
     std::unique_ptr<lua_State, TStateCloser> fL;
     std::vector<int> fExpRefs;
     TEvalBudget fBudget;

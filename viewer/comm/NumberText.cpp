@@ -36,9 +36,13 @@ bool FastFixed(std::string& out, double v, int decimals) {
     }
     // No "-0.00": a negative number that rounds to zero is shown as zero.
     const bool minus = v < 0 && n != 0;
-    char buf[32];
-    char* const end = buf + sizeof buf;
-    char* p = end;
+    // The digits go straight into out, from the back: a copy from a buffer just written
+    // byte by byte would stall on reading it, and so would the caller's comparison.
+    static constexpr int64_t kPowers[] = {1, 10, 100, 1000, 10000};
+    size_t len = (minus ? 1 : 0) + (decimals > 0 ? static_cast<size_t>(decimals) + 1 : 0) + 1;
+    for (int64_t whole = n / kPowers[decimals]; whole >= 10; whole /= 10) ++len;
+    out.resize(len);
+    char* p = out.data() + len;
     auto digit = [&p, &n] {
         *--p = static_cast<char>('0' + n % 10);
         n /= 10;
@@ -63,7 +67,6 @@ bool FastFixed(std::string& out, double v, int decimals) {
     do digit();
     while (n != 0);
     if (minus) *--p = '-';
-    out.assign(p, static_cast<size_t>(end - p));
     return true;
 }
 

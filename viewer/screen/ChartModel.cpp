@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "DebugLog.h"
+#include "EvalBatch.h"
 #include "GroupLinks.h"
 #include "ScreenRefresh.h"
 #include "ScreenRegister.h"
@@ -40,6 +41,7 @@ bool TChartModel::DoRefresh() {
     if (!fRegistered) return false;
     bool changed = false;
     try {
+        const TEvalBatch batch(fComm);
         for (const auto& o : fPage.fItems) changed |= RefreshObject(*o, fComm, fCell);
     } catch (const std::exception& e) {
         // What changed before the failure is still shown.

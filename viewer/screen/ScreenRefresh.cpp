@@ -2,12 +2,25 @@
 
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 #include "DebugLog.h"
 
 namespace krv {
 
 namespace {
+
+// Byte by byte: the result text was written a moment ago in small pieces, and the wide
+// loads of memcmp would wait for those stores to retire.
+bool SameText(const std::string& a, const std::string& b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    for (size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
 
 bool RefreshTexts(std::vector<TTextAttrb>& list, TKRVComm& comm, TSVVal1& pv) {
     bool changed = false;
@@ -16,8 +29,8 @@ bool RefreshTexts(std::vector<TTextAttrb>& list, TKRVComm& comm, TSVVal1& pv) {
         // A result that sets no text (a table) must not show the text of another object.
         pv.fstr.clear();
         comm.GetExpVal(pv, t.fiExpText);
-        if (pv.fstr != t.fTextR) {
-            t.fTextR = pv.fstr;
+        if (!SameText(pv.fstr, t.fTextR)) {
+            t.fTextR.swap(pv.fstr);  // pv's text is cleared before its next use
             changed = true;
         }
     }
@@ -25,16 +38,14 @@ bool RefreshTexts(std::vector<TTextAttrb>& list, TKRVComm& comm, TSVVal1& pv) {
 }
 
 template <typename T>
-bool PickAlternate(const std::vector<T>& list, int32_t& active, TKRVComm& comm, TSVVal1& pv,
-                   bool logLine) {
+bool PickAlternate(const std::vector<T>& list, int32_t& active, TKRVComm& comm, bool logLine) {
     if (list.size() <= 1) return false;
     const int32_t before = active;
     active = 0;
     for (size_t j = 1; j < list.size(); ++j) {
-        pv.fdbl = 0;
-        comm.GetExpVal(pv, list[j].fiExp);
-        if (logLine) DebugLog("math.random()=%f", pv.fdbl);
-        if (Holds(pv.fdbl)) {
+        const double v = comm.GetExpNumber(list[j].fiExp);
+        if (logLine) DebugLog("math.random()=%f", v);
+        if (Holds(v)) {
             active = static_cast<int32_t>(j);
             break;
         }
@@ -49,14 +60,12 @@ float ToSingle(double v) {
     return static_cast<float>(v);
 }
 
-bool RefreshFill(TFillAttrb& f, TKRVComm& comm, TSVVal1& pv) {
+bool RefreshFill(TFillAttrb& f, TKRVComm& comm) {
     if (f.fEnable != 1) return false;
     bool changed = false;
     for (size_t k = 0; k < f.fVal.size(); ++k) {
-        // As for the conditions: a text value must not keep the number before it.
-        pv.fdbl = 0;
-        comm.GetExpVal(pv, f.fiExp[k]);
-        const float v = ToSingle(pv.fdbl);
+        // As for the conditions: a text value counts as 0, not as the number before it.
+        const float v = ToSingle(comm.GetExpNumber(f.fiExp[k]));
         if (!(v == f.fVal[k])) changed = true;
         f.fVal[k] = v;
     }
@@ -67,11 +76,11 @@ bool RefreshFill(TFillAttrb& f, TKRVComm& comm, TSVVal1& pv) {
 
 bool RefreshObject(TJDrawObject1& o, TKRVComm& comm, TSVVal1& pv) {
     bool changed = RefreshTexts(o.fTextAttrb, comm, pv);
-    changed |= PickAlternate(o.fLineAttrb, o.fLineActive, comm, pv, true);
-    changed |= PickAlternate(o.fBrushAttrb, o.fBrushActive, comm, pv, false);
-    changed |= PickAlternate(o.fDispAttrb, o.fDispActive, comm, pv, false);
-    changed |= PickAlternate(o.fTextAttrb, o.fTextActive, comm, pv, false);
-    changed |= RefreshFill(o.fFillAttrb, comm, pv);
+    changed |= PickAlternate(o.fLineAttrb, o.fLineActive, comm, true);
+    changed |= PickAlternate(o.fBrushAttrb, o.fBrushActive, comm, false);
+    changed |= PickAlternate(o.fDispAttrb, o.fDispActive, comm, false);
+    changed |= PickAlternate(o.fTextAttrb, o.fTextActive, comm, false);
+    changed |= RefreshFill(o.fFillAttrb, comm);
     return changed;
 }
 
