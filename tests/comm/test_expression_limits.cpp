@@ -67,6 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "coroutine.wrap(function() return xpcall(function() while true do end end, "
                  "function() while true do end end) end)()",
                  "expression stopped"},
+        StopCase{"CopyingSubInALoop",
+                 "(function() local s = string.rep('a', 2^20) while true do s:sub(2) end end)()",
+                 "expression stopped"},
         StopCase{"BacktrackingFind", "string.find(string.rep('a', 2000), '.-.-b')",
                  "expression stopped"},
         StopCase{"DeeperBacktracking", "string.find(string.rep('a', 3000), '.-.-.-b')",
@@ -182,6 +185,14 @@ TEST(Limits, OrdinaryWorkOnLargeTextsStillRuns) {
     EXPECT_EQ(Eval(comm, "#table.concat({string.rep('a', 2^20 - 1), 'b'})"), "1048576");
     EXPECT_EQ(Eval(comm, "#(string.rep('a', 2^20 - 1) .. 'b')"), "1048576");
     EXPECT_EQ(Eval(comm, "#string.rep('a', 2^20):upper()"), "1048576");
+    // sub is charged by what it copies, and reads its positions as ever.
+    EXPECT_EQ(Eval(comm,
+                   "table.concat({('hello'):sub(2), ('hello'):sub(2, -2), ('hello'):sub(-3), "
+                   "('hello'):sub(0), ('hello'):sub(10), ('hello'):sub(-10, 2), "
+                   "('hello'):sub(3, 2), ('hello'):sub(-2, -1), ('hello'):sub(math.mininteger, "
+                   "math.maxinteger)}, '|')"),
+              "ello|ell|llo|hello||he||lo|hello");
+    EXPECT_EQ(Eval(comm, "#string.rep('a', 2^20):sub(2)"), "1048575");
     EXPECT_EQ(Eval(comm, "select(2, string.gsub(string.rep('a b ', 1000), '%a', 'x'))"), "2000");
     EXPECT_EQ(Eval(comm,
                    "(function() local t = {} for i = 1, 1e5 do t[i] = -i end table.sort(t) "

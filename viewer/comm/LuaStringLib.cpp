@@ -1,5 +1,6 @@
 #include "LuaStringLib.h"
 
+#include <algorithm>
 #include <lua.hpp>
 #include <string>
 #include <string_view>
@@ -295,6 +296,19 @@ int ChargedByLength(lua_State* L) {
     return CallWrapped(L, 2);
 }
 
+// sub: copies its result, which may be a whole 1 MiB text on every call of a loop.
+int ChargedSub(lua_State* L) {
+    size_t l = 0;
+    luaL_checklstring(L, 1, &l);
+    const auto len = static_cast<lua_Integer>(l);
+    // The positions as string.sub reads them: negative ones count from the end.
+    auto at = [len](lua_Integer p) { return p >= 0 ? p : (p < -len ? 0 : len + p + 1); };
+    const lua_Integer i = std::max<lua_Integer>(at(luaL_optinteger(L, 2, 1)), 1);
+    const lua_Integer j = std::min(at(luaL_optinteger(L, 3, -1)), len);
+    Charge(L, i <= j ? static_cast<size_t>(j - i + 1) : 0);
+    return CallWrapped(L, 2);
+}
+
 }  // namespace
 
 void InstallStringLib(lua_State* L, TEvalBudget& budget) {
@@ -307,6 +321,7 @@ void InstallStringLib(lua_State* L, TEvalBudget& budget) {
         lua_setfield(L, table, fn.name);
     }
     static const luaL_Reg kWrapped[] = {{"rep", Rep},
+                                        {"sub", ChargedSub},
                                         {"upper", ChargedByLength},
                                         {"lower", ChargedByLength},
                                         {"reverse", ChargedByLength}};
