@@ -34,12 +34,14 @@ bool TCatalogueFetcher::Request() {
         } catch (...) {
             lines.clear();
         }
+        // Free before the answer goes out: a receiver that asks again at once (the window
+        // sees the answer before this thread got here) must not be refused.
+        fBusy.store(false);
         try {
             if (fDone) fDone(std::move(lines));
         } catch (...) {
             DebugLog("trend catalogue receiver failed");
         }
-        fBusy.store(false);
     });
     return true;
 }

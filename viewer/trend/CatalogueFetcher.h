@@ -12,8 +12,9 @@ namespace krv {
 class TKRVComm;
 
 // Asks the server for its trend catalogue on a thread of its own, one request at a time.
-// Done runs on that thread with the lines (empty when the server did not answer). The
-// destructor cancels a running exchange and joins the thread.
+// Done runs on that thread with the lines (empty when the server did not answer); it must
+// not call Request itself (it hands the lines on). The destructor cancels a running
+// exchange and joins the thread.
 class TCatalogueFetcher {
 public:
     using TGet = std::function<bool(std::vector<std::string>&)>;
