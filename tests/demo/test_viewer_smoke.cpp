@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "LiveFrame.h"
+#include "PrivateHome.h"
 #include "ServerDataLoader.h"
 #include "TempDir.h"
 #include "TestServer.h"
@@ -104,22 +105,10 @@ TEST(DemoViewer, LogsInShowsTheStartupScreenAndEndsOnSigterm) {
     TTestServer server(LoadServerData(KRV_DEMO_DATA));
     ASSERT_TRUE(server.Start(0));
 
-    // A private home: the settings file gives the customer, which has no command-line option.
-    TTempDir home;
-    home.Write("Documents/KRVViewer/KRVViewer.ini", "[SECTION]\nCUSTOMER=C1\n");
-    const std::filesystem::path runtime = home.Path() / "run";
-    std::filesystem::create_directories(runtime);
-    ::chmod(runtime.c_str(), 0700);
-    const std::string h = home.Path().string();
-    TViewerProcess viewer({"-SERVER", "127.0.0.1", "-PROJ", "DEMO", "-USER", "operator"},
-                          {{"HOME", h},
-                           {"XDG_CONFIG_HOME", h + "/.config"},
-                           {"XDG_DATA_HOME", h + "/.local/share"},
-                           {"XDG_CACHE_HOME", h + "/.cache"},
-                           {"XDG_RUNTIME_DIR", runtime.string()},
-                           {"QT_QPA_PLATFORM", "offscreen"},
-                           {"KRV_PORT", std::to_string(server.Port())},
-                           {"KRV_PASS", "pass"}});
+    const TPrivateHome home;
+    auto env = home.Environment(server.Port());
+    env["KRV_PASS"] = "pass";
+    TViewerProcess viewer({"-SERVER", "127.0.0.1", "-PROJ", "DEMO", "-USER", "operator"}, env);
     ASSERT_TRUE(viewer.Started());
 
     // The login: the project download with the demo user, then the region registration.

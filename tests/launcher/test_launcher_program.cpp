@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "LauncherFile.h"
+#include "PrivateHome.h"
 #include "ServerDataLoader.h"
 #include "SharedBlock.h"
 #include "SlotAccess.h"
@@ -126,12 +127,8 @@ TEST_F(LauncherProgram, RunsTwoViewersAgainstTheServerAndStopsThemOnSigterm) {
     TTestServer server(LoadServerData(KRV_DEMO_DATA));
     ASSERT_TRUE(server.Start(0));
 
-    TTempDir home;
-    home.Write("Documents/KRVViewer/KRVViewer.ini", "[SECTION]\nCUSTOMER=C1\n");
-    const std::filesystem::path runtime = home.Path() / "run";
-    std::filesystem::create_directories(runtime);
-    ::chmod(runtime.c_str(), 0700);
-    const std::string h = home.Path().string();
+    const TPrivateHome home;
+    const std::filesystem::path runtime = home.Runtime();
 
     TLauncherTable table;
     table.server = "127.0.0.1";
@@ -142,18 +139,11 @@ TEST_F(LauncherProgram, RunsTwoViewersAgainstTheServerAndStopsThemOnSigterm) {
                      "640", "480",       "operator", "pass", "first"};
     table.rows[1] = {"1",   "127.0.0.1", "DEMO",     "",     "660",   "0",
                      "640", "480",       "operator", "pass", "second"};
-    const std::string file = home.Write("plant.krvmv", JoinFileLines(TableToLines(table)));
+    const std::string file = home.Dir().Write("plant.krvmv", JoinFileLines(TableToLines(table)));
 
-    std::map<std::string, std::string> env = {
-        {"HOME", h},
-        {"XDG_CONFIG_HOME", h + "/.config"},
-        {"XDG_DATA_HOME", h + "/.local/share"},
-        {"XDG_CACHE_HOME", h + "/.cache"},
-        {"XDG_RUNTIME_DIR", runtime.string()},
-        {"QT_QPA_PLATFORM", "offscreen"},
-        {"KRV_PORT", std::to_string(server.Port())},
-        {"PATH",
-         std::string(KRV_VIEWER_DIR) + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")}};
+    std::map<std::string, std::string> env = home.Environment(server.Port());
+    env["PATH"] =
+        std::string(KRV_VIEWER_DIR) + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
     const pid_t launcher = SpawnLauncher({file}, env);
     ASSERT_GT(launcher, 0);
 
