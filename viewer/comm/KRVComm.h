@@ -102,6 +102,9 @@ public:
     // The number GetExpVal would leave in a cell holding 0, without making the text (for
     // conditions and levels, which read only the number).
     double GetExpNumber(int idx);
+    // The text GetExpVal would leave in a cell whose text is empty ("" for a result that
+    // sets none), written into text only when it differs; true when it did.
+    bool GetExpText(int idx, std::string& text);
     void DoCall(TSVVal1& pv, const std::string& ss);
 
     // --- live-value subscription

@@ -43,11 +43,9 @@ int TKRVComm::DoRegExp(const std::string& Exp) {
         from = open + call.size();
     }
 
-    const std::string name = ExpName(idx);
-    const std::string chunk = "function " + name + "()\r\nreturn " + body + "\r\nend";
     std::string err;
     if (TMyLua* lua = EnsureLua(fLua, fTagList, err))
-        lua->SetExpRef(idx, lua->Define(chunk, name.c_str()));
+        lua->DefineExp(idx, body, ExpName(idx).c_str());
     else
         DebugLog("%s", err.c_str());
     // A chunk that failed is not reported: evaluating it yields Lua's message.
@@ -64,7 +62,7 @@ void TKRVComm::GetExpVal(TSVVal1& pv, int idx) {
         return;
     }
     lua->fbActive = Connected() && Linked();
-    lua->CallRef(ref, pv);
+    lua->CallExp(idx, pv);
 }
 
 double TKRVComm::GetExpNumber(int idx) {
@@ -76,7 +74,20 @@ double TKRVComm::GetExpNumber(int idx) {
         return pv.fdbl;
     }
     lua->fbActive = Connected() && Linked();
-    return lua->CallRefNumber(ref);
+    return lua->CallExpNumber(idx);
+}
+
+bool TKRVComm::GetExpText(int idx, std::string& text) {
+    TMyLua* lua = fLua.get();
+    if (!lua || lua->ExpRef(idx) == TMyLua::kNoRef) {
+        TSVVal1 pv;
+        GetExpVal(pv, idx);
+        if (pv.fstr == text) return false;
+        text = pv.fstr;
+        return true;
+    }
+    lua->fbActive = Connected() && Linked();
+    return lua->CallExpText(idx, text);
 }
 
 void TKRVComm::DoCall(TSVVal1& pv, const std::string& ss) {

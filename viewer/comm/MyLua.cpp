@@ -1,5 +1,6 @@
 #include "MyLua.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <lua.hpp>
 #include <string_view>
 
+#include "BoundedExpression.h"
 #include "DateTime.h"
 #include "DateTimeFormat.h"
 #include "DebugLog.h"
@@ -110,16 +112,20 @@ std::tm NowFields() {
 struct TDefineArgs {
     const std::string* chunk;
     const char* name;
+    bool bindHost;  // the chunk's varargs are the host functions, in kHost's order
 };
 
 }  // namespace
 
 // One entry into the state: "." numbers whatever the process locale, a fresh
 // instruction budget, and an empty stack afterwards. Inside a TEvalBatch the thread
-// already runs in the state's locale and it is left as it is.
+// already runs in the state's locale and it is left as it is. Only a bounded expression
+// runs unhooked: the hook costs a check on every instruction while it is set.
 class TMyLua::TRun {
 public:
-    explicit TRun(TMyLua& lua) : fLua(lua), fPrev(Enter(lua.fNumeric.get())) { lua.StartBudget(); }
+    TRun(TMyLua& lua, bool hooked) : fLua(lua), fPrev(Enter(lua.fNumeric.get())) {
+        lua.StartBudget(hooked);
+    }
     ~TRun() {
         fLua.fBudget.Finish();
         lua_settop(fLua.fL.get(), 0);
@@ -165,8 +171,7 @@ std::unique_ptr<TMyLua> TMyLua::Open(TTagList& tags, std::string& err) {
     lua->fL.reset(L);
     *static_cast<TMyLua**>(lua_getextraspace(L)) = lua.get();
     lua_atpanic(L, Panic);
-    lua_sethook(L, Hook, LUA_MASKCOUNT, kHookStep);
-    TRun run(*lua);
+    TRun run(*lua, true);
     lua_pushcfunction(L, OpenLibs);
     if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
         const char* msg = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "unknown error";
@@ -201,12 +206,25 @@ void* TMyLua::Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     return p;
 }
 
-void TMyLua::StartBudget() {
+void TMyLua::StartBudget(bool hooked) {
     fBudget.Start();
     fAlloc.textRefused = false;
-    if (fHookEveryInstruction) {
-        fHookEveryInstruction = false;
-        lua_sethook(fL.get(), Hook, LUA_MASKCOUNT, kHookStep);
+    SetHook(hooked ? THook::kEveryStep : THook::kOff);
+}
+
+void TMyLua::SetHook(THook hook) {
+    if (hook == fHook) return;
+    fHook = hook;
+    switch (hook) {
+        case THook::kOff:
+            lua_sethook(fL.get(), nullptr, 0, 0);
+            break;
+        case THook::kEveryStep:
+            lua_sethook(fL.get(), Hook, LUA_MASKCOUNT, kHookStep);
+            break;
+        case THook::kEveryInstruction:
+            lua_sethook(fL.get(), Hook, LUA_MASKCOUNT, 1);
+            break;
     }
 }
 
@@ -214,14 +232,17 @@ void TMyLua::Hook(lua_State* L, lua_Debug*) {
     TMyLua* self = Self(L);
     if (!self->fBudget.Spent()) {
         const int step = lua_gethookcount(L);
-        if (step != kHookStep) lua_sethook(L, Hook, LUA_MASKCOUNT, kHookStep);
+        if (step != kHookStep) {
+            // A coroutine still set to every instruction by a budget spent before.
+            lua_sethook(L, Hook, LUA_MASKCOUNT, kHookStep);
+            if (L == self->fL.get()) self->fHook = THook::kEveryStep;
+        }
         if (self->fBudget.Spend(step)) return;
     }
     // From here on every instruction fails, so a pcall inside the expression cannot
     // swallow the limit and go on.
-    self->fHookEveryInstruction = true;
     lua_sethook(L, Hook, LUA_MASKCOUNT, 1);
-    lua_sethook(self->fL.get(), Hook, LUA_MASKCOUNT, 1);
+    self->SetHook(THook::kEveryInstruction);
     lua_pushstring(L, self->fBudget.Message());
     lua_error(L);
 }
@@ -244,6 +265,13 @@ int TMyLua::SkipHandlerWhenStopped(lua_State* L) {
 
 // Library functions that can run long in C on one call charge the budget first, so the
 // time limit (which starts at the first charge) also covers a run that begins with them.
+// getmetatable of a text hands out the metatable every text shares: from then on a
+// metamethod written in Lua can stand behind any operator, even in a bounded expression.
+int TMyLua::WatchedGetMetatable(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TSTRING) Self(L)->fStringMetaExposed = true;
+    return CallWrapped(L);
+}
+
 int TMyLua::ChargedCall(lua_State* L) {
     TMyLua* self = Self(L);
     if (!self->fBudget.Spend(1)) return luaL_error(L, "%s", self->fBudget.Message());
@@ -315,6 +343,7 @@ int TMyLua::OpenLibs(lua_State* L) {
     lua_pushglobaltable(L);
     WrapField(L, -1, "load", TextLoad);
     WrapField(L, -1, "setmetatable", NoGcSetMetatable);
+    WrapField(L, -1, "getmetatable", WatchedGetMetatable);
     WrapField(L, -1, "xpcall", GuardedXpcall);
     WrapField(L, -1, "collectgarbage", ChargedCollect);
     WrapField(L, -1, "load", ChargedCall);
@@ -324,31 +353,63 @@ int TMyLua::OpenLibs(lua_State* L) {
     InstallTableLib(L, Self(L)->fBudget);
     lua_pop(L, 3);
 
-    static const luaL_Reg kHost[] = {
-        {"KRV_READ_TAG", Guarded<KRV_READ_TAG>},
-        {"KRV_Year", Guarded<KRV_Year>},
-        {"KRV_Month", Guarded<KRV_Month>},
-        {"KRV_Day", Guarded<KRV_Day>},
-        {"KRV_Hour", Guarded<KRV_Hour>},
-        {"KRV_Minute", Guarded<KRV_Minute>},
-        {"KRV_Second", Guarded<KRV_Second>},
-        {"KRV_Now", Guarded<KRV_Now>},
-        {"KRV_FormatDateTime", Guarded<KRV_FormatDateTime>},
-        {"KRV_IIF", Guarded<KRV_IIF>},
-        {"KRV_FORMAT", Guarded<KRV_FORMAT>},
-        {"KRV_TONUM", Guarded<KRV_TONUM>},
-    };
     for (const auto& fn : kHost) lua_register(L, fn.name, fn.func);
     return 0;
+}
+
+const luaL_Reg TMyLua::kHost[kHostCount] = {
+    {"KRV_READ_TAG", Guarded<KRV_READ_TAG>},
+    {"KRV_Year", Guarded<KRV_Year>},
+    {"KRV_Month", Guarded<KRV_Month>},
+    {"KRV_Day", Guarded<KRV_Day>},
+    {"KRV_Hour", Guarded<KRV_Hour>},
+    {"KRV_Minute", Guarded<KRV_Minute>},
+    {"KRV_Second", Guarded<KRV_Second>},
+    {"KRV_Now", Guarded<KRV_Now>},
+    {"KRV_FormatDateTime", Guarded<KRV_FormatDateTime>},
+    {"KRV_IIF", Guarded<KRV_IIF>},
+    {"KRV_FORMAT", Guarded<KRV_FORMAT>},
+    {"KRV_TONUM", Guarded<KRV_TONUM>},
+};
+
+// "local KRV_READ_TAG,...=...;" in front of a bounded expression's chunk, on its first
+// line so that messages keep their line numbers.
+const std::string& TMyLua::HostLocals() {
+    static const std::string text = [] {
+        std::string t = "local ";
+        for (const luaL_Reg& fn : kHost) t.append(fn.name).append(",");
+        t.back() = '=';
+        return t + "...;";
+    }();
+    return text;
+}
+
+std::span<const char* const> TMyLua::HostNames() {
+    static const std::array<const char*, kHostCount> names = [] {
+        std::array<const char*, kHostCount> n{};
+        for (size_t i = 0; i < kHostCount; ++i) n[i] = kHost[i].name;
+        return n;
+    }();
+    return names;
 }
 
 int TMyLua::DefineChunk(lua_State* L) {
     const auto* args = static_cast<const TDefineArgs*>(lua_touserdata(L, 1));
     const std::string& chunk = *args->chunk;
     // Named by its own text, as a string chunk is: messages read [string "function ..."].
-    if (luaL_loadbufferx(L, chunk.data(), chunk.size(), chunk.c_str(), "t") != LUA_OK)
-        return lua_error(L);
-    lua_call(L, 0, 0);
+    if (!args->bindHost) {
+        if (luaL_loadbufferx(L, chunk.data(), chunk.size(), chunk.c_str(), "t") != LUA_OK)
+            return lua_error(L);
+        lua_call(L, 0, 0);
+    } else {
+        // The host functions become the chunk's locals: no later assignment to their
+        // globals reaches this expression, so its calls stay the host's own.
+        const std::string text = HostLocals() + chunk;
+        if (luaL_loadbufferx(L, text.data(), text.size(), chunk.c_str(), "t") != LUA_OK)
+            return lua_error(L);
+        for (const luaL_Reg& fn : kHost) lua_pushcfunction(L, fn.func);
+        lua_call(L, kHostCount, 0);
+    }
     if (lua_getglobal(L, args->name) != LUA_TFUNCTION)
         lua_pushinteger(L, kNoRef);
     else
@@ -363,9 +424,22 @@ int TMyLua::CallByName(lua_State* L) {
 }
 
 int TMyLua::Define(const std::string& chunk, const char* name) {
+    return Define(chunk, name, false);
+}
+
+void TMyLua::DefineExp(int idx, const std::string& body, const char* name) {
+    if (idx < 0) return;
+    const bool bounded = IsBoundedExpression(body, HostNames());
+    const std::string chunk = std::string("function ") + name + "()\r\nreturn " + body + "\r\nend";
+    const int ref = Define(chunk, name, bounded);
+    if (fExps.size() <= static_cast<size_t>(idx)) fExps.resize(static_cast<size_t>(idx) + 1);
+    fExps[static_cast<size_t>(idx)] = {ref, bounded && ref != kNoRef};
+}
+
+int TMyLua::Define(const std::string& chunk, const char* name, bool bindHost) {
     lua_State* L = fL.get();
-    TRun run(*this);
-    const TDefineArgs args{&chunk, name};
+    TRun run(*this, true);
+    const TDefineArgs args{&chunk, name, bindHost};
     lua_pushcfunction(L, DefineChunk);
     lua_pushlightuserdata(L, const_cast<TDefineArgs*>(&args));
     if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
@@ -377,15 +451,81 @@ int TMyLua::Define(const std::string& chunk, const char* name) {
 }
 
 void TMyLua::CallRef(int ref, TSVVal1& pv) {
+    Call(ref, pv, true);
+}
+
+void TMyLua::CallExp(int idx, TSVVal1& pv) {
+    Call(ExpRef(idx), pv, !ExpUnhooked(idx));
+}
+
+double TMyLua::CallExpNumber(int idx) {
+    return CallNumber(ExpRef(idx), !ExpUnhooked(idx));
+}
+
+bool TMyLua::CallExpText(int idx, std::string& text) {
     lua_State* L = fL.get();
-    TRun run(*this);
+    TRun run(*this, !ExpUnhooked(idx));
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ExpRef(idx));
+    return StoreText(lua_pcall(L, 0, 1, 0), text);
+}
+
+namespace {
+
+// Replaces text by v unless it is the same already; true when it changed. Compared byte
+// by byte before anything is written: most texts stay as they were.
+bool UpdateText(std::string& text, std::string_view v) {
+    const size_t n = v.size();
+    bool same = n == text.size();
+    for (size_t i = 0; same && i < n; ++i) same = text[i] == v[i];
+    if (same) return false;
+    // v is never text's own storage (a Lua string or a local buffer). resize and copy
+    // rather than assign: GCC 12 warns falsely about assign with a short constant.
+    text.resize(n);
+    if (n > 0) std::memcpy(text.data(), v.data(), n);
+    return true;
+}
+
+}  // namespace
+
+// The text StoreOutcome gives a cell whose text was cleared before, straight into text.
+bool TMyLua::StoreText(int status, std::string& text) {
+    lua_State* L = fL.get();
+    if (status == LUA_ERRMEM && fAlloc.textRefused) return UpdateText(text, kTextTooLong);
+    switch (lua_type(L, -1)) {
+        case LUA_TBOOLEAN:
+            return UpdateText(text, lua_toboolean(L, -1) ? "1" : "0");
+        case LUA_TNUMBER: {
+            const double v = lua_tonumber(L, -1);
+            TNumberResultBuffer buf;
+            const std::string_view fast = NumberResultChars(v, buf);
+            if (fast.data()) return UpdateText(text, fast);
+            std::string general;
+            FormatNumberResultInto(general, v);
+            return UpdateText(text, general);
+        }
+        case LUA_TSTRING: {
+            size_t n = 0;
+            const char* s = lua_tolstring(L, -1, &n);
+            if (const void* nul = std::memchr(s, 0, n))
+                n = static_cast<size_t>(static_cast<const char*>(nul) - s);
+            const std::string_view v(s, n);
+            return UpdateText(text, IsValidUtf8(v) ? v : std::string_view());
+        }
+        default:
+            return UpdateText(text, {});  // nil, tables, ...: no text
+    }
+}
+
+void TMyLua::Call(int ref, TSVVal1& pv, bool hooked) {
+    lua_State* L = fL.get();
+    TRun run(*this, hooked);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     StoreOutcome(lua_pcall(L, 0, 1, 0), pv);  // a failure leaves its message as the result
 }
 
-double TMyLua::CallRefNumber(int ref) {
+double TMyLua::CallNumber(int ref, bool hooked) {
     lua_State* L = fL.get();
-    TRun run(*this);
+    TRun run(*this, hooked);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     lua_pcall(L, 0, 1, 0);  // a failure's message is a text: no number, as in StoreResult
     switch (lua_type(L, -1)) {
@@ -403,7 +543,7 @@ double TMyLua::CallRefNumber(int ref) {
 
 void TMyLua::CallGlobal(const char* name, TSVVal1& pv) {
     lua_State* L = fL.get();
-    TRun run(*this);
+    TRun run(*this, true);
     // The look-up allocates the name: do it protected too.
     lua_pushcfunction(L, CallByName);
     lua_pushlightuserdata(L, const_cast<char*>(name));
@@ -435,14 +575,7 @@ void TMyLua::StoreResult(lua_State* L, TSVVal1& pv) {
         case LUA_TNUMBER: {
             const double v = lua_tonumber(L, -1);
             pv.fdbl = v;
-            if (v == std::trunc(v) && std::fabs(v) < 1e15) {
-                // Whole numbers are the common case: the integer text is the same and cheap.
-                char buf[24];
-                const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
-                pv.fstr.assign(buf, res.ptr);
-            } else {
-                FormatFixedInto(pv.fstr, v, v == std::trunc(v) ? 0 : 2);
-            }
+            FormatNumberResultInto(pv.fstr, v);
             break;
         }
         case LUA_TSTRING: {
@@ -461,13 +594,6 @@ void TMyLua::StoreResult(lua_State* L, TSVVal1& pv) {
             return;  // tables, functions, ...: the cell stays as it was
     }
     pv.fbDirty = true;
-}
-
-void TMyLua::SetExpRef(int idx, int ref) {
-    if (idx < 0) return;
-    if (fExpRefs.size() <= static_cast<size_t>(idx))
-        fExpRefs.resize(static_cast<size_t>(idx) + 1, kNoRef);
-    fExpRefs[static_cast<size_t>(idx)] = ref;
 }
 
 // --- functions for expressions

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -14,12 +15,16 @@
 
 struct lua_State;
 struct lua_Debug;
+struct luaL_Reg;
 
 namespace krv {
 
 // Lua interpreter of one client. Expressions come from downloaded screen files, so the
 // state is a sandbox: a reduced library set, text-only `load`, a memory limit and an
 // instruction limit per run. Lua errors never leave it: they become result texts.
+// An expression that cannot loop or call anything but the host functions (most live
+// texts and conditions) needs no instruction count and runs without the hook, which
+// otherwise costs a check on every instruction.
 class TMyLua {
 public:
     // The owning client's tag list (index = tag index).
@@ -41,18 +46,31 @@ public:
     // Runs a text chunk, then returns a registry reference to the global function
     // `name`; kNoRef when the chunk failed or left no such function.
     int Define(const std::string& chunk, const char* name);
+    // Defines the global function `name` returning body as expression idx. A body that
+    // is bounded by its own length (IsBoundedExpression) is bound to the host functions
+    // themselves and later runs without the instruction hook.
+    void DefineExp(int idx, const std::string& body, const char* name);
     // Calls the function behind ref (or the global `name`) with no arguments and stores
     // its result, an error's message included, into pv as an expression result.
     void CallRef(int ref, TSVVal1& pv);
     void CallGlobal(const char* name, TSVVal1& pv);
-    // The same call, only the number CallRef stores into a cell holding 0.
-    double CallRefNumber(int ref);
+    // The same for a defined expression (its ref must exist).
+    void CallExp(int idx, TSVVal1& pv);
+    // The same call, only the number CallExp stores into a cell holding 0.
+    double CallExpNumber(int idx);
+    // The same call, only the text CallExp stores into a cell whose text is empty, left
+    // in text; true when text changed.
+    bool CallExpText(int idx, std::string& text);
 
     // The compiled function of each expression index.
-    void SetExpRef(int idx, int ref);
     int ExpRef(int idx) const {
-        if (idx < 0 || static_cast<size_t>(idx) >= fExpRefs.size()) return kNoRef;
-        return fExpRefs[static_cast<size_t>(idx)];
+        if (idx < 0 || static_cast<size_t>(idx) >= fExps.size()) return kNoRef;
+        return fExps[static_cast<size_t>(idx)].ref;
+    }
+    // Whether expression idx runs without the instruction hook.
+    bool ExpUnhooked(int idx) const {
+        return idx >= 0 && static_cast<size_t>(idx) < fExps.size() &&
+               fExps[static_cast<size_t>(idx)].bounded && !fStringMetaExposed;
     }
 
     // The locale the state's conversions run in ("C" numbers, the rest as the process);
@@ -90,12 +108,23 @@ private:
     static int ChargedCollect(lua_State* L);
     static int SkipHandlerWhenStopped(lua_State* L);
     static int ChargedCall(lua_State* L);
+    static int WatchedGetMetatable(lua_State* L);
     // Stores the result of a protected call that returned status.
     void StoreOutcome(int status, TSVVal1& pv);
     static void StoreResult(lua_State* L, TSVVal1& pv);
-    void StartBudget();
+    bool StoreText(int status, std::string& text);
+    int Define(const std::string& chunk, const char* name, bool bindHost);
+    void Call(int ref, TSVVal1& pv, bool hooked);
+    double CallNumber(int ref, bool hooked);
+    void StartBudget(bool hooked);
+    enum class THook : unsigned char { kOff, kEveryStep, kEveryInstruction };
+    void SetHook(THook hook);
 
-    // Functions for expressions.
+    // Functions for expressions, in the order a bounded expression binds them.
+    static constexpr size_t kHostCount = 12;
+    static const luaL_Reg kHost[kHostCount];
+    static const std::string& HostLocals();
+    static std::span<const char* const> HostNames();
     static int KRV_READ_TAG(lua_State* L);
     static int KRV_Year(lua_State* L);
     static int KRV_Month(lua_State* L);
@@ -112,9 +141,16 @@ private:
     TAlloc fAlloc;  // outlives the state
     TLocale fNumeric;
     std::unique_ptr<lua_State, TStateCloser> fL;
-    std::vector<int> fExpRefs;
+    struct TExp {
+        int ref = kNoRef;
+        bool bounded = false;
+    };
+    std::vector<TExp> fExps;
     TEvalBudget fBudget;
-    bool fHookEveryInstruction = false;  // set once a budget was spent
+    THook fHook = THook::kOff;  // as set on the main thread
+    // Lua code asked for the metatable of texts: an operator in a bounded expression
+    // could then reach a function written in Lua, so every run is hooked from now on.
+    bool fStringMetaExposed = false;
 };
 
 }  // namespace krv

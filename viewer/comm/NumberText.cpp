@@ -18,31 +18,27 @@ std::string NonFinite(double v) {
 // x = |v| * 10^decimals is below 2^40 and its fraction is at least 0.01 away from a
 // rounding tie: x is then within 2^-13 of the exact product, so the integer it rounds to
 // is the correctly rounded digits. False: use the general conversion.
-bool FastFixed(std::string& out, double v, int decimals) {
+bool FastRound(double v, int decimals, int64_t& n) {
     static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     if (decimals < 0 || decimals > 4) return false;
     const double x = std::fabs(v) * kScale[decimals];
     if (!(x < 1099511627776.0)) return false;  // 2^40
-    auto n = static_cast<int64_t>(x);          // below 2^40: a plain conversion
+    n = static_cast<int64_t>(x);               // below 2^40: a plain conversion
     const double fraction = x - static_cast<double>(n);
     if (fraction > 0.51) {
         ++n;
     } else if (fraction >= 0.49) {
         return false;
     }
-    // No "-0.00": a negative number that rounds to zero is shown as zero.
-    const bool minus = v < 0 && n != 0;
-    // The digits go straight into out, from the back: a copy from a buffer just written
-    // byte by byte would stall on reading it, and so would the caller's comparison.
-    static constexpr int64_t kPowers[] = {1, 10, 100, 1000, 10000};
-    size_t len = (minus ? 1 : 0) + (decimals > 0 ? static_cast<size_t>(decimals) + 1 : 0) + 1;
-    for (int64_t whole = n / kPowers[decimals]; whole >= 10; whole /= 10) ++len;
-    out.resize(len);
-    char* p = out.data() + len;
+    return true;
+}
+
+// Writes the fixed text of n / 10^decimals backwards, ending at p; returns its start.
+char* WriteFixedBack(char* p, int64_t n, int decimals, bool minus) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     auto digit = [&p, &n] {
         *--p = static_cast<char>('0' + n % 10);
         n /= 10;
@@ -67,7 +63,26 @@ bool FastFixed(std::string& out, double v, int decimals) {
     do digit();
     while (n != 0);
     if (minus) *--p = '-';
+    return p;
+}
+
+bool FastFixed(std::string& out, double v, int decimals) {
+    int64_t n = 0;
+    if (!FastRound(v, decimals, n)) return false;
+    // No "-0.00": a negative number that rounds to zero is shown as zero.
+    const bool minus = v < 0 && n != 0;
+    // The digits go straight into out, from the back: a copy from a buffer just written
+    // byte by byte would stall on reading it, and so would the caller's comparison.
+    static constexpr int64_t kPowers[] = {1, 10, 100, 1000, 10000};
+    size_t len = (minus ? 1 : 0) + (decimals > 0 ? static_cast<size_t>(decimals) + 1 : 0) + 1;
+    for (int64_t whole = n / kPowers[decimals]; whole >= 10; whole /= 10) ++len;
+    out.resize(len);
+    WriteFixedBack(out.data() + len, n, decimals, minus);
     return true;
+}
+
+bool IsWholeResult(double v) {
+    return v == std::trunc(v) && std::fabs(v) < 1e15;
 }
 
 }  // namespace
@@ -115,6 +130,29 @@ void FormatFixedInto(std::string& out, double v, int decimals) {
         ++begin;
     }
     out.assign(begin, static_cast<size_t>(res.ptr - begin));
+}
+
+void FormatNumberResultInto(std::string& out, double v) {
+    if (IsWholeResult(v)) {
+        // Whole numbers are the common case: the integer text is the same and cheap.
+        char buf[24];
+        const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+        out.assign(buf, res.ptr);
+    } else {
+        FormatFixedInto(out, v, v == std::trunc(v) ? 0 : 2);
+    }
+}
+
+std::string_view NumberResultChars(double v, TNumberResultBuffer& buf) {
+    char* const end = buf.data() + buf.size();
+    if (IsWholeResult(v)) {
+        const auto res = std::to_chars(buf.data(), end, static_cast<long long>(v));
+        return {buf.data(), static_cast<size_t>(res.ptr - buf.data())};
+    }
+    int64_t n = 0;
+    if (v == std::trunc(v) || !FastRound(v, 2, n)) return {};  // NaN and infinities too
+    const char* start = WriteFixedBack(end, n, 2, v < 0 && n != 0);
+    return {start, static_cast<size_t>(end - start)};
 }
 
 bool ParseNumber(std::string_view text, double& out) {

@@ -1,0 +1,172 @@
+// Expressions bounded by their own length run without the instruction hook; nothing a
+// screen's other expressions do may make one of them run unbounded.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "BoundedExpression.h"
+#include "KRVComm.h"
+#include "MyLua.h"
+#include "SVVal1.h"
+
+namespace krv {
+namespace {
+
+constexpr std::array<const char*, 3> kHost = {"KRV_READ_TAG", "KRV_IIF", "KRV_FORMAT"};
+
+struct BoundCase {
+    const char* body;
+    bool bounded;
+};
+
+TEST(BoundedExpression, TellsStraightExpressionsFromTheRest) {
+    const BoundCase cases[] = {
+        // Literals, operators and host calls.
+        {"KRV_READ_TAG(3) + 17", true},
+        {"KRV_READ_TAG(0) > 5 and KRV_READ_TAG(1) <= 2 or not KRV_READ_TAG(2)", true},
+        {"KRV_IIF(KRV_READ_TAG(1) ~= nil, 'on', \"off\")", true},
+        {"KRV_FORMAT('%.2f', KRV_READ_TAG(0) // 3 % 2 ^ 2) .. 'x'", true},
+        {"#'abc' + (1 << 4) - (256 >> 2) & 7 | 8 ~ 1 ~= ~0", true},
+        {"0x1F + 1e-3 + .5 + 3. + 0x1p4 + 1E+2", true},
+        {"'it''s' .. \"a \\\"quote\\\"\" .. 'end' .. 'while'", true},
+        {"true, false, nil", true},
+        {"", true},
+        // Anything else may loop, call what it likes or define what others call.
+        {"math.floor(KRV_READ_TAG(0))", false},
+        {"KRV_READ_TAG(0):upper()", false},
+        {"string.rep('x', 9)", false},
+        {"(function() while true do end end)()", false},
+        {"1 end while true do end function f() return 1", false},
+        {"1 end; KRV_IIF = nil; function g() return 1", false},
+        {"{1, 2}", false},
+        {"KRV_READ_TAG[1]", false},
+        {"[[long]]", false},
+        {"1 -- comment", false},
+        {"...", false},
+        {"KRV_IIF.x", false},
+        {"a == 1", false},
+        {"1 /= 2", false},
+        {"0x1goto", false},  // Lua reads the numeral 0x1, then the name "goto"
+        {"'unfinished", false},
+        {"'two\nlines'", false},
+        {"'escape at the end\\", false},
+        {"_ENV", false},
+        {"KRV_READ_TAG2(1)", false},
+        {"\xC3\xA9", false},
+    };
+    for (const BoundCase& c : cases)
+        EXPECT_EQ(IsBoundedExpression(c.body, kHost), c.bounded) << c.body;
+}
+
+class BoundedRun : public ::testing::Test {
+protected:
+    std::string Text(const std::string& exp) {
+        TSVVal1 pv;
+        comm.GetExpVal(pv, comm.DoRegExp(exp));
+        return pv.fstr;
+    }
+    bool Unhooked(const std::string& exp) {
+        const int idx = comm.DoRegExp(exp);
+        return TMyLua::Of(comm)->ExpUnhooked(idx);
+    }
+    TKRVComm comm;
+};
+
+TEST_F(BoundedRun, OnlyBoundedExpressionsRunUnhooked) {
+    EXPECT_TRUE(Unhooked("[!A] + 1"));
+    EXPECT_TRUE(Unhooked("KRV_IIF([!A] > 2, 'high', 'low')"));
+    EXPECT_FALSE(Unhooked("math.floor([!A])"));
+    EXPECT_FALSE(Unhooked("1 +"));  // never defined
+}
+
+// Another expression replaces a host function: the bounded ones keep calling the host's.
+TEST_F(BoundedRun, KeepTheHostFunctionsWhateverTheGlobalsBecome) {
+    EXPECT_EQ(Text("(function() KRV_IIF = function() return 'hijacked' end return 1 end)()"), "1");
+    EXPECT_EQ(Text("KRV_IIF(true, 'host', 'other')"), "host");
+    EXPECT_EQ(Text("KRV_IIF(true, 1, 2)"), "1");
+    // Unbounded code sees the global, as before.
+    EXPECT_EQ(Text("_G.KRV_IIF(true, 1, 2)"), "hijacked");
+}
+
+// An operator on a text can reach the texts' metatable: once Lua code has it, a metamethod
+// written in Lua may stand behind any "+", so every expression is hooked again.
+TEST_F(BoundedRun, TextMetatableInLuaHandsEveryExpressionBackToTheHook) {
+    EXPECT_TRUE(Unhooked("'a' + 1"));
+    EXPECT_EQ(Text("(function() getmetatable('').__add = function() local n = 0 for i = 1, 2e7 "
+                   "do n = n + 1 end return n end return 0 end)()"),
+              "0");
+    EXPECT_FALSE(TMyLua::Of(comm)->ExpUnhooked(comm.DoRegExp("'a' + 1")));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Text("'a' + 1"), "expression stopped: instruction limit exceeded");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(Text("1 + 1"), "2");
+}
+
+// The hook is back for the next unbounded expression, whatever ran unhooked before it, and
+// a limit that stopped one leaves the next bounded one unharmed.
+TEST_F(BoundedRun, AlternatingWithUnboundedOnesKeepsEachLimit) {
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(Text("2 * 21"), "42");
+        EXPECT_EQ(Text("(function() while true do end end)()"),
+                  "expression stopped: instruction limit exceeded");
+        EXPECT_EQ(Text("KRV_IIF(false, 1, 'b')"), "b");
+    }
+}
+
+// Messages of bounded expressions read as they always did: named by the chunk's own text.
+TEST_F(BoundedRun, ErrorsKeepTheirChunkNameAndLine) {
+    EXPECT_EQ(Text("[!A] + 1"),
+              "[string \"function exp_00000()\r...\"]:2: attempt to perform arithmetic on a nil "
+              "value");
+    EXPECT_EQ(Text("nil .. 'x'"),
+              "[string \"function exp_00001()\r...\"]:2: attempt to concatenate a nil value");
+}
+
+// --- the text of a result written straight into a text
+
+struct TextCase {
+    const char* exp;
+};
+
+class ResultText : public ::testing::TestWithParam<TextCase> {};
+
+// GetExpText leaves the text GetExpVal gives a cleared cell, and says when it changed.
+TEST_P(ResultText, IsTheCellsTextAndTellsAChange) {
+    TKRVComm comm;
+    const int idx = comm.DoRegExp(GetParam().exp);
+    TSVVal1 pv;
+    comm.GetExpVal(pv, idx);
+    const std::string want = pv.fstr;
+    std::string text = "the text before";
+    EXPECT_TRUE(comm.GetExpText(idx, text));
+    EXPECT_EQ(text, want);
+    EXPECT_FALSE(comm.GetExpText(idx, text));
+    EXPECT_EQ(text, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, ResultText,
+    ::testing::Values(TextCase{"42"}, TextCase{"-7"}, TextCase{"2.675"}, TextCase{"-0.001"},
+                      TextCase{"1/3"}, TextCase{"1e15"}, TextCase{"1e15 + 0.5"},
+                      TextCase{"123456789012.345"}, TextCase{"-1e300"}, TextCase{"1/0"},
+                      TextCase{"-1/0"}, TextCase{"0/0"}, TextCase{"2^53"}, TextCase{"true"},
+                      TextCase{"false"}, TextCase{"nil"}, TextCase{"{}"}, TextCase{"'text'"},
+                      TextCase{"'a\\0b'"}, TextCase{"'\\255'"}, TextCase{"error('boom')"},
+                      TextCase{"error({})"}, TextCase{"string.rep('a', 2^20 + 1)"}, TextCase{"1 +"},
+                      TextCase{"math.huge // 1"}));
+
+TEST(ResultTextEdges, EmptyResultOverAnEmptyTextIsNoChange) {
+    TKRVComm comm;
+    std::string text;
+    EXPECT_FALSE(comm.GetExpText(comm.DoRegExp("nil"), text));
+    EXPECT_FALSE(comm.GetExpText(comm.DoRegExp("{}"), text));
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(comm.GetExpText(comm.DoRegExp("0.5"), text));
+    EXPECT_EQ(text, "0.50");
+}
+
+}  // namespace
+}  // namespace krv
