@@ -256,8 +256,9 @@ TEST_F(DemoPanel, RowsShowLiveValuesAndTheMixerWrites) {
     for (const TGridItem& it : grid.Items()) {
         if (it.kind == TGridKind::Header) continue;
         EXPECT_EQ(it.detail.find("---"), std::string::npos) << it.caption;
-        if (it.kind == TGridKind::Item3 || it.kind == TGridKind::Item4)
+        if (it.kind == TGridKind::Item3 || it.kind == TGridKind::Item4) {
             EXPECT_TRUE(it.picture.has_value()) << it.caption;
+        }
     }
     EXPECT_EQ(grid.Items()[static_cast<size_t>(Row("Pump P1"))].icon, 1);  // duty pump runs
     EXPECT_EQ(grid.Items()[static_cast<size_t>(Row("Pump P2"))].icon, 0);

@@ -7,6 +7,9 @@
 
 #include "LiveFixture.h"
 #include "LiveFrame.h"
+#include "ScreenReader.h"
+#include "ScreenRefresh.h"
+#include "ScreenRegister.h"
 #include "Wire.h"
 
 namespace krv {
@@ -300,6 +303,75 @@ TEST_F(LiveLoad, ClearKeepsTheSubscriptionAndEvaluatesNothing) {
     EXPECT_EQ(page.fPageWidth, 640);
     EXPECT_TRUE(comm.Connected());
     EXPECT_FALSE(model.DoRefresh());
+}
+
+// --- the refresh plan against the object-by-object refresh
+
+// Every evaluation counts in the state's global n, so a result shows how many evaluations
+// ran before it: the same texts, actives and levels on both sides mean the same
+// evaluations in the same order.
+std::string Counted(const std::string& result) {
+    return "(function() n = (n or 0) + 1 return " + result + " end)()";
+}
+
+TScreenPage MixedScreen() {
+    TScreenPage src;
+    auto block = [&src](const char* name) -> TJDrawObject1& {
+        TJDrawObject1& o = AddObject(src, okBlock, name);
+        o.SetBox(10, 10, 50, 50);
+        return o;
+    };
+    TJDrawObject1& a = block("a");
+    a.fTextAttrb[0].fTextR = "=" + Counted("n * 0.5");
+    a.fLineAttrb.push_back({.fExpR = Counted("n % 2 == 0")});
+    a.fLineAttrb.push_back({.fExpR = Counted("n % 3 == 0")});
+    a.fBrushAttrb.push_back({.fExpR = Counted("n % 4 == 0")});
+    a.fDispAttrb.push_back({Counted("n % 5 == 0"), 0, 1});
+    a.fTextAttrb.push_back({.fExpR = Counted("n % 2 == 1"), .fTextR = "=" + Counted("'t' .. n")});
+    a.fTextAttrb.push_back({.fExpR = Counted("true"), .fTextR = "fixed"});
+    a.fFillAttrb = {.fEnable = 1,
+                    .fExpValueR = Counted("n"),
+                    .fExpMaxR = Counted("n % 7"),
+                    .fExpMinR = Counted("-n")};
+    block("b").fTextAttrb[0].fTextR = "no value";
+    TJDrawObject1& c = block("c");
+    c.fFillAttrb = {.fEnable = 1, .fExpValueR = "5", .fExpMaxR = "10", .fExpMinR = "0"};
+    TJDrawObject1& d = block("d");
+    d.fTextAttrb[0].fTextR = "=" + Counted("KRV_IIF(n % 3 == 0, 'same', n)");
+    d.fBrushAttrb.push_back({.fExpR = Counted("n % 6 < 3")});
+    return src;
+}
+
+TEST_F(LiveLoad, PlanRefreshesAsObjectByObjectDoes) {
+    const TScreenPage src = MixedScreen();
+    ASSERT_TRUE(Load(src));
+
+    TScreenPage ref;
+    TKRVComm refComm;
+    TMemStream sr(WriteScreen(src));
+    InternalLoadFromStream(sr, ref, {}, {});
+    for (const auto& o : ref.fItems) RegisterObject(*o, refComm);
+
+    for (int round = 0; round < 8; ++round) {
+        bool refChanged = false;
+        for (const auto& o : ref.fItems) refChanged |= RefreshObject(*o, refComm);
+        EXPECT_EQ(model.DoRefresh(), refChanged) << "round " << round;
+        EXPECT_TRUE(page == ref) << "round " << round;
+    }
+    EXPECT_EQ(page.fItems[0]->fTextAttrb[1].fTextR.substr(0, 1), "t");
+}
+
+// Objects taken away behind the model: the refresh must not use what it planned on them.
+TEST_F(LiveLoad, PageClearedBehindTheModelIsNotRefreshedFromThePlan) {
+    TScreenPage src;
+    Block(src, "o").fTextAttrb[0].fTextR = "=1 + 1";
+    ASSERT_TRUE(Load(src));
+    EXPECT_TRUE(model.DoRefresh());
+    page.Clear();
+    EXPECT_FALSE(model.DoRefresh());
+    Block(page, "p").fTextAttrb[0].fTextR = "not registered";
+    EXPECT_FALSE(model.DoRefresh());
+    EXPECT_EQ(page.fItems[0]->fTextAttrb[0].fTextR, "not registered");
 }
 
 }  // namespace

@@ -356,8 +356,7 @@ int main(int argc, char** argv) {
     krv::LinkGroups(page.fItems);
     krv::TKRVComm comm;
     for (const auto& o : page.fItems) krv::RegisterObject(*o, comm);
-    krv::TSVVal1 cell;
-    for (const auto& o : page.fItems) krv::RefreshObject(*o, comm, cell);
+    for (const auto& o : page.fItems) krv::RefreshObject(*o, comm);
 
     if (width == 0) width = std::min(page.fPageWidth, kMaxWidth);
     krv::TPaintCache cache;

@@ -11,6 +11,7 @@
 namespace krv {
 
 void TChartModel::Clear() {
+    fPlan.Clear();  // before the objects it points into go
     fPage.Clear();
     fRegistered = false;
     fLive = false;
@@ -26,6 +27,7 @@ bool TChartModel::LoadFromStream(TMemStream& sr, const TRenameMap& ren,
     LinkGroups(fPage.fItems);
     bool live = false;
     for (const auto& o : fPage.fItems) live |= RegisterObject(*o, fComm);
+    fPlan.Build(fPage.fItems);
     fRegistered = true;
     fLive = live;
     if (live && fComm.TagCount() > 0) fComm.SetConnected(true);
@@ -42,7 +44,13 @@ bool TChartModel::DoRefresh() {
     bool changed = false;
     try {
         const TEvalBatch batch(fComm);
-        for (const auto& o : fPage.fItems) changed |= RefreshObject(*o, fComm, fCell);
+        if (fPlan.Matches(fPage.fItems)) {
+            changed = fPlan.Run(fComm);
+        } else {
+            // The page was changed behind the model: the plan's pointers are not to be used.
+            fPlan.Clear();
+            for (const auto& o : fPage.fItems) changed |= RefreshObject(*o, fComm);
+        }
     } catch (const std::exception& e) {
         // What changed before the failure is still shown.
         DebugLog("refresh: evaluation failed: %s", e.what());

@@ -5,6 +5,7 @@
 #include "KRVComm.h"
 #include "MemStream.h"
 #include "Picture.h"
+#include "RefreshPlan.h"
 #include "ScreenPage.h"
 #include "ScreenReader.h"
 
@@ -13,7 +14,8 @@ namespace krv {
 // The live side of a graphic screen control, without any widget: loading a screen makes
 // it live (group links, registration, subscription) and each tick turns live values into
 // active attributes, live texts and level-fill values. The page and the client belong to
-// the control; this model only works on them, on the user-interface thread.
+// the control; this model only works on them, on the user-interface thread. While a screen
+// is loaded its objects change only through this model: the refresh plan points into them.
 class TChartModel {
 public:
     TChartModel(TScreenPage& page, TKRVComm& comm) : fPage(page), fComm(comm) {}
@@ -43,7 +45,7 @@ public:
 private:
     TScreenPage& fPage;
     TKRVComm& fComm;
-    TSVVal1 fCell;  // one cell for every evaluation of a tick
+    TRefreshPlan fPlan;  // what a tick evaluates, built at load
     uint64_t fGeneration = 0;
     bool fRegistered = false;
     bool fLive = false;

@@ -1,7 +1,5 @@
 #include "ScreenRefresh.h"
 
-#include <cfloat>
-#include <cmath>
 #include <string>
 
 #include "DebugLog.h"
@@ -10,30 +8,10 @@ namespace krv {
 
 namespace {
 
-// Byte by byte: the result text was written a moment ago in small pieces, and the wide
-// loads of memcmp would wait for those stores to retire.
-bool SameText(const std::string& a, const std::string& b) {
-    const size_t n = a.size();
-    if (n != b.size()) return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    for (size_t i = 0; i < n; ++i)
-        if (x[i] != y[i]) return false;
-    return true;
-}
-
-bool RefreshTexts(std::vector<TTextAttrb>& list, TKRVComm& comm, TSVVal1& pv) {
+bool RefreshTexts(std::vector<TTextAttrb>& list, TKRVComm& comm) {
     bool changed = false;
-    for (TTextAttrb& t : list) {
-        if (t.fiExpText < 0) continue;
-        // A result that sets no text (a table) must not show the text of another object.
-        pv.fstr.clear();
-        comm.GetExpVal(pv, t.fiExpText);
-        if (!SameText(pv.fstr, t.fTextR)) {
-            t.fTextR.swap(pv.fstr);  // pv's text is cleared before its next use
-            changed = true;
-        }
-    }
+    for (TTextAttrb& t : list)
+        if (t.fiExpText >= 0) changed |= comm.GetExpText(t.fiExpText, t.fTextR);
     return changed;
 }
 
@@ -53,13 +31,6 @@ bool PickAlternate(const std::vector<T>& list, int32_t& active, TKRVComm& comm, 
     return active != before;
 }
 
-// The number as a single; beyond its range it is an infinity rather than undefined.
-float ToSingle(double v) {
-    if (v > FLT_MAX) return INFINITY;
-    if (v < -FLT_MAX) return -INFINITY;
-    return static_cast<float>(v);
-}
-
 bool RefreshFill(TFillAttrb& f, TKRVComm& comm) {
     if (f.fEnable != 1) return false;
     bool changed = false;
@@ -74,8 +45,8 @@ bool RefreshFill(TFillAttrb& f, TKRVComm& comm) {
 
 }  // namespace
 
-bool RefreshObject(TJDrawObject1& o, TKRVComm& comm, TSVVal1& pv) {
-    bool changed = RefreshTexts(o.fTextAttrb, comm, pv);
+bool RefreshObject(TJDrawObject1& o, TKRVComm& comm) {
+    bool changed = RefreshTexts(o.fTextAttrb, comm);
     changed |= PickAlternate(o.fLineAttrb, o.fLineActive, comm, true);
     changed |= PickAlternate(o.fBrushAttrb, o.fBrushActive, comm, false);
     changed |= PickAlternate(o.fDispAttrb, o.fDispActive, comm, false);

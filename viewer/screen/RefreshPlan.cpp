@@ -1,0 +1,110 @@
+#include "RefreshPlan.h"
+
+#include "DebugLog.h"
+#include "ScreenRefresh.h"
+
+namespace krv {
+
+void TRefreshPlan::Clear() {
+    fSteps.clear();
+    fExps.clear();
+    fFillLast.clear();
+    fItems = nullptr;
+    fCount = 0;
+    fBuilt = false;
+}
+
+template <typename T>
+void TRefreshPlan::AddAlternates(std::vector<T>& list, int32_t& active, bool logLine) {
+    if (list.size() <= 1) return;
+    TStep s{.kind = TKind::kAlternates, .logLine = logLine, .last = active};
+    s.first = static_cast<int32_t>(fExps.size());
+    s.count = static_cast<int32_t>(list.size() - 1);
+    for (size_t j = 1; j < list.size(); ++j) fExps.push_back(list[j].fiExp);
+    s.target = &active;
+    fSteps.push_back(s);
+}
+
+void TRefreshPlan::Build(TItems& items) {
+    Clear();
+    for (const auto& p : items) {
+        TJDrawObject1& o = *p;
+        for (TTextAttrb& t : o.fTextAttrb)
+            if (t.fiExpText >= 0)
+                fSteps.push_back({.kind = TKind::kText, .exp = t.fiExpText, .target = &t});
+        AddAlternates(o.fLineAttrb, o.fLineActive, true);
+        AddAlternates(o.fBrushAttrb, o.fBrushActive, false);
+        AddAlternates(o.fDispAttrb, o.fDispActive, false);
+        AddAlternates(o.fTextAttrb, o.fTextActive, false);
+        TFillAttrb& f = o.fFillAttrb;
+        if (f.fEnable == 1) {
+            TStep s{.kind = TKind::kFill};
+            s.first = static_cast<int32_t>(fExps.size());
+            s.count = static_cast<int32_t>(fFillLast.size());
+            for (size_t k = 0; k < f.fVal.size(); ++k) {
+                fExps.push_back(f.fiExp[k]);
+                fFillLast.push_back(f.fVal[k]);
+            }
+            s.target = f.fVal.data();
+            fSteps.push_back(s);
+        }
+    }
+    fItems = items.data();
+    fCount = items.size();
+    fBuilt = true;
+}
+
+bool TRefreshPlan::RunAlternates(TStep& s, TKRVComm& comm) {
+    int32_t active = 0;
+    for (int32_t j = 0; j < s.count; ++j) {
+        const double v = comm.GetExpNumber(fExps[static_cast<size_t>(s.first + j)]);
+        if (s.logLine) DebugLog("math.random()=%f", v);
+        if (Holds(v)) {
+            active = j + 1;
+            break;
+        }
+    }
+    if (active == s.last) return false;
+    s.last = active;
+    *static_cast<int32_t*>(s.target) = active;
+    return true;
+}
+
+bool TRefreshPlan::RunFill(TStep& s, TKRVComm& comm) {
+    bool changed = false;
+    auto* values = static_cast<float*>(s.target);
+    for (size_t k = 0; k < 3; ++k) {
+        const float v = ToSingle(comm.GetExpNumber(fExps[static_cast<size_t>(s.first) + k]));
+        float& last = fFillLast[static_cast<size_t>(s.count) + k];
+        if (!(v == last)) changed = true;
+        last = v;
+        values[k] = v;
+    }
+    return changed;
+}
+
+bool TRefreshPlan::Run(TKRVComm& comm) {
+    bool changed = false;
+    const size_t n = fSteps.size();
+    for (size_t i = 0; i < n; ++i) {
+        TStep& s = fSteps[i];
+        switch (s.kind) {
+            case TKind::kText: {
+                // The text a few steps on is needed soon: its line is fetched meanwhile.
+                if (i + 2 < n && fSteps[i + 2].kind == TKind::kText)
+                    __builtin_prefetch(fSteps[i + 2].target);
+                changed |= comm.GetExpText(s.exp, static_cast<TTextAttrb*>(s.target)->fTextR);
+                break;
+            }
+            case TKind::kAlternates:
+                changed |= RunAlternates(s, comm);
+                break;
+            case TKind::kFill:
+                changed |= RunFill(s, comm);
+                break;
+        }
+    }
+    return changed;
+}
+
+}  // namespace krv

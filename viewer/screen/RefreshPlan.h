@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "DrawObject.h"
+#include "KRVComm.h"
+
+namespace krv {
+
+// What one refresh of a loaded screen evaluates, in the order RefreshObject takes it
+// object by object: one flat list of steps, built once after registration. A refresh
+// then reads this list front to back instead of every object's attribute lists, and
+// touches an object only where a result lands: its live texts, and an active index or a
+// level value only when it changed (the plan keeps their last values).
+//
+// The steps point into the objects: the plan is valid only for the item list it was built
+// on, unchanged (Matches tells), and must be cleared before those objects go.
+class TRefreshPlan {
+public:
+    using TItems = std::vector<std::unique_ptr<TJDrawObject1>>;
+
+    void Build(TItems& items);
+    void Clear();
+    bool Matches(const TItems& items) const {
+        return fBuilt && fItems == items.data() && fCount == items.size();
+    }
+    // The same work and result as RefreshObject over every object, in the same order.
+    bool Run(TKRVComm& comm);
+
+private:
+    enum class TKind : uint8_t { kText, kAlternates, kFill };
+    struct TStep {
+        TKind kind;
+        bool logLine = false;    // line alternates log their numbers
+        int32_t last = 0;        // alternates: the active index the object holds
+        int32_t first = 0;       // alternates: first condition in fExps; fill: its three
+        int32_t count = 0;       // alternates: how many conditions
+        int32_t exp = -1;        // text: its expression
+        void* target = nullptr;  // TTextAttrb, the active index, or the fill values
+    };
+
+    template <typename T>
+    void AddAlternates(std::vector<T>& list, int32_t& active, bool logLine);
+    bool RunAlternates(TStep& s, TKRVComm& comm);
+    bool RunFill(TStep& s, TKRVComm& comm);
+
+    std::vector<TStep> fSteps;
+    std::vector<int32_t> fExps;    // conditions of alternates, fill expressions
+    std::vector<float> fFillLast;  // fill values the objects hold, three per fill step
+    const std::unique_ptr<TJDrawObject1>* fItems = nullptr;
+    size_t fCount = 0;
+    bool fBuilt = false;
+};
+
+}  // namespace krv
