@@ -42,17 +42,23 @@ size_t NumeralEnd(std::string_view s, size_t i) {
     return i;
 }
 
-bool IsAllowedName(std::string_view name, std::span<const char* const> hostNames) {
+bool IsAllowedName(std::string_view name, std::span<const char* const> hostNames, uint32_t& used) {
     for (const char* word : {"and", "or", "not", "nil", "true", "false"})
         if (name == word) return true;
-    for (const char* host : hostNames)
-        if (name == host) return true;
+    for (size_t i = 0; i < hostNames.size(); ++i) {
+        if (name == hostNames[i]) {
+            if (i < 32) used |= uint32_t{1} << i;
+            return true;
+        }
+    }
     return false;
 }
 
 }  // namespace
 
-bool IsBoundedExpression(std::string_view s, std::span<const char* const> hostNames) {
+bool IsBoundedExpression(std::string_view s, std::span<const char* const> hostNames,
+                         uint32_t* used) {
+    uint32_t names = 0;
     size_t i = 0;
     while (i < s.size()) {
         const char c = s[i];
@@ -62,7 +68,7 @@ bool IsBoundedExpression(std::string_view s, std::span<const char* const> hostNa
         } else if (IsAlpha(c)) {
             size_t end = i + 1;
             while (end < s.size() && (IsAlpha(s[end]) || IsDigit(s[end]))) ++end;
-            if (!IsAllowedName(s.substr(i, end - i), hostNames)) return false;
+            if (!IsAllowedName(s.substr(i, end - i), hostNames, names)) return false;
             i = end;
         } else if (IsDigit(c) || (c == '.' && IsDigit(next))) {
             i = NumeralEnd(s, i);
@@ -95,6 +101,7 @@ bool IsBoundedExpression(std::string_view s, std::span<const char* const> hostNa
             return false;  // brackets, braces, ':', ';', anything else
         }
     }
+    if (used) *used = names;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -12,6 +13,8 @@ namespace krv {
 //
 // That the names stay the host functions, and that no operator meets a metamethod written
 // in Lua, is up to the caller: the tokens alone only bound the expression's own code.
-bool IsBoundedExpression(std::string_view body, std::span<const char* const> hostNames);
+// When used is given, bit i of it tells that hostNames[i] appears (up to 32 names).
+bool IsBoundedExpression(std::string_view body, std::span<const char* const> hostNames,
+                         uint32_t* used = nullptr);
 
 }  // namespace krv

@@ -112,7 +112,7 @@ std::tm NowFields() {
 struct TDefineArgs {
     const std::string* chunk;
     const char* name;
-    bool bindHost;  // the chunk's varargs are the host functions, in kHost's order
+    uint32_t hostMask;  // the chunk's varargs are these host functions, in kHost's order
 };
 
 }  // namespace
@@ -372,16 +372,14 @@ const luaL_Reg TMyLua::kHost[kHostCount] = {
     {"KRV_TONUM", Guarded<KRV_TONUM>},
 };
 
-// "local KRV_READ_TAG,...=...;" in front of a bounded expression's chunk, on its first
-// line so that messages keep their line numbers.
-const std::string& TMyLua::HostLocals() {
-    static const std::string text = [] {
-        std::string t = "local ";
-        for (const luaL_Reg& fn : kHost) t.append(fn.name).append(",");
-        t.back() = '=';
-        return t + "...;";
-    }();
-    return text;
+// "local KRV_READ_TAG,...=...;" for the host functions of mask, in front of a bounded
+// expression's chunk on its first line, so that messages keep their line numbers.
+std::string TMyLua::HostLocals(uint32_t mask) {
+    std::string t = "local ";
+    for (size_t i = 0; i < kHostCount; ++i)
+        if (mask & (uint32_t{1} << i)) t.append(kHost[i].name).append(",");
+    t.back() = '=';
+    return t + "...;";
 }
 
 std::span<const char* const> TMyLua::HostNames() {
@@ -397,18 +395,24 @@ int TMyLua::DefineChunk(lua_State* L) {
     const auto* args = static_cast<const TDefineArgs*>(lua_touserdata(L, 1));
     const std::string& chunk = *args->chunk;
     // Named by its own text, as a string chunk is: messages read [string "function ..."].
-    if (!args->bindHost) {
+    if (args->hostMask == 0) {
         if (luaL_loadbufferx(L, chunk.data(), chunk.size(), chunk.c_str(), "t") != LUA_OK)
             return lua_error(L);
         lua_call(L, 0, 0);
     } else {
         // The host functions become the chunk's locals: no later assignment to their
         // globals reaches this expression, so its calls stay the host's own.
-        const std::string text = HostLocals() + chunk;
+        const std::string text = HostLocals(args->hostMask) + chunk;
         if (luaL_loadbufferx(L, text.data(), text.size(), chunk.c_str(), "t") != LUA_OK)
             return lua_error(L);
-        for (const luaL_Reg& fn : kHost) lua_pushcfunction(L, fn.func);
-        lua_call(L, kHostCount, 0);
+        int n = 0;
+        for (size_t i = 0; i < kHostCount; ++i) {
+            if (args->hostMask & (uint32_t{1} << i)) {
+                lua_pushcfunction(L, kHost[i].func);
+                ++n;
+            }
+        }
+        lua_call(L, n, 0);
     }
     if (lua_getglobal(L, args->name) != LUA_TFUNCTION)
         lua_pushinteger(L, kNoRef);
@@ -424,22 +428,23 @@ int TMyLua::CallByName(lua_State* L) {
 }
 
 int TMyLua::Define(const std::string& chunk, const char* name) {
-    return Define(chunk, name, false);
+    return Define(chunk, name, 0);
 }
 
 void TMyLua::DefineExp(int idx, const std::string& body, const char* name) {
     if (idx < 0) return;
-    const bool bounded = IsBoundedExpression(body, HostNames());
+    uint32_t used = 0;
+    const bool bounded = IsBoundedExpression(body, HostNames(), &used);
     const std::string chunk = std::string("function ") + name + "()\r\nreturn " + body + "\r\nend";
-    const int ref = Define(chunk, name, bounded);
+    const int ref = Define(chunk, name, bounded ? used : 0);
     if (fExps.size() <= static_cast<size_t>(idx)) fExps.resize(static_cast<size_t>(idx) + 1);
     fExps[static_cast<size_t>(idx)] = {ref, bounded && ref != kNoRef};
 }
 
-int TMyLua::Define(const std::string& chunk, const char* name, bool bindHost) {
+int TMyLua::Define(const std::string& chunk, const char* name, uint32_t hostMask) {
     lua_State* L = fL.get();
     TRun run(*this, true);
-    const TDefineArgs args{&chunk, name, bindHost};
+    const TDefineArgs args{&chunk, name, hostMask};
     lua_pushcfunction(L, DefineChunk);
     lua_pushlightuserdata(L, const_cast<TDefineArgs*>(&args));
     if (lua_pcall(L, 1, 1, 0) != LUA_OK) {

@@ -3,6 +3,7 @@
 #include <locale.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -113,7 +114,8 @@ private:
     void StoreOutcome(int status, TSVVal1& pv);
     static void StoreResult(lua_State* L, TSVVal1& pv);
     bool StoreText(int status, std::string& text);
-    int Define(const std::string& chunk, const char* name, bool bindHost);
+    // hostMask: the host functions (bits in kHost's order) bound as the chunk's locals.
+    int Define(const std::string& chunk, const char* name, uint32_t hostMask);
     void Call(int ref, TSVVal1& pv, bool hooked);
     double CallNumber(int ref, bool hooked);
     void StartBudget(bool hooked);
@@ -122,8 +124,9 @@ private:
 
     // Functions for expressions, in the order a bounded expression binds them.
     static constexpr size_t kHostCount = 12;
+    static_assert(kHostCount <= 32, "host masks are 32 bits");
     static const luaL_Reg kHost[kHostCount];
-    static const std::string& HostLocals();
+    static std::string HostLocals(uint32_t mask);
     static std::span<const char* const> HostNames();
     static int KRV_READ_TAG(lua_State* L);
     static int KRV_Year(lua_State* L);

@@ -18,7 +18,8 @@ std::string NonFinite(double v) {
 // x = |v| * 10^decimals is below 2^40 and its fraction is at least 0.01 away from a
 // rounding tie: x is then within 2^-13 of the exact product, so the integer it rounds to
 // is the correctly rounded digits. False: use the general conversion.
-bool FastRound(double v, int decimals, int64_t& n) {
+// Inlined: both text routes below run once per live value.
+[[gnu::always_inline]] inline bool FastRound(double v, int decimals, int64_t& n) {
     static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
     if (decimals < 0 || decimals > 4) return false;
     const double x = std::fabs(v) * kScale[decimals];
@@ -34,7 +35,7 @@ bool FastRound(double v, int decimals, int64_t& n) {
 }
 
 // Writes the fixed text of n / 10^decimals backwards, ending at p; returns its start.
-char* WriteFixedBack(char* p, int64_t n, int decimals, bool minus) {
+[[gnu::always_inline]] inline char* WriteFixedBack(char* p, int64_t n, int decimals, bool minus) {
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
