@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "BoundedExpression.h"
@@ -61,6 +62,21 @@ TEST(BoundedExpression, TellsStraightExpressionsFromTheRest) {
         EXPECT_EQ(IsBoundedExpression(c.body, kHost), c.bounded) << c.body;
 }
 
+TEST(BoundedExpression, TellsWhichHostNamesItUses) {
+    const struct {
+        const char* body;
+        uint32_t used;
+    } cases[] = {{"1 + 2", 0},
+                 {"KRV_READ_TAG(1) + KRV_READ_TAG(2)", 0b001},
+                 {"KRV_IIF(KRV_READ_TAG(1), 1, 2)", 0b011},
+                 {"KRV_FORMAT('KRV_IIF', 2)", 0b100}};
+    for (const auto& c : cases) {
+        uint32_t used = 0xFFFF;
+        EXPECT_TRUE(IsBoundedExpression(c.body, kHost, &used)) << c.body;
+        EXPECT_EQ(used, c.used) << c.body;
+    }
+}
+
 class BoundedRun : public ::testing::Test {
 protected:
     std::string Text(const std::string& exp) {
@@ -78,8 +94,16 @@ protected:
 TEST_F(BoundedRun, OnlyBoundedExpressionsRunUnhooked) {
     EXPECT_TRUE(Unhooked("[!A] + 1"));
     EXPECT_TRUE(Unhooked("KRV_IIF([!A] > 2, 'high', 'low')"));
+    EXPECT_TRUE(Unhooked("2 * 3"));
     EXPECT_FALSE(Unhooked("math.floor([!A])"));
     EXPECT_FALSE(Unhooked("1 +"));  // never defined
+}
+
+// Each bounded expression gets the host functions it names, in any mix.
+TEST_F(BoundedRun, CallTheHostFunctionsTheyName) {
+    EXPECT_EQ(Text("KRV_FORMAT('%.1f', 2.26)"), "2.3");
+    EXPECT_EQ(Text("KRV_IIF(KRV_TONUM(nil, '7') > 6, KRV_FORMAT('%.0f', 3), 'no')"), "3");
+    EXPECT_EQ(Text("2 * 3"), "6");
 }
 
 // Another expression replaces a host function: the bounded ones keep calling the host's.
