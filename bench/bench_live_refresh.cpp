@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ChartModel.h"
+#include "EvalBatch.h"
 #include "Globals.h"
 #include "KRVComm.h"
 #include "MemStream.h"
@@ -167,37 +168,41 @@ void BM_ExpressionPcalls(benchmark::State& state) {
 }
 BENCHMARK(BM_ExpressionPcalls)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Between the two: the same expressions through TKRVComm::GetExpVal (the client's call
-// frame and result cell), without the model's alternates and texts.
-void BM_GetExpValOnly(benchmark::State& state) {
+// Between the two: the same expressions through the client's calls as the refresh makes
+// them, inside one evaluation batch (GetExpText into a text per live text, GetExpNumber
+// for the conditions), without the model's plan, alternates and objects.
+void BM_ClientCallsOnly(benchmark::State& state) {
     TLiveScreen s;
     if (!s.Start()) {
         state.SkipWithError("no subscription");
         return;
     }
-    std::vector<int> idx;
+    std::vector<int> texts;
+    std::vector<int> conditions;
     for (const auto& o : s.page.fItems) {
         for (const krv::TTextAttrb& t : o->fTextAttrb)
-            if (t.fiExpText >= 0) idx.push_back(t.fiExpText);
-        for (size_t j = 1; j < o->fBrushAttrb.size(); ++j) idx.push_back(o->fBrushAttrb[j].fiExp);
+            if (t.fiExpText >= 0) texts.push_back(t.fiExpText);
+        for (size_t j = 1; j < o->fBrushAttrb.size(); ++j)
+            conditions.push_back(o->fBrushAttrb[j].fiExp);
     }
+    std::vector<std::string> shown(texts.size());
     const std::vector<uint8_t> frames[2] = {Frame(0), Frame(1)};
     int round = 0;
-    krv::TSVVal1 pv;
     for (auto _ : state) {
         state.PauseTiming();
         krv::TMemStream f(frames[round++ & 1]);
         s.comm.DoParse(f);
         state.ResumeTiming();
-        for (int i : idx) {
-            s.comm.GetExpVal(pv, i);
-            benchmark::DoNotOptimize(pv.fdbl);
+        const krv::TEvalBatch batch(s.comm);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            benchmark::DoNotOptimize(s.comm.GetExpText(texts[i], shown[i]));
+            if (i < conditions.size()) benchmark::DoNotOptimize(s.comm.GetExpNumber(conditions[i]));
         }
     }
     state.SetItemsProcessed(state.iterations() * (kObjects + kConditions));
     s.comm.SetConnected(false);
 }
-BENCHMARK(BM_GetExpValOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClientCallsOnly)->Unit(benchmark::kMicrosecond);
 
 // Baseline: as many protected calls of trivial compiled functions.
 void BM_TrivialPcalls(benchmark::State& state) {
