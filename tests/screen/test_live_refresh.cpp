@@ -7,9 +7,6 @@
 
 #include "LiveFixture.h"
 #include "LiveFrame.h"
-#include "ScreenReader.h"
-#include "ScreenRefresh.h"
-#include "ScreenRegister.h"
 #include "Wire.h"
 
 namespace krv {
@@ -305,60 +302,62 @@ TEST_F(LiveLoad, ClearKeepsTheSubscriptionAndEvaluatesNothing) {
     EXPECT_FALSE(model.DoRefresh());
 }
 
-// --- the refresh plan against the object-by-object refresh
+// --- order of the evaluations
 
-// Every evaluation counts in the state's global n, so a result shows how many evaluations
-// ran before it: the same texts, actives and levels on both sides mean the same
-// evaluations in the same order.
-std::string Counted(const std::string& result) {
-    return "(function() n = (n or 0) + 1 return " + result + " end)()";
+// Every evaluation adds its label to the state's global "order", then yields result.
+std::string Labelled(const std::string& label, const std::string& result) {
+    return "(function() order = (order or '') .. '" + label + " ' return " + result + " end)()";
 }
 
-TScreenPage MixedScreen() {
+// Object by object: live texts in list order, then the line, brush, display and text
+// alternates, each up to its first true condition, then the three level-fill values.
+TEST_F(LiveLoad, RefreshEvaluatesInTheObjectsOrder) {
     TScreenPage src;
-    auto block = [&src](const char* name) -> TJDrawObject1& {
-        TJDrawObject1& o = AddObject(src, okBlock, name);
-        o.SetBox(10, 10, 50, 50);
-        return o;
-    };
-    TJDrawObject1& a = block("a");
-    a.fTextAttrb[0].fTextR = "=" + Counted("n * 0.5");
-    a.fLineAttrb.push_back({.fExpR = Counted("n % 2 == 0")});
-    a.fLineAttrb.push_back({.fExpR = Counted("n % 3 == 0")});
-    a.fBrushAttrb.push_back({.fExpR = Counted("n % 4 == 0")});
-    a.fDispAttrb.push_back({Counted("n % 5 == 0"), 0, 1});
-    a.fTextAttrb.push_back({.fExpR = Counted("n % 2 == 1"), .fTextR = "=" + Counted("'t' .. n")});
-    a.fTextAttrb.push_back({.fExpR = Counted("true"), .fTextR = "fixed"});
+    TJDrawObject1& a = Block(src, "a");
+    a.fTextAttrb[0].fTextR = "=" + Labelled("T0", "1");
+    a.fLineAttrb.push_back({.fExpR = Labelled("L1", "false")});
+    a.fLineAttrb.push_back({.fExpR = Labelled("L2", "true")});
+    a.fLineAttrb.push_back({.fExpR = Labelled("L3", "true")});
+    a.fBrushAttrb.push_back({.fExpR = Labelled("B1", "false")});
+    a.fDispAttrb.push_back({Labelled("D1", "true"), 0, 1});
+    a.fTextAttrb.push_back(
+        {.fExpR = Labelled("C1", "true"), .fTextR = "=" + Labelled("X1", "'x'")});
+    a.fTextAttrb.push_back({.fExpR = Labelled("C2", "true"), .fTextR = "fixed"});
     a.fFillAttrb = {.fEnable = 1,
-                    .fExpValueR = Counted("n"),
-                    .fExpMaxR = Counted("n % 7"),
-                    .fExpMinR = Counted("-n")};
-    block("b").fTextAttrb[0].fTextR = "no value";
-    TJDrawObject1& c = block("c");
-    c.fFillAttrb = {.fEnable = 1, .fExpValueR = "5", .fExpMaxR = "10", .fExpMinR = "0"};
-    TJDrawObject1& d = block("d");
-    d.fTextAttrb[0].fTextR = "=" + Counted("KRV_IIF(n % 3 == 0, 'same', n)");
-    d.fBrushAttrb.push_back({.fExpR = Counted("n % 6 < 3")});
-    return src;
-}
-
-TEST_F(LiveLoad, PlanRefreshesAsObjectByObjectDoes) {
-    const TScreenPage src = MixedScreen();
+                    .fExpValueR = Labelled("F1", "5"),
+                    .fExpMaxR = Labelled("F2", "10"),
+                    .fExpMinR = Labelled("F3", "0")};
+    Block(src, "b").fTextAttrb[0].fTextR = "no value";
+    TJDrawObject1& c = Block(src, "c");
+    c.fTextAttrb[0].fTextR = "=" + Labelled("T9", "2");
+    c.fBrushAttrb.push_back({.fExpR = Labelled("B9", "1")});
     ASSERT_TRUE(Load(src));
 
-    TScreenPage ref;
-    TKRVComm refComm;
-    TMemStream sr(WriteScreen(src));
-    InternalLoadFromStream(sr, ref, {}, {});
-    for (const auto& o : ref.fItems) RegisterObject(*o, refComm);
+    // The labels so far; the next ones start afresh.
+    auto takeOrder = [this] {
+        TSVVal1 pv;
+        comm.GetExpVal(pv, comm.DoRegExp("order"));
+        TSVVal1 reset;
+        comm.GetExpVal(reset, comm.DoRegExp("(function() order = '' end)()"));
+        return pv.fstr;
+    };
+    const std::string want = "T0 X1 L1 L2 B1 D1 C1 F1 F2 F3 T9 B9 ";
+    EXPECT_TRUE(model.DoRefresh());
+    EXPECT_EQ(takeOrder(), want);
+    const TJDrawObject1& ra = *page.fItems[0];
+    EXPECT_EQ(ra.fTextAttrb[0].fTextR, "1");
+    EXPECT_EQ(ra.fTextAttrb[1].fTextR, "x");
+    EXPECT_EQ(ra.fLineActive, 2);
+    EXPECT_EQ(ra.fBrushActive, 0);
+    EXPECT_EQ(ra.fDispActive, 1);
+    EXPECT_EQ(ra.fTextActive, 1);
+    EXPECT_EQ(ra.fFillAttrb.fVal, (std::array<float, 3>{5, 10, 0}));
+    EXPECT_EQ(page.fItems[2]->fTextAttrb[0].fTextR, "2");
+    EXPECT_EQ(page.fItems[2]->fBrushActive, 1);
 
-    for (int round = 0; round < 8; ++round) {
-        bool refChanged = false;
-        for (const auto& o : ref.fItems) refChanged |= RefreshObject(*o, refComm);
-        EXPECT_EQ(model.DoRefresh(), refChanged) << "round " << round;
-        EXPECT_TRUE(page == ref) << "round " << round;
-    }
-    EXPECT_EQ(page.fItems[0]->fTextAttrb[1].fTextR.substr(0, 1), "t");
+    // The next tick runs the same evaluations and, nothing having changed, asks for no paint.
+    EXPECT_FALSE(model.DoRefresh());
+    EXPECT_EQ(takeOrder(), want);
 }
 
 // Objects taken away behind the model: the refresh must not use what it planned on them.

@@ -25,33 +25,40 @@ void TRefreshPlan::AddAlternates(std::vector<T>& list, int32_t& active, bool log
     fSteps.push_back(s);
 }
 
+void TRefreshPlan::Add(TJDrawObject1& o) {
+    for (TTextAttrb& t : o.fTextAttrb)
+        if (t.fiExpText >= 0)
+            fSteps.push_back({.kind = TKind::kText, .exp = t.fiExpText, .target = &t});
+    AddAlternates(o.fLineAttrb, o.fLineActive, true);
+    AddAlternates(o.fBrushAttrb, o.fBrushActive, false);
+    AddAlternates(o.fDispAttrb, o.fDispActive, false);
+    AddAlternates(o.fTextAttrb, o.fTextActive, false);
+    TFillAttrb& f = o.fFillAttrb;
+    if (f.fEnable == 1) {
+        TStep s{.kind = TKind::kFill};
+        s.first = static_cast<int32_t>(fExps.size());
+        s.count = static_cast<int32_t>(fFillLast.size());
+        for (size_t k = 0; k < f.fVal.size(); ++k) {
+            fExps.push_back(f.fiExp[k]);
+            fFillLast.push_back(f.fVal[k]);
+        }
+        s.target = f.fVal.data();
+        fSteps.push_back(s);
+    }
+}
+
 void TRefreshPlan::Build(TItems& items) {
     Clear();
-    for (const auto& p : items) {
-        TJDrawObject1& o = *p;
-        for (TTextAttrb& t : o.fTextAttrb)
-            if (t.fiExpText >= 0)
-                fSteps.push_back({.kind = TKind::kText, .exp = t.fiExpText, .target = &t});
-        AddAlternates(o.fLineAttrb, o.fLineActive, true);
-        AddAlternates(o.fBrushAttrb, o.fBrushActive, false);
-        AddAlternates(o.fDispAttrb, o.fDispActive, false);
-        AddAlternates(o.fTextAttrb, o.fTextActive, false);
-        TFillAttrb& f = o.fFillAttrb;
-        if (f.fEnable == 1) {
-            TStep s{.kind = TKind::kFill};
-            s.first = static_cast<int32_t>(fExps.size());
-            s.count = static_cast<int32_t>(fFillLast.size());
-            for (size_t k = 0; k < f.fVal.size(); ++k) {
-                fExps.push_back(f.fiExp[k]);
-                fFillLast.push_back(f.fVal[k]);
-            }
-            s.target = f.fVal.data();
-            fSteps.push_back(s);
-        }
-    }
+    for (const auto& p : items) Add(*p);
     fItems = items.data();
     fCount = items.size();
     fBuilt = true;
+}
+
+bool TRefreshPlan::RunOnce(TJDrawObject1& o, TKRVComm& comm) {
+    TRefreshPlan plan;
+    plan.Add(o);
+    return plan.Run(comm);
 }
 
 bool TRefreshPlan::RunAlternates(TStep& s, TKRVComm& comm) {

@@ -9,11 +9,12 @@
 
 namespace krv {
 
-// What one refresh of a loaded screen evaluates, in the order RefreshObject takes it
-// object by object: one flat list of steps, built once after registration. A refresh
-// then reads this list front to back instead of every object's attribute lists, and
-// touches an object only where a result lands: its live texts, and an active index or a
-// level value only when it changed (the plan keeps their last values).
+// What one refresh of a loaded screen evaluates, object by object, each in the order
+// texts, line, brush, display and text alternates, level fill: one flat list of steps,
+// built once after registration. A refresh then reads this list front to back instead of
+// every object's attribute lists, and touches an object only where a result lands: its
+// live texts (written only when they change) and an active index when it changed (the
+// plan keeps the last ones).
 //
 // The steps point into the objects: the plan is valid only for the item list it was built
 // on, unchanged (Matches tells), and must be cleared before those objects go.
@@ -26,8 +27,11 @@ public:
     bool Matches(const TItems& items) const {
         return fBuilt && fItems == items.data() && fCount == items.size();
     }
-    // The same work and result as RefreshObject over every object, in the same order.
+    // One refresh of every object of the item list, in its order: what RefreshObject
+    // does for each. True when anything the painter shows changed.
     bool Run(TKRVComm& comm);
+    // One refresh of o alone (RefreshObject).
+    static bool RunOnce(TJDrawObject1& o, TKRVComm& comm);
 
 private:
     enum class TKind : uint8_t { kText, kAlternates, kFill };
@@ -41,6 +45,7 @@ private:
         void* target = nullptr;  // TTextAttrb, the active index, or the fill values
     };
 
+    void Add(TJDrawObject1& o);
     template <typename T>
     void AddAlternates(std::vector<T>& list, int32_t& active, bool logLine);
     bool RunAlternates(TStep& s, TKRVComm& comm);
