@@ -71,7 +71,8 @@ std::vector<uint8_t> Frame(int round) {
 }
 
 // A subscribed client on a test server, so that tag reads see the injected values.
-struct TLiveScreen {
+class TLiveScreen {
+public:
     krv::test::TTestServer server;
     krv::TScreenPage page;
     krv::TKRVComm comm;
@@ -95,6 +96,18 @@ struct TLiveScreen {
         }
         return comm.Linked();
     }
+
+    // Applies the next of two frames that change every tag (outside the timing).
+    void NextFrame(benchmark::State& state) {
+        state.PauseTiming();
+        krv::TMemStream f(fFrames[fRound++ & 1]);
+        comm.DoParse(f);
+        state.ResumeTiming();
+    }
+
+private:
+    const std::vector<uint8_t> fFrames[2] = {Frame(0), Frame(1)};
+    int fRound = 0;
 };
 
 void BM_DoRefresh(benchmark::State& state) {
@@ -103,14 +116,9 @@ void BM_DoRefresh(benchmark::State& state) {
         state.SkipWithError("no subscription");
         return;
     }
-    const std::vector<uint8_t> frames[2] = {Frame(0), Frame(1)};
-    int round = 0;
     bool changed = true;
     for (auto _ : state) {
-        state.PauseTiming();
-        krv::TMemStream f(frames[round++ & 1]);
-        s.comm.DoParse(f);
-        state.ResumeTiming();
+        s.NextFrame(state);
         changed &= s.model.DoRefresh();
     }
     if (!changed) state.SkipWithError("a refresh saw no change");
@@ -149,13 +157,8 @@ void BM_ExpressionPcalls(benchmark::State& state) {
             L, [](lua_State*, lua_Debug*) {}, LUA_MASKCOUNT, 1000);
     else
         lua_sethook(L, nullptr, 0, 0);
-    const std::vector<uint8_t> frames[2] = {Frame(0), Frame(1)};
-    int round = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        krv::TMemStream f(frames[round++ & 1]);
-        s.comm.DoParse(f);
-        state.ResumeTiming();
+        s.NextFrame(state);
         for (int ref : refs) {
             lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
             lua_pcall(L, 0, 1, 0);
@@ -186,13 +189,8 @@ void BM_ClientCallsOnly(benchmark::State& state) {
             conditions.push_back(o->fBrushAttrb[j].fiExp);
     }
     std::vector<std::string> shown(texts.size());
-    const std::vector<uint8_t> frames[2] = {Frame(0), Frame(1)};
-    int round = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        krv::TMemStream f(frames[round++ & 1]);
-        s.comm.DoParse(f);
-        state.ResumeTiming();
+        s.NextFrame(state);
         const krv::TEvalBatch batch(s.comm);
         for (size_t i = 0; i < texts.size(); ++i) {
             benchmark::DoNotOptimize(s.comm.GetExpText(texts[i], shown[i]));
