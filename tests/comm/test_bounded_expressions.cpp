@@ -115,6 +115,17 @@ TEST_F(BoundedRun, KeepTheHostFunctionsWhateverTheGlobalsBecome) {
     EXPECT_EQ(Text("_G.KRV_IIF(true, 1, 2)"), "hijacked");
 }
 
+// A script can make the globals answer anything: a bounded expression's function is never
+// taken back from them, since it runs unhooked.
+TEST_F(BoundedRun, AreTheirOwnFunctionWhateverTheGlobalsAnswer) {
+    EXPECT_EQ(Text("(function() setmetatable(_G, {__newindex = function() end, __index = "
+                   "function() return function() local n = 0 for i = 1, 2e7 do n = n + 1 end "
+                   "return n end end}) return 0 end)()"),
+              "0");
+    EXPECT_EQ(Text("2 * 3"), "6");
+    EXPECT_EQ(Text("KRV_IIF(false, 1, 'b')"), "b");
+}
+
 // An operator on a text can reach the texts' metatable: once Lua code has it, a metamethod
 // written in Lua may stand behind any "+", so every expression is hooked again.
 TEST_F(BoundedRun, TextMetatableInLuaHandsEveryExpressionBackToTheHook) {

@@ -112,7 +112,8 @@ std::tm NowFields() {
 struct TDefineArgs {
     const std::string* chunk;
     const char* name;
-    uint32_t hostMask;  // the chunk's varargs are these host functions, in kHost's order
+    bool bounded;       // defines a bounded expression, which will run unhooked
+    uint32_t hostMask;  // its host functions, the chunk's varargs in kHost's order
 };
 
 }  // namespace
@@ -263,8 +264,6 @@ int TMyLua::SkipHandlerWhenStopped(lua_State* L) {
     return 1;
 }
 
-// Library functions that can run long in C on one call charge the budget first, so the
-// time limit (which starts at the first charge) also covers a run that begins with them.
 // getmetatable of a text hands out the metatable every text shares: from then on a
 // metamethod written in Lua can stand behind any operator, even in a bounded expression.
 int TMyLua::WatchedGetMetatable(lua_State* L) {
@@ -272,6 +271,8 @@ int TMyLua::WatchedGetMetatable(lua_State* L) {
     return CallWrapped(L);
 }
 
+// Library functions that can run long in C on one call charge the budget first, so the
+// time limit (which starts at the first charge) also covers a run that begins with them.
 int TMyLua::ChargedCall(lua_State* L) {
     TMyLua* self = Self(L);
     if (!self->fBudget.Spend(1)) return luaL_error(L, "%s", self->fBudget.Message());
@@ -375,6 +376,7 @@ const luaL_Reg TMyLua::kHost[kHostCount] = {
 // "local KRV_READ_TAG,...=...;" for the host functions of mask, in front of a bounded
 // expression's chunk on its first line, so that messages keep their line numbers.
 std::string TMyLua::HostLocals(uint32_t mask) {
+    if (mask == 0) return {};
     std::string t = "local ";
     for (size_t i = 0; i < kHostCount; ++i)
         if (mask & (uint32_t{1} << i)) t.append(kHost[i].name).append(",");
@@ -395,14 +397,20 @@ int TMyLua::DefineChunk(lua_State* L) {
     const auto* args = static_cast<const TDefineArgs*>(lua_touserdata(L, 1));
     const std::string& chunk = *args->chunk;
     // Named by its own text, as a string chunk is: messages read [string "function ..."].
-    if (args->hostMask == 0) {
+    if (!args->bounded) {
         if (luaL_loadbufferx(L, chunk.data(), chunk.size(), chunk.c_str(), "t") != LUA_OK)
             return lua_error(L);
         lua_call(L, 0, 0);
+        lua_getglobal(L, args->name);
     } else {
         // The host functions become the chunk's locals: no later assignment to their
-        // globals reaches this expression, so its calls stay the host's own.
-        const std::string text = HostLocals(args->hostMask) + chunk;
+        // globals reaches this expression, so its calls stay the host's own. The function
+        // is a local too, returned by the chunk and then also made the global: taken back
+        // from the globals, it could be whatever a script's metamethods on them give, and
+        // it will run unhooked. Both additions keep the body on line 2.
+        const std::string name = args->name;
+        const std::string text = HostLocals(args->hostMask) + "local " + name + ";" + chunk +
+                                 "\r\n_ENV." + name + "=" + name + "\r\nreturn " + name;
         if (luaL_loadbufferx(L, text.data(), text.size(), chunk.c_str(), "t") != LUA_OK)
             return lua_error(L);
         int n = 0;
@@ -412,9 +420,9 @@ int TMyLua::DefineChunk(lua_State* L) {
                 ++n;
             }
         }
-        lua_call(L, n, 0);
+        lua_call(L, n, 1);
     }
-    if (lua_getglobal(L, args->name) != LUA_TFUNCTION)
+    if (lua_type(L, -1) != LUA_TFUNCTION)
         lua_pushinteger(L, kNoRef);
     else
         lua_pushinteger(L, luaL_ref(L, LUA_REGISTRYINDEX));
@@ -428,7 +436,7 @@ int TMyLua::CallByName(lua_State* L) {
 }
 
 int TMyLua::Define(const std::string& chunk, const char* name) {
-    return Define(chunk, name, 0);
+    return Define(chunk, name, false, 0);
 }
 
 void TMyLua::DefineExp(int idx, const std::string& body, const char* name) {
@@ -436,15 +444,15 @@ void TMyLua::DefineExp(int idx, const std::string& body, const char* name) {
     uint32_t used = 0;
     const bool bounded = IsBoundedExpression(body, HostNames(), &used);
     const std::string chunk = std::string("function ") + name + "()\r\nreturn " + body + "\r\nend";
-    const int ref = Define(chunk, name, bounded ? used : 0);
+    const int ref = Define(chunk, name, bounded, used);
     if (fExps.size() <= static_cast<size_t>(idx)) fExps.resize(static_cast<size_t>(idx) + 1);
     fExps[static_cast<size_t>(idx)] = {ref, bounded && ref != kNoRef};
 }
 
-int TMyLua::Define(const std::string& chunk, const char* name, uint32_t hostMask) {
+int TMyLua::Define(const std::string& chunk, const char* name, bool bounded, uint32_t hostMask) {
     lua_State* L = fL.get();
     TRun run(*this, true);
-    const TDefineArgs args{&chunk, name, hostMask};
+    const TDefineArgs args{&chunk, name, bounded, hostMask};
     lua_pushcfunction(L, DefineChunk);
     lua_pushlightuserdata(L, const_cast<TDefineArgs*>(&args));
     if (lua_pcall(L, 1, 1, 0) != LUA_OK) {

@@ -114,8 +114,9 @@ private:
     void StoreOutcome(int status, TSVVal1& pv);
     static void StoreResult(lua_State* L, TSVVal1& pv);
     bool StoreText(int status, std::string& text);
-    // hostMask: the host functions (bits in kHost's order) bound as the chunk's locals.
-    int Define(const std::string& chunk, const char* name, uint32_t hostMask);
+    // bounded: chunk defines a bounded expression; hostMask: the host functions (bits in
+    // kHost's order) it binds as locals.
+    int Define(const std::string& chunk, const char* name, bool bounded, uint32_t hostMask);
     void Call(int ref, TSVVal1& pv, bool hooked);
     double CallNumber(int ref, bool hooked);
     void StartBudget(bool hooked);
