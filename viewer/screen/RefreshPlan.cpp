@@ -8,7 +8,6 @@ namespace krv {
 void TRefreshPlan::Clear() {
     fSteps.clear();
     fExps.clear();
-    fFillLast.clear();
     fItems = nullptr;
     fCount = 0;
     fBuilt = false;
@@ -37,11 +36,7 @@ void TRefreshPlan::Add(TJDrawObject1& o) {
     if (f.fEnable == 1) {
         TStep s{.kind = TKind::kFill};
         s.first = static_cast<int32_t>(fExps.size());
-        s.count = static_cast<int32_t>(fFillLast.size());
-        for (size_t k = 0; k < f.fVal.size(); ++k) {
-            fExps.push_back(f.fiExp[k]);
-            fFillLast.push_back(f.fVal[k]);
-        }
+        for (size_t k = 0; k < f.fVal.size(); ++k) fExps.push_back(f.fiExp[k]);
         s.target = f.fVal.data();
         fSteps.push_back(s);
     }
@@ -82,9 +77,7 @@ bool TRefreshPlan::RunFill(TStep& s, TKRVComm& comm) {
     auto* values = static_cast<float*>(s.target);
     for (size_t k = 0; k < 3; ++k) {
         const float v = ToSingle(comm.GetExpNumber(fExps[static_cast<size_t>(s.first) + k]));
-        float& last = fFillLast[static_cast<size_t>(s.count) + k];
-        if (!(v == last)) changed = true;
-        last = v;
+        if (!(v == values[k])) changed = true;
         values[k] = v;
     }
     return changed;

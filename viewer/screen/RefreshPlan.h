@@ -39,7 +39,7 @@ private:
         TKind kind;
         bool logLine = false;    // line alternates log their numbers
         int32_t last = 0;        // alternates: the active index the object holds
-        int32_t first = 0;       // alternates: first condition in fExps; fill: its three
+        int32_t first = 0;       // first condition in fExps; fill: its three expressions
         int32_t count = 0;       // alternates: how many conditions
         int32_t exp = -1;        // text: its expression
         void* target = nullptr;  // TTextAttrb, the active index, or the fill values
@@ -52,8 +52,7 @@ private:
     bool RunFill(TStep& s, TKRVComm& comm);
 
     std::vector<TStep> fSteps;
-    std::vector<int32_t> fExps;    // conditions of alternates, fill expressions
-    std::vector<float> fFillLast;  // fill values the objects hold, three per fill step
+    std::vector<int32_t> fExps;  // conditions of alternates, fill expressions
     const std::unique_ptr<TJDrawObject1>* fItems = nullptr;
     size_t fCount = 0;
     bool fBuilt = false;
