@@ -28,9 +28,11 @@ std::string TRecentList::StoredText() const {
     return text;
 }
 
-void TRecentList::AddHistory(const std::string& path) {
+bool TRecentList::AddHistory(const std::string& path) {
+    if (path.empty() || path.find_first_of("\r\n") != std::string::npos) return false;
     fAdded = true;
     MoveToFront(fNewHistory, path);
+    return true;
 }
 
 bool TRecentList::Merge() {

@@ -17,8 +17,10 @@ public:
     // The list to store: every path followed by CR LF.
     std::string StoredText() const;
 
-    // Records a path as the most recent of this run; nothing is stored yet.
-    void AddHistory(const std::string& path);
+    // Records a path as the most recent of this run; nothing is stored yet. A path holding a
+    // line break is refused (false): the stored form ends every path at a line break, so it
+    // would come back as two entries, one of them a path nobody opened.
+    bool AddHistory(const std::string& path);
     // Puts the paths of this run, most recent first, before the earlier ones and cuts the
     // list to its maximum. False when nothing was added in this run (nothing to write).
     bool Merge();

@@ -60,6 +60,23 @@ TEST(RecentList, StoredTextEveryLineEndAndEmptyLines) {
     EXPECT_EQ(list.StoredText(), "/a\r\n/b\r\n/c\r\n");
 }
 
+TEST(RecentList, PathWithALineBreakNeverBecomesTwoEntries) {
+    for (const char* odd : {"/home/u/a\nb.krvmv", "/home/u/a\rb.krvmv", "/x/\r\n/y.krvmv", ""}) {
+        TRecentList list;
+        list.SetStored("/kept.krvmv\r\n");
+        EXPECT_FALSE(list.AddHistory(odd)) << odd;
+        EXPECT_TRUE(list.AddHistory("/new.krvmv"));
+        ASSERT_TRUE(list.Merge());
+        // What is written and read back is exactly what was there plus the sound path.
+        TRecentList again;
+        again.SetStored(list.StoredText());
+        EXPECT_EQ(again.Entries(), (Paths{"/new.krvmv", "/kept.krvmv"})) << odd;
+    }
+    TRecentList only;
+    EXPECT_FALSE(only.AddHistory("/a\nb"));
+    EXPECT_FALSE(only.Merge()) << "a refused path alone writes nothing";
+}
+
 TEST(RecentList, AcceleratorPrefixes) {
     EXPECT_EQ(TRecentList::Prefix(0), "&0 ");
     EXPECT_EQ(TRecentList::Prefix(9), "&9 ");
