@@ -21,6 +21,7 @@
 #include "DateText.h"
 #include "JapaneseEra.h"
 #include "ListSearch.h"
+#include "LocaleDateStyle.h"
 #include "NumberText.h"
 #include "PopupPlacement.h"
 #include "QtCalDate.h"
@@ -165,7 +166,8 @@ void TInplaceEdit3D::LoadCell(const TInplaceEditConfig& cfg, const QString& stor
     if (cfg.Color.isValid()) pal.setColor(QPalette::Base, cfg.Color);
     setPalette(pal);
     if (FEditStyle == TMOEditStyle::mesCalendar) {
-        setInputMask(QString::fromStdString(DateInputMask(cfg.DateFormat)));
+        FDateStyle = DateStyleOf(QLocale());
+        setInputMask(QString::fromStdString(DateInputMask(cfg.DateFormat, FDateStyle)));
         std::string stored = storedText.toStdString();
         QDate today = QDate::currentDate();
         if (DateTextIsEmpty(stored)) {
@@ -173,7 +175,7 @@ void TInplaceEdit3D::LoadCell(const TInplaceEditConfig& cfg, const QString& stor
             setText(QString());
         } else {
             setText(storedText);
-            std::optional<TCalDate> d = ParseStoredDate(stored, today.year());
+            std::optional<TCalDate> d = ParseStoredDate(stored, today.year(), FDateStyle);
             FDate = d ? ToQDate(*d) : today;
         }
     } else {
@@ -200,7 +202,8 @@ QString TInplaceEdit3D::TakeText(const QString& storedText, bool* refused) {
     HideCalendar();
     if (FEditStyle == TMOEditStyle::mesCheckBox) return FCheck ? "1" : "0";
     if (FEditStyle == TMOEditStyle::mesCalendar) {
-        std::string t = DateTextFromDisplay(displayText().toStdString(), FConfig.DateFormat);
+        std::string t =
+            DateTextFromDisplay(displayText().toStdString(), FConfig.DateFormat, FDateStyle);
         return DateTextIsEmpty(t) ? QString() : QString::fromStdString(t);
     }
     std::optional<std::string> n = NormaliseCellNumber(text().toStdString(), FConfig.DataType);
@@ -670,8 +673,9 @@ void TInplaceEdit3D::HideCalendar() {
 }
 
 void TInplaceEdit3D::SetDateText() {
-    setInputMask(QString::fromStdString(DateInputMask(FConfig.DateFormat)));
-    setText(QString::fromStdString(FormatDateText(ToCalDate(FDate), FConfig.DateFormat)));
+    setInputMask(QString::fromStdString(DateInputMask(FConfig.DateFormat, FDateStyle)));
+    setText(
+        QString::fromStdString(FormatDateText(ToCalDate(FDate), FConfig.DateFormat, FDateStyle)));
 }
 
 void TInplaceEdit3D::UpdateTitle() {

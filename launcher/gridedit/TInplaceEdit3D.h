@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "DateText.h"
 #include "EditStyle.h"
 #include "InplaceEditConfig.h"
 
@@ -139,6 +140,7 @@ private:
     QPointer<TMOStatusPanel> FStatusPanel;
     QPointer<QLabel> FTitleLabel;
     QDate FDate;
+    TDateStyle FDateStyle;  // the locale's date forms, taken when a calendar cell opens
     bool FWatching = false;
     bool FFocusLost = false;
 };

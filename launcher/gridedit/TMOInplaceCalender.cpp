@@ -111,10 +111,22 @@ QString TMOInplaceCalender::GetCellText(int col, int row) const {
     if (col < 0 || col > 6) return {};
     if (row == 0) {
         int wd = WeekdayOfColumn(col, FStartWeek);  // Sunday = 0; Qt counts Monday = 1 to 7
-        return QLocale().dayName(wd == 0 ? 7 : wd, QLocale::ShortFormat);
+        return QLocale().dayName(wd == 0 ? 7 : wd, HeadingFormat());
     }
     int d = DayAt(col, row);
     return d ? QString::number(d) : QString();
+}
+
+QLocale::FormatType TMOInplaceCalender::HeadingFormat() const {
+    // The short names ("Mon", "Tue") run into each other in a narrow column at the grid's
+    // font; then every heading takes the narrow name, so the row stays one style.
+    const QLocale locale;
+    const QFontMetrics fm(font());
+    const int room = ColWidth() - 2;
+    for (int day = 1; day <= 7; ++day)
+        if (fm.horizontalAdvance(locale.dayName(day, QLocale::ShortFormat)) > room)
+            return QLocale::NarrowFormat;
+    return QLocale::ShortFormat;
 }
 
 QRect TMOInplaceCalender::CellRect(int col, int row) const {

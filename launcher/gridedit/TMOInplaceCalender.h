@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QLocale>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -53,6 +54,9 @@ public:
 
     // Weekday name in the heading row, the day number in a week cell, empty elsewhere.
     QString GetCellText(int col, int row) const;
+    // The weekday names of the heading: the locale's short ones when they fit a column at
+    // the calendar's font, else its narrow ones.
+    QLocale::FormatType HeadingFormat() const;
     TCalCell CurrentCell() const { return FCurrent; }
     QRect CellRect(int col, int row) const;
     std::optional<TCalCell> CellAt(const QPoint& pos) const;

@@ -195,5 +195,55 @@ TEST(DateText, ParseStoredTexts) {
     }
 }
 
+// Short forms in three orders and separators; a long form handed in as the GUI would.
+TEST(DateText, StylesOfOtherLocales) {
+    TDateStyle us;
+    us.Order = {'M', 'd', 'y'};
+    us.JapaneseLong = false;
+    us.LongText = [](const TCalDate& d) { return "long " + std::to_string(d.Day); };
+    us.ReadLong = [](const std::string& t) -> std::optional<TCalDate> {
+        if (t == "long 14") return TCalDate{2024, 3, 14};
+        return std::nullopt;
+    };
+    TDateStyle gb;
+    gb.Order = {'d', 'M', 'y'};
+    TDateStyle de;
+    de.Order = {'d', 'M', 'y'};
+    de.Separator = ".";
+    struct Row {
+        const char* name;
+        const TDateStyle* style;
+        const char* shortText;
+        const char* mask;
+        const char* empty;
+    } rows[] = {
+        {"en_US", &us, "03/14/24", "00/00/00;_", "  /  /  "},
+        {"en_GB", &gb, "14/03/24", "00/00/00;_", "  /  /  "},
+        {"de_DE", &de, "14.03.24", "00.00.00;_", "  .  .  "},
+    };
+    const TCalDate day{2024, 3, 14};
+    for (const Row& r : rows) {
+        EXPECT_EQ(FormatDateText(day, TMODateFormat::dtShort, *r.style), r.shortText) << r.name;
+        EXPECT_EQ(DateInputMask(TMODateFormat::dtShort, *r.style), r.mask) << r.name;
+        EXPECT_EQ(EmptyDateText(TMODateFormat::dtShort, *r.style), r.empty) << r.name;
+        EXPECT_EQ(ParseStoredDate(r.shortText, 2026, *r.style), day) << r.name;
+        // Blanks in the mask read as no date, and a text in another order is no date.
+        EXPECT_FALSE(ParseStoredDate(r.empty, 2026, *r.style)) << r.name;
+    }
+    EXPECT_FALSE(ParseStoredDate("14/03/24", 2026, us)) << "month 14";
+    EXPECT_EQ(ParseStoredDate("03/14/2024", 2026, us), day) << "four-digit year";
+    // The long form is free text: no mask, no empty text of its own.
+    EXPECT_EQ(DateInputMask(TMODateFormat::dtLong, us), "");
+    EXPECT_EQ(EmptyDateText(TMODateFormat::dtLong, us), "");
+    EXPECT_EQ(DateTextFromDisplay("", TMODateFormat::dtLong, us), "");
+    EXPECT_EQ(FormatDateText(day, TMODateFormat::dtLong, us), "long 14");
+    EXPECT_EQ(ParseStoredDate("long 14", 2026, us), day);
+    EXPECT_FALSE(ParseStoredDate("long 15", 2026, us));
+    // A separator that an input mask reads as a command is escaped.
+    TDateStyle odd;
+    odd.Separator = "9";
+    EXPECT_EQ(DateInputMask(TMODateFormat::dtShort, odd), "00\\900\\900;_");
+}
+
 }  // namespace
 }  // namespace krv

@@ -22,8 +22,9 @@ TEST(InplaceCalender, HeadingDaysAndColours) {
     cal.SetDate(QDate(2024, 3, 14));
     EXPECT_EQ(cal.StartWeek(), TMODayWeekName::Mon);
     QLocale loc;
+    const QLocale::FormatType names = cal.HeadingFormat();
     for (int col = 0; col < 7; ++col)  // Monday (Qt's 1) to Sunday (7)
-        EXPECT_EQ(cal.GetCellText(col, 0), loc.dayName(col + 1, QLocale::ShortFormat));
+        EXPECT_EQ(cal.GetCellText(col, 0), loc.dayName(col + 1, names));
     EXPECT_EQ(cal.GetCellText(4, 1), "1");
     EXPECT_EQ(cal.GetCellText(3, 1), "");
     EXPECT_EQ(cal.GetCellText(6, 5), "31");
@@ -33,10 +34,48 @@ TEST(InplaceCalender, HeadingDaysAndColours) {
     EXPECT_EQ(cal.CellTextColor(5), QColor(Qt::blue));
     EXPECT_EQ(cal.CellTextColor(0), cal.DayTextColor());
     cal.SetStartWeek(TMODayWeekName::Sun);
-    EXPECT_EQ(cal.GetCellText(0, 0), loc.dayName(7, QLocale::ShortFormat));
+    EXPECT_EQ(cal.GetCellText(0, 0), loc.dayName(7, names));
     EXPECT_EQ(cal.GetCellText(5, 1), "1");
     EXPECT_EQ(cal.CellTextColor(0), QColor(Qt::red));
     EXPECT_EQ(cal.CellTextColor(6), QColor(Qt::blue));
+}
+
+// Sets the default locale for one test and puts the old one back.
+class LocaleScope {
+public:
+    explicit LocaleScope(const char* name) { QLocale::setDefault(QLocale(name)); }
+    ~LocaleScope() { QLocale::setDefault(FOld); }
+
+private:
+    QLocale FOld;
+};
+
+// The heading row drawn at the calendar's size: no weekday name reaches into the next
+// column, in the fonts a grid uses, under English, German and Japanese names.
+TEST(InplaceCalender, HeadingNamesStayInTheirColumns) {
+    for (const char* name : {"en_US", "de_DE", "ja_JP"}) {
+        LocaleScope scope(name);
+        for (int points : {9, 12}) {
+            TMOInplaceCalender cal;
+            QFont f = cal.font();
+            f.setPointSize(points);
+            f.setBold(true);
+            cal.setFont(f);
+            cal.resize(160, 100);
+            cal.SetDate(QDate(2024, 3, 14));
+            QImage img = cal.grab().toImage();
+            const int cw = 160 / 7, rh = (100 - 6) / 7;
+            const QRgb fixed = cal.FixedColor().rgb();
+            // Each boundary between two heading cells stays the heading's background.
+            for (int col = 1; col < 7; ++col)
+                for (int y = 0; y < rh; ++y)
+                    EXPECT_EQ(img.pixel(col * cw, y), fixed)
+                        << name << " " << points << "pt, between columns " << col - 1 << " and "
+                        << col;
+            if (QLocale().language() == QLocale::Japanese && points == 9)
+                EXPECT_EQ(cal.HeadingFormat(), QLocale::ShortFormat) << "月, 火 fit";
+        }
+    }
 }
 
 TEST(InplaceCalender, OnlyTodayIsRinged) {
@@ -312,6 +351,41 @@ TEST_F(CalendarEdit, ClickElsewhereClosesTheCalendar) {
     QTest::mouseClick(FOther, Qt::LeftButton);
     EXPECT_FALSE(FEdit->CalendarVisible());
     EXPECT_EQ(FEdit->TakeText(""), "24/04/14");
+}
+
+// Date texts and masks of calendar cells under the locale in force when a cell opens.
+TEST_F(CalendarEdit, DateFormsFollowTheLocale) {
+    Open();
+    struct Row {
+        const char* locale;
+        TMODateFormat fmt;
+        const char* mask;
+        const char* stored;  // opens on 14 March 2024, shown again in the same form
+    } rows[] = {
+        {"ja_JP", TMODateFormat::dtShort, "00/00/00;_", "24/03/14"},
+        {"ja_JP", TMODateFormat::dtLong, "0000年00月00日;_", "2024年03月14日"},
+        {"en_US", TMODateFormat::dtShort, "00/00/00;_", "03/14/24"},
+        {"en_GB", TMODateFormat::dtShort, "00/00/00;_", "14/03/24"},
+        {"de_DE", TMODateFormat::dtShort, "00.00.00;_", "14.03.24"},
+        {"en_US", TMODateFormat::dtLong, "", "Thursday, March 14, 2024"},
+    };
+    for (const Row& r : rows) {
+        LocaleScope scope(r.locale);
+        FEdit->LoadCell(CalendarColumn(r.fmt), r.stored);
+        EXPECT_EQ(FEdit->inputMask(), r.mask) << r.locale;
+        EXPECT_EQ(FEdit->Date(), QDate(2024, 3, 14)) << r.locale << " " << r.stored;
+        // Through the drop-down and back: the editor writes the date in the same form.
+        Click(FEdit, ButtonPoint());
+        Click(FEdit, ButtonPoint());
+        EXPECT_EQ(FEdit->TakeText("old"), r.stored) << r.locale;
+    }
+    // An English long date has no Japanese characters.
+    LocaleScope scope("en_GB");
+    FEdit->LoadCell(CalendarColumn(TMODateFormat::dtLong), "");
+    Click(FEdit, ButtonPoint());
+    Click(FEdit, ButtonPoint());
+    EXPECT_FALSE(FEdit->text().contains(QStringLiteral("年"))) << FEdit->text().toStdString();
+    EXPECT_TRUE(FEdit->text().contains(QString::number(QDate::currentDate().year())));
 }
 
 }  // namespace
