@@ -44,8 +44,9 @@ class TAlarmListModel;
 
 // The alarm screen: the list with its filters and read marks, the detail page with the
 // comments, the document page, and the unread badge on the main form's alarm button.
-// Every Sync runs on a worker into a new store that is swapped in on this thread; the
-// list waits meanwhile, and the detail page never keeps a record of a replaced store.
+// Every Sync runs on a worker into a new store that is swapped in on this thread when it
+// holds a received list (otherwise the last list stays and the page says why); the list
+// waits meanwhile, and the detail page never keeps a record of a replaced store.
 class TFrameAlarm : public QWidget {
     Q_OBJECT
 public:
