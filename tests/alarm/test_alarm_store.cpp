@@ -1,8 +1,12 @@
 // The alarm payload decoder, the checksum and the read marks.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "AlarmBytes.h"
 #include "AlarmDB.h"
@@ -203,6 +207,65 @@ TEST(AlarmPayload, OverTheDefaultCap) {
     EXPECT_TRUE(d.list.empty());
 }
 
+// 0x7fffffff alarms declared over 64 MiB of zeros (the inflate cap): refused by the count
+// before any record is made.
+TMemStream ImpossibleCount() {
+    return AlarmPayload(0x7FFFFFFF, std::vector<uint8_t>(kMaxInflated, 0));
+}
+
+TEST(AlarmPayload, AnImpossibleCountIsRefusedBeforeAllocating) {
+    TMemStream s = ImpossibleCount();
+    std::vector<std::unique_ptr<TAlarmRec1>> list;
+    std::string error;
+    EXPECT_FALSE(DecodeAlarmPayload(s, list, &error));
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(error, "The alarm list declares 2147483647 alarms in 67108864 bytes");
+    // The bound is the smallest record: as many empty records as fit are a list.
+    const size_t fit = 1000 / kMinAlarmRecordBytes;
+    TMemStream exact = AlarmPayload(static_cast<int32_t>(fit), std::vector<uint8_t>(1000, 0));
+    EXPECT_TRUE(DecodeAlarmPayload(exact, list, &error));
+    EXPECT_EQ(list.size(), fit);
+    TMemStream over = AlarmPayload(static_cast<int32_t>(fit + 1), std::vector<uint8_t>(1000, 0));
+    EXPECT_FALSE(DecodeAlarmPayload(over, list, &error));
+    EXPECT_EQ(error, "The alarm list declares 24 alarms in 1000 bytes");
+}
+
+// The same reply decoded in a child process whose address space is the test's own plus
+// 256 MiB: the inflated 64 MiB fit, a record per 43 bytes (about 800 MiB) would not.
+TEST(AlarmPayload, AnImpossibleCountStaysWithinAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit does not hold under the address sanitizer";
+#endif
+    TMemStream s = ImpossibleCount();
+    long pages = 0;
+    {
+        std::ifstream statm("/proc/self/statm");
+        statm >> pages;
+    }
+    ASSERT_GT(pages, 0);
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                         (rlim_t{256} << 20);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit lim{limit, limit};
+        if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(10);
+        int code = 0;
+        try {
+            std::vector<std::unique_ptr<TAlarmRec1>> list;
+            std::string error;
+            code = DecodeAlarmPayload(s, list, &error) ? 1 : 0;
+        } catch (const std::bad_alloc&) {
+            code = 2;
+        }
+        _exit(code);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: decoded, 2: out of memory, 10: no limit";
+}
+
 // --- read marks ----------------------------------------------------------------------
 
 TEST(ReadMarks, ParseTable) {
@@ -311,6 +374,58 @@ TEST_F(AlarmStoreFixture, FailedSyncKeepsTheMarks) {
     EXPECT_TRUE(db.fList.empty());
     EXPECT_FALSE(db.SaveMR(dir));
     EXPECT_EQ(ReadMarksFile(), "1\t5\r\n");
+}
+
+// A sync that brings no list keeps the last one, its read marks and its badge count, and
+// says why; the next list that comes replaces it and clears the reason.
+TEST_F(AlarmStoreFixture, ASyncWithoutAListKeepsTheLastOne) {
+    TMemStream one;
+    PutRecord(one, Alarm(9, 10, 0, 1, "S"));
+    std::vector<uint8_t> cut = one.Bytes();
+    cut.resize(cut.size() - 5);
+    TMemStream notZlib;
+    WriteInt32(notZlib, 0);
+    WriteInt32(notZlib, 1);
+    notZlib.Write("not zlib at all");
+    const struct {
+        const char* name;
+        std::optional<TMemStream> reply;
+        std::string error;
+    } cases[] = {
+        {"no reply", std::nullopt, "No reply from the server"},
+        {"inflate error", notZlib, "The alarm list does not inflate"},
+        {"cut list", AlarmPayload(1, cut), "The alarm list is cut short at alarm 1 of 1"},
+        {"more records than bytes", AlarmPayload(2, one.Bytes()),
+         "The alarm list declares 2 alarms in 82 bytes"},
+        {"impossible count", AlarmPayload(0x7FFFFFFF, std::vector<uint8_t>(4096, 0)),
+         "The alarm list declares 2147483647 alarms in 4096 bytes"},
+        {"shorter than its header", TMemStream(std::vector<uint8_t>{0, 0, 0, 0, 1}),
+         "The alarm list reply is too short"},
+    };
+    const auto a = Alarm(1, 100, 0, 1, "A");
+    const auto b = Alarm(2, 100, 0, 1, "B");
+    WriteMarks("1\t" + std::to_string(a.GetCS()) + "\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAlarmDB db;
+        TMemStream good = AlarmPayload({a, b});
+        ASSERT_TRUE(db.Apply(&good, dir));
+        ASSERT_EQ(db.UnreadCount(), 1);
+        std::optional<TMemStream> reply = c.reply;
+        if (reply) reply->SetPosition(0);
+        EXPECT_FALSE(db.Apply(reply ? &*reply : nullptr, dir));
+        EXPECT_TRUE(db.fbValid);
+        ASSERT_EQ(db.fList.size(), 2u);
+        EXPECT_EQ(db.fList[1]->fID, 2);
+        EXPECT_EQ(db.UnreadCount(), 1);
+        EXPECT_EQ(db.fError, c.error);
+        EXPECT_TRUE(db.SaveMR(dir));  // the kept list's marks can still be saved
+        TMemStream next = AlarmPayload({b});
+        EXPECT_TRUE(db.Apply(&next, dir));
+        EXPECT_EQ(db.fList.size(), 1u);
+        EXPECT_TRUE(db.fError.empty());
+        WriteMarks("1\t" + std::to_string(a.GetCS()) + "\r\n");
+    }
 }
 
 TEST_F(AlarmStoreFixture, EmptyListWritesAnEmptyFile) {

@@ -71,14 +71,20 @@ TEST_F(AlarmSyncTest, RegionsMarksAndReadAgain) {
     EXPECT_EQ(third.fList[1]->fiReaded, 1);
 }
 
-TEST_F(AlarmSyncTest, NoReplyLeavesAnInvalidEmptyStore) {
+TEST_F(AlarmSyncTest, NoReplyKeepsTheLastList) {
     TAlarmDB db;
-    db.Sync({1}, dir);
+    EXPECT_TRUE(db.Sync({1}, dir));
     ASSERT_EQ(db.fList.size(), 1u);
     server.Stop();
-    db.Sync({1}, dir);
-    EXPECT_FALSE(db.fbValid);
-    EXPECT_TRUE(db.fList.empty());
+    EXPECT_FALSE(db.Sync({1}, dir));
+    EXPECT_TRUE(db.fbValid);
+    ASSERT_EQ(db.fList.size(), 1u);
+    EXPECT_EQ(db.fList[0]->fID, 10);
+    EXPECT_EQ(db.fError, "No reply from the server");
+    TAlarmDB fresh;  // nothing received yet: nothing to keep
+    EXPECT_FALSE(fresh.Sync({1}, dir));
+    EXPECT_FALSE(fresh.fbValid);
+    EXPECT_TRUE(fresh.fList.empty());
 }
 
 }  // namespace

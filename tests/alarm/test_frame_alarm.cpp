@@ -2,11 +2,13 @@
 // badge, refresh, comments, photos and documents.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -17,14 +19,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "AlarmBadge.h"
+#include "AlarmBytes.h"
 #include "AlarmComment.h"
-#include "AlarmItemWidget.h"
+#include "AlarmDelegate.h"
+#include "AlarmListModel.h"
 #include "Frame.h"
 #include "FrameAlarm.h"
 #include "Globals.h"
@@ -118,17 +123,24 @@ protected:
     T* Find(const char* name) const {
         return frame->findChild<T*>(QLatin1String(name));
     }
-    QListWidget* List() const { return Find<QListWidget>("lbAlarm"); }
+    QListView* List() const { return Find<QListView>("lbAlarm"); }
+    int Rows() const { return List()->model()->rowCount(); }
     QWidget* Page() const { return Find<QTabWidget>("TabControl1")->currentWidget(); }
+    // The texts of a row: caption, detail, detail 1 to 4, then the comment count.
     QString ItemText(int row, int label) const {
-        auto* w = qobject_cast<TAlarmItemWidget*>(List()->itemWidget(List()->item(row)));
-        return w ? w->Text(label) : QString();
+        const QModelIndex i = List()->model()->index(row, 0);
+        if (label == 6) {
+            const int n = i.data(TAlarmListModel::CommentsRole).toInt();
+            return n > 0 ? QString::number(n) : QString();
+        }
+        return i.data(TAlarmListModel::TextRole + label).toString();
     }
     void Open(int row) {
-        QListWidget* l = List();
-        const QRect r = l->visualItemRect(l->item(row));
+        QListView* l = List();
+        const QRect r = l->visualRect(l->model()->index(row, 0));
         QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
     }
+    QLabel* SyncError() const { return Find<QLabel>("lbSyncError"); }
     void Click(const char* name) { Find<QToolButton>(name)->click(); }
     // The server reads requests and never answers them (until it stops).
     void Stall() {
@@ -158,7 +170,7 @@ protected:
 };
 
 TEST_F(FrameAlarmTest, InitListsTheAlarmsAndCountsUnread) {
-    ASSERT_EQ(List()->count(), 3);
+    ASSERT_EQ(Rows(), 3);
     EXPECT_EQ(ItemText(0, 0), "Tank high");
     EXPECT_EQ(ItemText(0, 1), "Area 1");
     EXPECT_EQ(ItemText(0, 2), "LEVEL 3, ST1");
@@ -167,9 +179,7 @@ TEST_F(FrameAlarmTest, InitListsTheAlarmsAndCountsUnread) {
     EXPECT_EQ(ItemText(0, 5), "");
     EXPECT_EQ(ItemText(0, 6), "2");                  // comments
     EXPECT_EQ(ItemText(1, 5), "24/03/05 06:08:48");  // recovered
-    EXPECT_EQ(ItemText(1, 4), "<b>Info 2</b>");
-    EXPECT_EQ(List()->itemWidget(List()->item(1))->findChild<QLabel*>("detail3")->textFormat(),
-              Qt::PlainText);
+    EXPECT_EQ(ItemText(1, 4), "<b>Info 2</b>");      // drawn as text, never markup
     EXPECT_EQ(frame->BadgeCount(), 3);
     EXPECT_TRUE(button->isEnabled());
     auto* badge = button->findChild<TAlarmBadge*>(QStringLiteral("AlarmBadge"));
@@ -197,7 +207,7 @@ TEST_F(FrameAlarmTest, FiltersTable) {
         Find<QCheckBox>("ckUnAck")->setChecked(c.unread);
         Find<QLineEdit>("edtFilter")->setText(c.text);
         QStringList shown;
-        for (int i = 0; i < List()->count(); ++i) shown << ItemText(i, 0);
+        for (int i = 0; i < Rows(); ++i) shown << ItemText(i, 0);
         EXPECT_EQ(shown, c.captions) << c.text.toStdString();
     }
 }
@@ -269,24 +279,24 @@ TEST_F(FrameAlarmTest, ALoadDuringASyncRunsAfterItAndTheButtonComesBack) {
     const auto before = lists();
     frame->Init(button.get(), {});
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_EQ(List()->count(), 0);
+    EXPECT_EQ(Rows(), 0);
     frame->Load("LIST.KRVALARM");
     QTRY_VERIFY_WITH_TIMEOUT(!frame->Syncing(), 10000);
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(lists(), before + 2);
-    EXPECT_EQ(List()->count(), 3);
+    EXPECT_EQ(Rows(), 3);
 }
 
 TEST_F(FrameAlarmTest, MarkAllReadsHiddenAlarmsToo) {
     Find<QCheckBox>("ckActive")->setChecked(true);
-    ASSERT_EQ(List()->count(), 2);
+    ASSERT_EQ(Rows(), 2);
     Click("SpeedButton1");
     EXPECT_EQ(frame->BadgeCount(), 0);
     EXPECT_TRUE(Find<QWidget>("Panel4")->isHidden());
     EXPECT_EQ(ParseReadMarks(MarksFile()).size(), 3u);
     Find<QCheckBox>("ckActive")->setChecked(false);
     Find<QCheckBox>("ckUnAck")->setChecked(true);
-    EXPECT_EQ(List()->count(), 0);
+    EXPECT_EQ(Rows(), 0);
 }
 
 // The run the viewer sees: a region notification turns the badge into a dot, and a
@@ -307,17 +317,198 @@ TEST_F(FrameAlarmTest, NotificationDotThenRefreshBringsTheNewAlarm) {
     auto* badge = button->findChild<TAlarmBadge*>(QStringLiteral("AlarmBadge"));
     EXPECT_EQ(badge->Count(), -99);
     EXPECT_EQ(badge->BadgeRect().width(), badge->BadgeRect().height());  // a dot
-    EXPECT_EQ(List()->count(), 3);
+    EXPECT_EQ(Rows(), 3);
 
     Click("btnRefresh");
     auto* status = Find<QLabel>("lbRefresh");
     ASSERT_TRUE(WaitList());
-    ASSERT_EQ(List()->count(), 4);
+    ASSERT_EQ(Rows(), 4);
     EXPECT_EQ(ItemText(3, 0), "New");
     EXPECT_EQ(frame->BadgeCount(), 4);
     EXPECT_EQ(status->text(), "Refresh Success");
     EXPECT_TRUE(status->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!status->isVisible(), 3000);
+}
+
+// A list reply made of a count and the bytes that go into its zlib stream.
+std::vector<uint8_t> ListReply(int32_t n, const std::vector<uint8_t>& records, bool compress) {
+    test::TFrameWriter w = test::ReplyHeader("KR00", 0);
+    w.I32(n);
+    if (compress) {
+        const auto z = Deflate(records);
+        w.Bytes(std::span<const uint8_t>(z));
+    } else {
+        w.Bytes(std::span<const uint8_t>(records));
+    }
+    return w.Finish();
+}
+
+// A sync that brings no list keeps the rows and the badge and says why until one does;
+// "Refresh Success" only for a list that came.
+TEST_F(FrameAlarmTest, ASyncWithoutAListKeepsTheLastOneAndSaysWhy) {
+    TMemStream one;
+    PutRecord(one, Alarm(9, kT, 0, 1, "S"));
+    std::vector<uint8_t> cut = one.Bytes();
+    cut.resize(cut.size() - 5);
+    const struct {
+        const char* name;
+        test::TFaults faults;
+        std::vector<uint8_t> reply;  // a scripted 0x4100 reply when not empty
+        QString message;
+    } cases[] = {
+        {"no reply",
+         [] {
+             test::TFaults f;
+             f.closeWithoutReply = true;
+             return f;
+         }(),
+         {},
+         "No reply from the server"},
+        {"over the reply cap",
+         [] {
+             test::TFaults f;
+             f.lengthOverride = 0x7FFFFFF0;
+             return f;
+         }(),
+         {},
+         "No reply from the server"},
+        {"inflate error",
+         {},
+         ListReply(3, {'n', 'o', 't', ' ', 'z'}, false),
+         "The alarm list does not inflate"},
+        {"cut list", {}, ListReply(1, cut, true), "The alarm list is cut short at alarm 1 of 1"},
+        {"impossible count",
+         {},
+         ListReply(0x7FFFFFFF, std::vector<uint8_t>(65536, 0), true),
+         "The alarm list declares 2147483647 alarms in 65536 bytes"},
+    };
+    auto* status = Find<QLabel>("lbRefresh");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.SetFaults(c.faults);
+        if (!c.reply.empty()) server.SetReply(0x4100, c.reply);
+        Click("btnRefresh");
+        ASSERT_TRUE(WaitList());
+        EXPECT_EQ(Rows(), 3);
+        EXPECT_EQ(ItemText(0, 0), "Tank high");
+        EXPECT_EQ(frame->BadgeCount(), 3);
+        EXPECT_TRUE(SyncError()->isVisible());
+        EXPECT_EQ(SyncError()->text(), c.message);
+        EXPECT_FALSE(status->isVisible()) << status->text().toStdString();
+        // The list answers: an alarm of the kept list opens and is marked read.
+        Open(2);
+        EXPECT_EQ(frame->Shown()->fID, 3);
+        Click("SBHome");
+        frame->Load("LIST.KRVALARM");  // fails again: the message stays
+        ASSERT_TRUE(WaitList());
+        QTest::qWait(700);
+        EXPECT_TRUE(SyncError()->isVisible());
+        EXPECT_EQ(frame->BadgeCount(), 2);
+        // A notification's dot outlives a sync that brought nothing.
+        frame->SetAlarmDirty();
+        Click("btnRefresh");
+        ASSERT_TRUE(WaitList());
+        EXPECT_EQ(frame->BadgeCount(), -99);
+
+        server.SetFaults({});
+        server.ClearScripts();
+        Click("btnRefresh");
+        ASSERT_TRUE(WaitList());
+        EXPECT_FALSE(SyncError()->isVisible());
+        EXPECT_EQ(status->text(), "Refresh Success");
+        EXPECT_TRUE(status->isVisible());
+        EXPECT_EQ(frame->BadgeCount(), 2);  // alarm 3 stays read
+        std::filesystem::remove(TAlarmDB::MarkFile(frame->AlarmDir()));
+        frame->Load("LIST.KRVALARM");
+        ASSERT_TRUE(WaitList());
+        ASSERT_EQ(frame->BadgeCount(), 3);
+    }
+}
+
+// A comment list that is refused or cut short says so on the comment tab.
+TEST_F(FrameAlarmTest, ACommentListThatCannotBeLoadedSaysSo) {
+    auto* error = Find<QLabel>("lbCommentError");
+    Find<QTabWidget>("ksTabControl1")->setCurrentIndex(1);
+    std::vector<uint8_t> huge = test::StatusFrame("KR00", 0);
+    huge[0] = 0xF0, huge[1] = 0xFF, huge[2] = 0xFF, huge[3] = 0x7F;  // announced, never sent
+    server.SetReply(0x4200, huge);
+    Open(0);
+    ASSERT_TRUE(WaitComments());
+    Find<QTabWidget>("ksTabControl1")->setCurrentIndex(1);
+    EXPECT_TRUE(frame->Comments().empty());
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), "コメントを読み込めませんでした");
+
+    // Two comments announced, one sent: the one shows, and that the rest is missing.
+    test::TFrameWriter w = test::ReplyHeader("KR00", 0);
+    w.I32(2);
+    w.I32(1);
+    w.I64(kT);
+    w.I32(0);
+    w.ShortText("ann");
+    w.ShortText("checked");
+    server.SetReply(0x4200, w.Finish());
+    Click("SBHome");
+    Open(0);
+    ASSERT_TRUE(WaitComments());
+    Find<QTabWidget>("ksTabControl1")->setCurrentIndex(1);
+    ASSERT_EQ(frame->Comments().size(), 1u);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(error->text().startsWith("コメントの一部を読み込めませんでした"));
+
+    server.ClearScripts();
+    Click("SBHome");
+    Open(0);
+    ASSERT_TRUE(WaitComments());
+    EXPECT_EQ(frame->Comments().size(), 2u);
+    EXPECT_FALSE(error->isVisible());
+}
+
+// What the list draws: texts in black, the recovery time in blue, the unread mark only on
+// unread rows. Read from the rendered pixels, not from a palette.
+TEST_F(FrameAlarmTest, TheRowsDrawTheRecoveryTimeInBlue) {
+    Open(0);  // row 0 read
+    Click("SBHome");
+    QApplication::processEvents();
+    const QImage shot = List()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_EQ(shot.devicePixelRatio(), 1.0);
+    struct TInk {
+        int blue = 0, dark = 0;
+    };
+    auto ink = [&](int row, int x0, int x1, int y0, int y1) {
+        const QRect r = List()->visualRect(List()->model()->index(row, 0));
+        TInk n;
+        for (int y = r.top() + y0; y < r.top() + y1; ++y) {
+            for (int x = r.left() + x0; x < std::min(r.left() + x1, shot.width()); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.blue() - std::max(c.red(), c.green()) > 100) ++n.blue;
+                if (std::max({c.red(), c.green(), c.blue()}) < 110) ++n.dark;
+            }
+        }
+        return n;
+    };
+    const int w = List()->viewport()->width();
+    const TInk recovery = ink(1, w / 2, w, 40, 58);  // row 1 has recovered
+    EXPECT_GT(recovery.blue, 20);
+    EXPECT_EQ(recovery.dark, 0);
+    const TInk occurred = ink(1, w / 2, w, 8, 26);
+    EXPECT_GT(occurred.dark, 20);
+    EXPECT_EQ(occurred.blue, 0);
+    EXPECT_EQ(ink(0, w / 2, w, 40, 58).blue, 0);  // still active: no recovery time
+    // The unread mark: on row 1, not on the read row 0.
+    int marked1 = 0, marked0 = 0;
+    for (int row : {0, 1}) {
+        const QRect r = List()->visualRect(List()->model()->index(row, 0));
+        const QColor back = shot.pixelColor(r.left() + 2, r.top() + 2);  // row 0 is selected
+        int n = 0;
+        for (int y = r.top() + 8; y < r.top() + 25; ++y)
+            for (int x = r.left() + 8; x < r.left() + 20; ++x)
+                if (shot.pixelColor(x, y) != back) ++n;
+        (row == 0 ? marked0 : marked1) = n;
+    }
+    EXPECT_EQ(marked0, 0);
+    EXPECT_GT(marked1, 10);
 }
 
 TEST_F(FrameAlarmTest, PullingTheListDownRefreshesIt) {

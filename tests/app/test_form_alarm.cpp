@@ -1,6 +1,6 @@
 // The alarm screen inside the main form: set up at login, its badge on sbAlarm, the alarm
 // button's list and the related-screen jump.
-#include <QListWidget>
+#include <QListView>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
@@ -61,9 +61,9 @@ TEST_F(FormAlarm, NotificationDotAlarmButtonAndJump) {
     EXPECT_EQ(alarms->Store()->fList.size(), 2u);
     EXPECT_EQ(alarms->BadgeCount(), 2);
 
-    auto* list = alarms->findChild<QListWidget*>(QStringLiteral("lbAlarm"));
+    auto* list = alarms->findChild<QListView*>(QStringLiteral("lbAlarm"));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(0)).center());
+                      list->visualRect(list->model()->index(0, 0)).center());
     EXPECT_EQ(alarms->BadgeCount(), 1);
     alarms->findChild<QToolButton*>(QStringLiteral("SbJump"))->click();
     EXPECT_EQ(shown.back(), "SUB.KRVE=sub screen");

@@ -13,24 +13,28 @@ std::string TAlarmDB::MarkFile(const std::string& folder) {
     return ReadMarkPath(folder, gServer.Get(), gProject.Get());
 }
 
-void TAlarmDB::Sync(const std::vector<int32_t>& regions, const std::string& folder) {
-    fbValid = false;
-    Clear();
+bool TAlarmDB::Sync(const std::vector<int32_t>& regions, const std::string& folder) {
     std::unique_ptr<TMemStream> reply;
     {
         TKRVComm comm;
         reply = comm.DoDownloadAlarm(regions);
     }
-    Apply(reply.get(), folder);
+    return Apply(reply.get(), folder);
 }
 
-void TAlarmDB::Apply(TMemStream* reply, const std::string& folder) {
-    fbValid = false;
-    Clear();
-    if (!reply) return;
-    const TReadMarks marks = LoadReadMarks(MarkFile(folder));
+bool TAlarmDB::Apply(TMemStream* reply, const std::string& folder) {
+    // A failed exchange is no news about the alarms: the last list stays.
+    if (!reply) {
+        fError = kNoAlarmReply;
+        return false;
+    }
     std::vector<std::unique_ptr<TAlarmRec1>> list;
-    if (!DecodeAlarmPayload(*reply, list)) return;
+    std::string error;
+    if (!DecodeAlarmPayload(*reply, list, &error)) {
+        fError = error;
+        return false;
+    }
+    const TReadMarks marks = LoadReadMarks(MarkFile(folder));
     for (auto& r : list) {
         r->fiReaded = 0;
         const auto it = marks.find(r->fID);
@@ -38,6 +42,8 @@ void TAlarmDB::Apply(TMemStream* reply, const std::string& folder) {
     }
     fList = std::move(list);
     fbValid = true;
+    fError.clear();
+    return true;
 }
 
 bool TAlarmDB::SaveMR(const std::string& folder) const {

@@ -11,6 +11,9 @@
 
 namespace krv {
 
+// fError of a Sync whose request got no reply (none, a time-out, or one over the cap).
+inline constexpr const char* kNoAlarmReply = "No reply from the server";
+
 // The alarm list of the project's regions with the user's read marks applied. Not
 // locked: one thread at a time (the screen builds a new store on a worker and swaps it in).
 class TAlarmDB {
@@ -21,11 +24,11 @@ public:
 
     void Clear() { fList.clear(); }
     // Rebuilds the list from the server (0x4100 for regions) and applies the marks of the
-    // folder's read-mark file. No reply, or a payload that does not decode, leaves the
-    // list empty and fbValid false.
-    void Sync(const std::vector<int32_t>& regions, const std::string& folder);
+    // folder's read-mark file. True when a list was received. No reply, or a payload that
+    // does not decode, keeps the list and fbValid as they were and says why in fError.
+    bool Sync(const std::vector<int32_t>& regions, const std::string& folder);
     // Sync from a reply already received (null: no reply).
-    void Apply(TMemStream* reply, const std::string& folder);
+    bool Apply(TMemStream* reply, const std::string& folder);
     // Rewrites the read-mark file atomically from the records marked read. Refused
     // (false, file untouched) while the store is not valid, so a failed Sync never wipes
     // the marks; false also when the file cannot be written.
@@ -35,7 +38,10 @@ public:
     // Records whose fiReaded is not 1.
     int UnreadCount() const;
 
+    // The list holds what a server sent (its marks may be saved).
     bool fbValid = false;
+    // Why the last Sync received no list; "" after one that did.
+    std::string fError;
     std::vector<std::unique_ptr<TAlarmRec1>> fList;
 };
 

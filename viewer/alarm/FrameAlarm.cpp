@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -21,8 +22,9 @@
 #include <QVBoxLayout>
 
 #include "AlarmBadge.h"
+#include "AlarmDelegate.h"
 #include "AlarmIcons.h"
-#include "AlarmItemWidget.h"
+#include "AlarmListModel.h"
 #include "AlarmTask.h"
 #include "AlarmTexts.h"
 #include "BadgeTabWidget.h"
@@ -124,10 +126,26 @@ void TFrameAlarm::BuildList() {
     lbRefresh->hide();
     TabItem1->layout()->addWidget(lbRefresh);
 
-    lbAlarm = new QListWidget(TabItem1);
+    lbSyncError = new QLabel(TabItem1);
+    lbSyncError->setObjectName(QStringLiteral("lbSyncError"));
+    lbSyncError->setAlignment(Qt::AlignCenter);
+    lbSyncError->setTextFormat(Qt::PlainText);
+    lbSyncError->setStyleSheet(
+        QStringLiteral("QLabel { background: #FFF4CE; color: #8A1F11; padding: 4px; }"));
+    lbSyncError->hide();
+    TabItem1->layout()->addWidget(lbSyncError);
+
+    // A model with a painting delegate: thousands of alarms cost no widget each.
+    fListModel = new TAlarmListModel(this);
+    fListDelegate = new TAlarmDelegate(*fListModel, this);
+    lbAlarm = new QListView(TabItem1);
     lbAlarm->setObjectName(QStringLiteral("lbAlarm"));
+    lbAlarm->setUniformItemSizes(true);
     lbAlarm->setSelectionMode(QAbstractItemView::SingleSelection);
+    lbAlarm->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbAlarm->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    lbAlarm->setModel(fListModel);
+    lbAlarm->setItemDelegate(fListDelegate);
     lbAlarm->viewport()->installEventFilter(this);
     static_cast<QVBoxLayout*>(TabItem1->layout())->addWidget(lbAlarm, 1);
 
@@ -143,8 +161,8 @@ void TFrameAlarm::BuildList() {
     connect(edtFilter, &QLineEdit::textChanged, this, [this] { edtFilterTyping(); });
     connect(ckActive, &QCheckBox::toggled, this, [this] { ckUnAckChange(); });
     connect(ckUnAck, &QCheckBox::toggled, this, [this] { ckUnAckChange(); });
-    connect(lbAlarm, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { lbAlarmClickItem(item); });
+    connect(lbAlarm, &QListView::clicked, this,
+            [this](const QModelIndex& index) { lbAlarmClickItem(index); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SkinFMXButton1, &QToolButton::clicked, this, [this] { SkinFMXButton1Click(); });
     connect(btnRefresh, &QToolButton::clicked, this, [this] { Refresh(); });
@@ -182,6 +200,14 @@ void TFrameAlarm::BuildDetail() {
     ksTableView2->setObjectName(QStringLiteral("ksTableView2"));
     ksTableView2->setSelectionMode(QAbstractItemView::NoSelection);
     static_cast<QVBoxLayout*>(ksTabItem1->layout())->addWidget(ksTableView2, 1);
+
+    lbCommentError = new QLabel(ksTabItem0);
+    lbCommentError->setObjectName(QStringLiteral("lbCommentError"));
+    lbCommentError->setAlignment(Qt::AlignCenter);
+    lbCommentError->setStyleSheet(
+        QStringLiteral("QLabel { background: #FFF4CE; color: #8A1F11; padding: 4px; }"));
+    lbCommentError->hide();
+    ksTabItem0->layout()->addWidget(lbCommentError);
 
     ksTableView3 = new QListWidget(ksTabItem0);
     ksTableView3->setObjectName(QStringLiteral("ksTableView3"));
@@ -252,7 +278,8 @@ void TFrameAlarm::StartSync(std::function<void()> after) {
             try {
                 db->Sync(regions, folder);
             } catch (const std::exception&) {
-                db = std::make_unique<TAlarmDB>();  // no reply
+                db = std::make_unique<TAlarmDB>();
+                db->fError = kNoAlarmReply;
             }
             fSynced = std::move(db);
         },
@@ -265,19 +292,31 @@ void TFrameAlarm::SyncDone(std::unique_ptr<TAlarmDB> db) {
         StartSync([] {});
         return;
     }
-    // The detail and document pages showed records of the old store.
-    if (TabControl1->currentWidget() != TabItem1) {
-        StopPlayer();
-        TabControl1->setCurrentWidget(TabItem1);
+    // Only a new store holds a received list (Sync of a new store keeps none otherwise).
+    fLastSyncOk = db && db->fbValid;
+    if (fLastSyncOk) {
+        // The detail and document pages showed records of the old store.
+        if (TabControl1->currentWidget() != TabItem1) {
+            StopPlayer();
+            TabControl1->setCurrentWidget(TabItem1);
+        }
+        fAlarmRec = nullptr;
+        ++fViewGen;
+        ClearComments();
+        fListModel->Clear();  // its rows point into the old store
+        fAlarm = std::move(db);
+        ShowSyncError({});
+        ShowList();
+    } else {
+        // No news is not an empty list: the last rows and the badge stay, and say why.
+        const std::string why = db && !db->fError.empty() ? db->fError : kNoAlarmReply;
+        ShowSyncError(QString::fromStdString(why));
+        if (fDirtyCleared) fbAlarmDirty = true;  // the notified alarms are still unseen
     }
-    fAlarmRec = nullptr;
-    ++fViewGen;
-    ClearComments();
-    fAlarm = db ? std::move(db) : std::make_unique<TAlarmDB>();
+    fDirtyCleared = false;
     lbAlarm->setEnabled(true);
     SpeedButton1->setEnabled(true);
     btnRefresh->setEnabled(true);
-    ShowList();
     RepaintBadge();
     const auto afters = std::move(fAfterSync);
     fAfterSync.clear();
@@ -285,6 +324,11 @@ void TFrameAlarm::SyncDone(std::unique_ptr<TAlarmDB> db) {
         if (after) after();
     }
     emit listLoaded();
+}
+
+void TFrameAlarm::ShowSyncError(const QString& text) {
+    lbSyncError->setText(text);
+    lbSyncError->setVisible(!text.isEmpty());
 }
 
 // --- the operations ----------------------------------------------------------------------
@@ -323,7 +367,10 @@ void TFrameAlarm::Init(QAbstractButton* button, TFileListCallback callback) {
     fAlarmRec = nullptr;
     ++fViewGen;
     ClearComments();
-    fAlarm = std::make_unique<TAlarmDB>();
+    fListModel->Clear();
+    fAlarm = std::make_unique<TAlarmDB>();  // another login: the last list is not its own
+    fDirtyCleared = false;
+    ShowSyncError({});
     ShowList();
     RepaintBadge();
     StartSync([this] {
@@ -337,6 +384,7 @@ void TFrameAlarm::Load(const std::string& cmd) {
         fDirAlarmRoot = DocumentsDir() + "/KRVViewer/Alarm";
         MakeDirs(fDirAlarmRoot);
     }
+    fDirtyCleared = fDirtyCleared || fbAlarmDirty;
     fbAlarmDirty = false;  // a notification from here on marks the badge again
     StopPlayer();
     TabControl1->setCurrentWidget(TabItem1);
@@ -346,10 +394,15 @@ void TFrameAlarm::Load(const std::string& cmd) {
 
 void TFrameAlarm::Refresh() {
     if (Syncing()) return;
+    fDirtyCleared = fDirtyCleared || fbAlarmDirty;
     fbAlarmDirty = false;
     lbRefresh->setText(QStringLiteral("Loading"));
     lbRefresh->show();
     StartSync([this] {
+        if (!fLastSyncOk) {  // lbSyncError says why
+            lbRefresh->hide();
+            return;
+        }
         lbRefresh->setText(QStringLiteral("Refresh Success"));
         lbRefresh->show();
         QTimer::singleShot(600, lbRefresh, [this] {
@@ -382,52 +435,36 @@ void TFrameAlarm::SaveMarks() {
     }
 }
 
-TAlarmRec1* TFrameAlarm::RecordOf(QListWidgetItem* item) const {
-    if (!item || !fAlarm) return nullptr;
-    const int i = item->data(Qt::UserRole).toInt();
-    if (i < 0 || static_cast<size_t>(i) >= fAlarm->fList.size()) return nullptr;
-    return fAlarm->fList[static_cast<size_t>(i)].get();
+int TFrameAlarm::CurrentRow() const {
+    const QModelIndex i = lbAlarm->currentIndex();
+    return i.isValid() ? i.row() : -1;
 }
 
-TAlarmItemWidget* TFrameAlarm::ItemWidget(QListWidgetItem* item) const {
-    return item ? qobject_cast<TAlarmItemWidget*>(lbAlarm->itemWidget(item)) : nullptr;
+void TFrameAlarm::SelectRow(int row) {
+    lbAlarm->setCurrentIndex(fListModel->index(row));
 }
 
 void TFrameAlarm::ShowList() {
     ClearComments();
-    lbAlarm->setUpdatesEnabled(false);
-    lbAlarm->clear();
-    const std::string filter = edtFilter->text().toStdString();
-    int shown = 0;
-    for (size_t i = 0; i < fAlarm->fList.size(); ++i) {
-        TAlarmRec1& r = *fAlarm->fList[i];
-        r.fIndex = -1;
-        if (!AlarmShown(r, ckActive->isChecked(), ckUnAck->isChecked(), filter)) continue;
-        r.fIndex = shown++;
-        auto* item = new QListWidgetItem(lbAlarm);
-        item->setData(Qt::UserRole, static_cast<int>(i));
-        item->setSizeHint(QSize(0, 60));
-        lbAlarm->setItemWidget(item, new TAlarmItemWidget(r));
-    }
-    lbAlarm->setUpdatesEnabled(true);
+    fListModel->Show(fAlarm.get(), ckActive->isChecked(), ckUnAck->isChecked(),
+                     edtFilter->text().toStdString());
 }
 
 void TFrameAlarm::ShowView() {
-    QListWidgetItem* item = lbAlarm->currentItem();
-    TAlarmRec1* rec = RecordOf(item);
+    const int row = CurrentRow();
+    TAlarmRec1* rec = fListModel->Record(row);
     if (!rec) return;
     fAlarmRec = rec;
     ++fViewGen;
-    if (auto* w = ItemWidget(item)) w->SetRead(true);
     rec->fiReaded = 1;
+    fListModel->RowChanged(row);
     ksTableView2->clear();
-    for (const std::string& row : AlarmDetailRows(*rec)) {
-        auto* line = new QListWidgetItem(QString::fromStdString(row), ksTableView2);
-        line->setSizeHint(QSize(0, 30));
+    for (const std::string& line : AlarmDetailRows(*rec)) {
+        auto* item = new QListWidgetItem(QString::fromStdString(line), ksTableView2);
+        item->setSizeHint(QSize(0, 30));
     }
-    const int row = lbAlarm->row(item);
     SbPrev->setEnabled(row > 0);
-    SbNext->setEnabled(row + 1 < lbAlarm->count());
+    SbNext->setEnabled(row + 1 < fListModel->rowCount());
     SbJump->setEnabled(!rec->fJump.empty());
     SBPdf->setEnabled(!rec->fpdf.empty());
     TabControl1->setCurrentWidget(TabItem2);
@@ -445,9 +482,9 @@ void TFrameAlarm::ckUnAckChange() {
     ShowList();
 }
 
-void TFrameAlarm::lbAlarmClickItem(QListWidgetItem* item) {
-    if (Syncing() || !item || fbPulled) return;
-    lbAlarm->setCurrentItem(item);
+void TFrameAlarm::lbAlarmClickItem(const QModelIndex& index) {
+    if (Syncing() || !index.isValid() || fbPulled) return;
+    SelectRow(index.row());
     ShowView();
 }
 
@@ -472,17 +509,17 @@ void TFrameAlarm::SBHomeClick() {
 }
 
 void TFrameAlarm::SbPrevClick() {
-    const int row = lbAlarm->currentRow();
+    const int row = CurrentRow();
     if (row <= 0) return;
-    lbAlarm->setCurrentRow(row - 1);
+    SelectRow(row - 1);
     ClearComments();
     ShowView();
 }
 
 void TFrameAlarm::SbNextClick() {
-    const int row = lbAlarm->currentRow();
-    if (row < 0 || row + 1 >= lbAlarm->count()) return;
-    lbAlarm->setCurrentRow(row + 1);
+    const int row = CurrentRow();
+    if (row < 0 || row + 1 >= fListModel->rowCount()) return;
+    SelectRow(row + 1);
     ClearComments();
     ShowView();
 }

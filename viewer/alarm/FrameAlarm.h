@@ -20,8 +20,10 @@ class QFileDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QListWidget;
 class QListWidgetItem;
+class QModelIndex;
 class QMediaPlayer;
 class QMenu;
 class QAction;
@@ -37,12 +39,14 @@ namespace krv {
 class TAlarmBadge;
 class TBadgeTabWidget;
 class TAlarmTask;
-class TAlarmItemWidget;
+class TAlarmDelegate;
+class TAlarmListModel;
 
 // The alarm screen: the list with its filters and read marks, the detail page with the
 // comments, the document page, and the unread badge on the main form's alarm button.
-// Every Sync runs on a worker into a new store that is swapped in on this thread; the
-// list waits meanwhile, and the detail page never keeps a record of a replaced store.
+// Every Sync runs on a worker into a new store that is swapped in on this thread when it
+// holds a received list (otherwise the last list stays and the page says why); the list
+// waits meanwhile, and the detail page never keeps a record of a replaced store.
 class TFrameAlarm : public QWidget {
     Q_OBJECT
 public:
@@ -87,7 +91,7 @@ public:
     std::function<void(const QString&)> fMessage;
 
 signals:
-    // A Sync's store was swapped in (also after a failed one).
+    // A Sync ended: its list shown, or the last list kept and the failure shown.
     void listLoaded();
     // A document was fetched and shown (or not: path empty).
     void documentShown(const QString& path);
@@ -114,12 +118,15 @@ private:
     void RunPendingComments();
     void SetCommentBadge(int n);
     void Report(const QString& text);
-    TAlarmRec1* RecordOf(QListWidgetItem* item) const;
-    TAlarmItemWidget* ItemWidget(QListWidgetItem* item) const;
+    // The selected row of lbAlarm (-1: none).
+    int CurrentRow() const;
+    void SelectRow(int row);
+    // Why the last Sync brought no list, on the list page until one does ("" hides it).
+    void ShowSyncError(const QString& text);
 
     void edtFilterTyping();
     void ckUnAckChange();
-    void lbAlarmClickItem(QListWidgetItem* item);
+    void lbAlarmClickItem(const QModelIndex& index);
     void SpeedButton1Click();
     void SkinFMXButton1Click();
     void SBHomeClick();
@@ -149,7 +156,11 @@ private:
     QToolButton* SkinFMXButton1 = nullptr;
     QToolButton* btnRefresh = nullptr;
     QLabel* lbRefresh = nullptr;
-    QListWidget* lbAlarm = nullptr;
+    // Why the last Sync brought no list; hidden after one that did.
+    QLabel* lbSyncError = nullptr;
+    QListView* lbAlarm = nullptr;
+    TAlarmListModel* fListModel = nullptr;
+    TAlarmDelegate* fListDelegate = nullptr;
     QFrame* Panel4 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
     QFrame* Panel1 = nullptr;
@@ -164,6 +175,8 @@ private:
     QWidget* ksTabItem0 = nullptr;
     QListWidget* ksTableView2 = nullptr;
     QListWidget* ksTableView3 = nullptr;
+    // A comment list that could not be loaded says so here.
+    QLabel* lbCommentError = nullptr;
     QFrame* Panel3 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QToolButton* CommentSend = nullptr;  // "コメント送信"
@@ -207,6 +220,10 @@ private:
     // a comment reply for what was shown before is dropped.
     uint64_t fViewGen = 0;
     bool fSyncAgain = false;
+    bool fLastSyncOk = false;  // the last Sync received a list
+    // Load or a refresh cleared a pending notification's dot: it comes back when that
+    // Sync brings no list.
+    bool fDirtyCleared = false;
     std::vector<std::function<void()>> fAfterSync;
     std::unique_ptr<TAlarmDB> fSynced;  // written by the worker before it ends
     std::string fFetched;               // written by the fetch worker before it ends

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -10,7 +12,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "AlarmItemWidget.h"
+#include "AlarmListModel.h"
 #include "AlarmTask.h"
 #include "BadgeTabWidget.h"
 #include "CommentPayload.h"
@@ -54,6 +56,7 @@ void TFrameAlarm::DownloadComments(bool force) {
     SetCommentBadge(fAlarmRec->fiComment);
     ClearComments();
     ShowComments();
+    lbCommentError->hide();
     if (fAlarmRec->fiComment == 0 && !force) return;
     if (fCommentTask->Running()) {
         // The list of an alarm shown before is still on its way: this one follows it.
@@ -81,10 +84,20 @@ void TFrameAlarm::DownloadComments(bool force) {
             fCommentsAgain = false;  // this very list has come
             if (*reply) {
                 std::vector<TCommentEntry> entries;
-                ParseCommentList(**reply, entries);  // a cut list shows what came
+                const bool whole =
+                    ParseCommentList(**reply, entries);  // a cut list shows what came
                 for (const TCommentEntry& e : entries) {
                     flsComment.push_back(TAlarmComment1::FromEntry(e));
                 }
+                if (!whole) {
+                    lbCommentError->setText(QStringLiteral(
+                        "コメントの一部を読み込めませんでした（応答が途中で切れています）"));
+                    lbCommentError->show();
+                }
+            } else {
+                // No reply, or one refused as too large: not an alarm without comments.
+                lbCommentError->setText(QStringLiteral("コメントを読み込めませんでした"));
+                lbCommentError->show();
             }
             ShowComments();
             emit commentsShown();
@@ -114,9 +127,9 @@ void TFrameAlarm::SetUploading(bool on) {
     for (QToolButton* b : {SBHome, SbPrev, SbNext, CommentSend, btnWinPhoto}) b->setEnabled(!on);
     Memo1->setReadOnly(on);
     if (!on && fAlarmRec) {
-        const int row = lbAlarm->currentRow();
+        const int row = CurrentRow();
         SbPrev->setEnabled(row > 0);
-        SbNext->setEnabled(row >= 0 && row + 1 < lbAlarm->count());
+        SbNext->setEnabled(row >= 0 && row + 1 < fListModel->rowCount());
     }
 }
 
@@ -148,8 +161,7 @@ void TFrameAlarm::Upload(std::shared_ptr<TMemStream> payload,
 }
 
 void TFrameAlarm::CommentSendClick() {
-    QListWidgetItem* item = lbAlarm->currentItem();
-    if (!item || !fAlarmRec || fCommentTask->Running()) return;
+    if (CurrentRow() < 0 || !fAlarmRec || fCommentTask->Running()) return;
     const std::string text = TrimCommentText(Memo1->toPlainText().toStdString());
     if (text.empty()) return;
     auto payload = std::make_shared<TMemStream>();
@@ -163,12 +175,10 @@ void TFrameAlarm::CommentSendClick() {
             Report(QStringLiteral("コメントを送信できませんでした"));
             return;
         }
-        if (auto* w = ItemWidget(lbAlarm->currentItem())) {
-            w->SetRead(true);
-            w->SetCommentCount(fAlarmRec->fiComment + 1);
-        }
         Memo1->clear();
+        fAlarmRec->fiReaded = 1;
         ++fAlarmRec->fiComment;
+        fListModel->RowChanged(fAlarmRec->fIndex);
         SetCommentBadge(fAlarmRec->fiComment);
         TAlarmComment1 c = SentComment(aid, dt);
         c.fComment = QString::fromStdString(text);
@@ -179,8 +189,7 @@ void TFrameAlarm::CommentSendClick() {
 }
 
 void TFrameAlarm::UploadPhoto(QImage& bmp) {
-    QListWidgetItem* item = lbAlarm->currentItem();
-    if (!item || !fAlarmRec || bmp.isNull() || fCommentTask->Running()) return;
+    if (CurrentRow() < 0 || !fAlarmRec || bmp.isNull() || fCommentTask->Running()) return;
     const TPhotoSize s = FitLongerSide({bmp.width(), bmp.height()}, kUploadSide);
     if (s.w != bmp.width() || s.h != bmp.height()) {
         bmp = bmp.scaled(s.w, s.h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -203,9 +212,7 @@ void TFrameAlarm::UploadPhoto(QImage& bmp) {
             // The read mark stays as it was: the new count makes the alarm unread at the
             // next Sync.
             ++fAlarmRec->fiComment;
-            if (auto* w = ItemWidget(lbAlarm->currentItem())) {
-                w->SetCommentCount(fAlarmRec->fiComment);
-            }
+            fListModel->RowChanged(fAlarmRec->fIndex);
             TAlarmComment1 c = SentComment(aid, dt);
             c.fbPhoto = true;
             c.fjpg = photo;
