@@ -37,6 +37,7 @@
 #include "ReadMarks.h"
 #include "TestLogin.h"
 #include "TestServer.h"
+#include "VideoPane.h"
 
 namespace krv {
 namespace {
@@ -720,9 +721,14 @@ TEST_F(FrameAlarmTest, DocumentsOpenInThePdfViewOrThePlayer) {
     ASSERT_TRUE(shown.wait(10000));
     EXPECT_TRUE(shown.back().at(0).toString().endsWith("clip.mp4"));
     EXPECT_FALSE(pdf->isVisible());
-    auto* player = Find<QWidget>("fPlayerControl");
+    auto* player = Find<TVideoPane>("fPlayerControl");
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->isVisible());
+    // No video in it: the player's reason is on the pane, not a black area.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return player->Text().startsWith("clip.mp4\n\nThis document cannot be shown: "); },
+        10000))
+        << player->Text().toStdString();
     Click("Button3");
     Click("SbPrev");
     Click("SBPdf");

@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     char runtime[] = "/tmp/krv-apptest-XXXXXX";
     if (::mkdtemp(runtime)) ::setenv("XDG_RUNTIME_DIR", runtime, 1);
+    // As the viewer: the web view shares its GL contexts with the window.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int qtArgc = 1;
     krv::TKRVApplication app(qtArgc, argv);
     std::setlocale(LC_NUMERIC, "C");

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMediaPlayer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -96,6 +97,9 @@ TFrameAlarm::~TFrameAlarm() {
     fFetchTask.reset();
     fCommentTask.reset();
     delete fBadge.data();
+    // The player goes before the pane whose sink it feeds.
+    delete fplayer;
+    fplayer = nullptr;
 }
 
 void TFrameAlarm::BuildList() {

@@ -32,7 +32,6 @@ class QPdfView;
 class QPlainTextEdit;
 class QTabWidget;
 class QToolButton;
-class QVideoWidget;
 
 namespace krv {
 
@@ -41,6 +40,7 @@ class TBadgeTabWidget;
 class TAlarmTask;
 class TAlarmDelegate;
 class TAlarmListModel;
+class TVideoPane;
 
 // The alarm screen: the list with its filters and read marks, the detail page with the
 // comments, the document page, and the unread badge on the main form's alarm button.
@@ -77,6 +77,8 @@ public:
     // A comment list or upload is on its way.
     bool CommentsBusy() const;
     const TAlarmDB* Store() const { return fAlarm.get(); }
+    // The document page's player; made with the first document that is no PDF.
+    QMediaPlayer* DocumentPlayer() const { return fplayer; }
     const TAlarmRec1* Shown() const { return fAlarmRec; }
     // The comment tab's badge number.
     int CommentBadge() const;
@@ -135,6 +137,7 @@ private:
     void SbJumpClick();
     void SBPdfClick();
     void ShowDocumentFile(const std::string& local);
+    void ShowPlayerError(const QString& text);
     void Button3Click();
     void StopPlayer();
     void CommentSendClick();
@@ -190,9 +193,10 @@ private:
 
     QPdfView* fWebBrowser1 = nullptr;  // PDF documents
     QPdfDocument* fPdfDoc = nullptr;
-    QVideoWidget* fPlayerControl = nullptr;
+    TVideoPane* fPlayerControl = nullptr;  // painted frames: no native child window
     QMediaPlayer* fplayer = nullptr;
     QAudioOutput* fAudio = nullptr;
+    QString fPlayerName;  // the file name of the player's document
 
     std::unique_ptr<TAlarmDB> fAlarm;
     TAlarmRec1* fAlarmRec = nullptr;

@@ -1,5 +1,6 @@
 // The alarm screen's document page: a PDF in the PDF view, anything else in the player.
 #include <QAudioOutput>
+#include <QFileInfo>
 #include <QMediaPlayer>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -7,12 +8,13 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoWidget>
+#include <QVideoSink>
 
 #include "AlarmTask.h"
 #include "AlarmTexts.h"
 #include "FrameAlarm.h"
 #include "KRVComm.h"
+#include "VideoPane.h"
 
 namespace krv {
 
@@ -80,24 +82,41 @@ void TFrameAlarm::ShowDocumentFile(const std::string& local) {
         fWebBrowser1->show();
     } else {
         if (!fplayer) {
-            fPlayerControl = new QVideoWidget(TabItem3);
+            fPlayerControl = new TVideoPane(TabItem3);
             fPlayerControl->setObjectName(QStringLiteral("fPlayerControl"));
             TabItem3->layout()->addWidget(fPlayerControl);
             fplayer = new QMediaPlayer(this);
             fplayer->setObjectName(QStringLiteral("fplayer"));
             fAudio = new QAudioOutput(this);
             fplayer->setAudioOutput(fAudio);
-            fplayer->setVideoOutput(fPlayerControl);
+            fplayer->setVideoOutput(fPlayerControl->VideoSink());
+            connect(fplayer, &QMediaPlayer::errorOccurred, this,
+                    [this](QMediaPlayer::Error error, const QString& text) {
+                        if (error != QMediaPlayer::NoError) ShowPlayerError(text);
+                    });
+            connect(fplayer, &QMediaPlayer::mediaStatusChanged, this,
+                    [this](QMediaPlayer::MediaStatus status) {
+                        if (status == QMediaPlayer::InvalidMedia)
+                            ShowPlayerError(fplayer->errorString());
+                    });
         }
         fWebBrowser1->hide();
         fPdfDoc->close();
+        fPlayerName = QFileInfo(file).fileName();
+        fPlayerControl->SetText(fPlayerName);
         fPlayerControl->show();
-        // Errors of the media go unreported: the page just stays empty.
         fplayer->setSource(QUrl::fromLocalFile(file));
         fplayer->play();
     }
     TabControl1->setCurrentWidget(TabItem3);
     emit documentShown(file);
+}
+
+void TFrameAlarm::ShowPlayerError(const QString& text) {
+    if (!fPlayerControl || fplayer->source().isEmpty()) return;  // nothing is being shown
+    const QString why = text.isEmpty() ? QStringLiteral("the player cannot read it") : text;
+    fPlayerControl->SetText(fPlayerName + QStringLiteral("\n\nThis document cannot be shown: ") +
+                            why);
 }
 
 void TFrameAlarm::StopPlayer() {
