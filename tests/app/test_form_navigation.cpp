@@ -10,6 +10,7 @@
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include "KRVChart.h"
 #include "KRVExcel.h"
 #include "KRVPanel.h"
+#include "LargePng.h"
 #include "ScreenWriter.h"
 #include "ViewerIcons.h"
 #include "ViewerMutex.h"
@@ -539,6 +541,47 @@ TEST_F(FormNavigation, APdfThatIsNoPdfShowsTheNotFoundMessage) {
     EXPECT_TRUE(boxes[0].startsWith("PDF not Found >>file:///")) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].endsWith("<<"));
     EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
+}
+
+// Pictures past Qt's own allocation limit are decoded at the screen's size; what is no
+// picture is refused with the name the operator opened it by, not its cached copy's path.
+TEST_F(FormNavigation, LargePicturesAreShownScaledAndANonPictureIsNamedAsOpened) {
+    WriteFile("pics/huge.png", LargeRgbPng(10000, 10000));
+    WriteFile("pics/drawing.png", LargeRgbPng(8000, 6000));
+    WriteFile("pics/none.png", "no picture at all");
+    Login();
+    const struct {
+        const char* cmd;
+        QSize full;
+        const char* error;
+    } cases[] = {
+        {":JPG:pics/huge.png", {10000, 10000}, nullptr},
+        {":JPG:pics/drawing.png", {8000, 6000}, nullptr},
+        {":JPG:pics/none.png", {}, "pics/none.png: the image cannot be read"},
+    };
+    const QScreen* screen = form->screen();
+    const QSize room = (QSizeF(screen->size()) * screen->devicePixelRatio())
+                           .toSize()
+                           .expandedTo(QSize(1920, 1080));
+    for (const auto& c : cases) {
+        form->ImageView()->Clear();
+        form->InternalLoad(c.cmd, false);
+        ASSERT_TRUE(WaitFetch()) << c.cmd;
+        const QStringList boxes = TakeErrorBoxes();
+        const QImage& shown = form->ImageView()->Image();
+        if (c.error) {
+            EXPECT_EQ(boxes, QStringList{c.error}) << c.cmd;
+            EXPECT_TRUE(shown.isNull()) << c.cmd;
+            continue;
+        }
+        EXPECT_TRUE(boxes.isEmpty()) << c.cmd << ": " << boxes.join("|").toStdString();
+        ASSERT_FALSE(shown.isNull()) << c.cmd;
+        EXPECT_EQ(shown.size(), c.full.scaled(room, Qt::KeepAspectRatio)) << c.cmd;
+        EXPECT_EQ(shown.pixelColor(2, shown.height() / 2), QColor(Qt::red)) << c.cmd;
+        EXPECT_EQ(shown.pixelColor(shown.width() - 3, 2), QColor(Qt::blue)) << c.cmd;
+        EXPECT_TRUE(form->ImageView()->isVisible()) << c.cmd;
+    }
+    EXPECT_EQ(DecodeSize(QSize(300, 200), room), QSize(300, 200)) << "a small one stays";
 }
 
 TEST_F(FormNavigation, AWebPageStopsAtItsSemicolonAndComesBackWithoutANewEntry) {

@@ -317,8 +317,11 @@ void TFormKRV::ShowDocument(const std::string& kind, const std::string& path,
             web.Widget()->show();
         }
     } else {
-        if (!ImageViewer1->LoadFile(QString::fromStdString(path)))
-            throw std::runtime_error(path + ": the image cannot be read");
+        const QString why = ImageViewer1->LoadFile(QString::fromStdString(path));
+        // Named as the operator opened it: the cached copy's path means nothing to them.
+        if (!why.isEmpty())
+            throw std::runtime_error((StartsWith(entry, ":JPG:") ? entry.substr(5) : entry) + ": " +
+                                     why.toStdString());
         ImageViewer1->show();
     }
     FileLoaded(this, entry, false);

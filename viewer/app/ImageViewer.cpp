@@ -2,6 +2,7 @@
 
 #include <QImageReader>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
 
 namespace krv {
@@ -13,14 +14,41 @@ double FitScale(int vw, int vh, int iw, int ih) {
 
 TImageViewer::TImageViewer(QWidget* parent) : QWidget(parent) {}
 
-bool TImageViewer::LoadFile(const QString& path) {
+QSize DecodeSize(const QSize& image, const QSize& screen) {
+    if (!image.isValid() || !screen.isValid()) return image;
+    if (image.width() <= screen.width() && image.height() <= screen.height()) return image;
+    return image.scaled(screen, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QString TImageViewer::LoadFile(const QString& path) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    // Nothing larger than the screen can be seen: a drawing of many thousand pixels is
+    // decoded to the screen's size (readers that cannot scale while decoding still hold
+    // the whole picture for a moment, within the budget).
+    QSize screenSize(1920, 1080);
+    if (const QScreen* s = screen()) {
+        screenSize = (QSizeF(s->size()) * s->devicePixelRatio()).toSize().expandedTo(screenSize);
+    }
+    const QSize target = DecodeSize(full, screenSize);
+    if (target != full) reader.setScaledSize(target);
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(kDecodeBudgetMiB);
     QImage image = reader.read();
-    if (image.isNull()) return false;
+    QImageReader::setAllocationLimit(limit);
+    if (image.isNull()) {
+        if (full.isValid() &&
+            qint64(full.width()) * full.height() * 4 > kDecodeBudgetMiB * 1024LL * 1024) {
+            return QStringLiteral("the picture is too large to show (%1 x %2 pixels)")
+                .arg(full.width())
+                .arg(full.height());
+        }
+        return QStringLiteral("the image cannot be read");
+    }
     fImage = std::move(image);
     ImageViewer1Resize();
-    return true;
+    return QString();
 }
 
 void TImageViewer::Clear() {
