@@ -158,12 +158,19 @@ void TFormKRVMV::BuildActions() {
     help->setObjectName(QStringLiteral("HelpMenu"));
     QAction* guide = help->addAction(QStringLiteral("User's &Guide"));
     guide->setObjectName(QStringLiteral("GuideMenu"));
-    connect(guide, &QAction::triggered, this, [] {
-        // A missing document shows nothing.
-        const std::string path =
+    connect(guide, &QAction::triggered, this, [this] {
+        const QString path = QString::fromStdString(
             GuideDocumentPath(QDir::currentPath().toStdString(),
-                              QCoreApplication::applicationDirPath().toStdString());
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+                              QCoreApplication::applicationDirPath().toStdString()));
+        // A missing guide, or no program for PDF files (no xdg-open), opens nothing: say so.
+        QString why;
+        if (!QFileInfo::exists(path)) {
+            why = QStringLiteral("No such file or directory");
+        } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+            why = QStringLiteral("No program that opens PDF files was found.");
+        }
+        if (!why.isEmpty() && fShowError)
+            fShowError(QStringLiteral("Cannot open file \"") + path + QStringLiteral("\". ") + why);
     });
     QAction* about = help->addAction(QStringLiteral("&About..."));
     about->setObjectName(QStringLiteral("AboutMenu"));

@@ -170,6 +170,20 @@ TEST_F(FormDuties, HelpOpensThePdfBesideTheProgram) {
     EXPECT_EQ(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
 }
 
+// No program opens PDF files (no xdg-open on the path): Help names the guide it could not open.
+TEST_F(FormDuties, HelpSaysSoWhenNoProgramOpensPdfFiles) {
+    const QString pdf = QString::fromStdString((dir.Path() / "program" / "KRVViewer.pdf").string());
+    std::ofstream(pdf.toStdString()) << "%PDF";
+    std::filesystem::create_directories(dir.Path() / "empty");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString((dir.Path() / "empty").string()));
+    Make({});
+    Find<QToolButton>("btnHelp")->click();
+    qputenv("PATH", path);
+    EXPECT_EQ(TakeErrorBoxes(), QStringList{"Cannot open file \"" + pdf +
+                                            "\". No program that opens PDF files was found."});
+}
+
 TEST_F(FormDuties, TheKeyboardLiftsTheFocusedEditAndLetsItDownAgain) {
     Make({});
     QTest::qWait(50);

@@ -96,7 +96,11 @@ void TFormKRV::btnHelpClick() {
         ShowError(OpenErrorText(path.toStdString(), ENOENT));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Without a program for PDF files (no xdg-open) the desktop opens nothing: say so.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        ShowError("Cannot open file \"" + path.toStdString() +
+                  "\". No program that opens PDF files was found.");
+    }
 }
 
 void TFormKRV::sbMasterClick() {
