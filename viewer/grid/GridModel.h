@@ -20,19 +20,21 @@ struct TGridTicket {
     int32_t entry = -1;
 };
 
-// What the switch editor opens with.
+// What the switch editor opens with: without a value, neither state is chosen.
 struct TSwitchEdit {
     TGridTicket ticket;
     std::string caption;
-    bool on = false;
+    TSwitchState state = TSwitchState::NoValue;
 };
 
 // What the track-bar editor opens with: the entry's text and the range, set in this order.
+// Without a value the entry is empty and the track bar stands at its minimum.
 struct TTrackEdit {
     TGridTicket ticket;
     std::string caption;
-    std::string count;  // the value text
+    std::string count;  // the value text; empty when the row has no value
     std::string min, max;
+    bool noValue = false;
 };
 
 // The end of an editor's OK.
@@ -81,8 +83,9 @@ public:
     // the user lacks the row's authority.
     std::optional<TSwitchEdit> OpenSwitch(int i) const;
     std::optional<TTrackEdit> OpenTrack(int i) const;
-    // Writes 1.0 (on) or 0.0 (off) to the ticket's row target.
-    TGridWriteResult WriteSwitch(const TGridTicket& ticket, bool on);
+    // Writes 1.0 (on) or 0.0 (off) to the ticket's row target; nothing (Kept) while no
+    // state is chosen.
+    TGridWriteResult WriteSwitch(const TGridTicket& ticket, std::optional<bool> on);
     // Writes the entry's number when it lies within the track's range (both ends included).
     TGridWriteResult WriteTrack(const TGridTicket& ticket, const std::string& count,
                                 const TTrackRange& range);
