@@ -35,7 +35,16 @@ TGridModel::~TGridModel() {
 }
 
 void TGridModel::Load(std::string_view bytes) {
-    LoadFromStrings(SplitGridLines(bytes));
+    std::vector<std::string> lines;
+    try {
+        lines = SplitGridLines(bytes);
+    } catch (const TGridFileError&) {
+        // Nothing of the panel before stays on screen as if it were this one.
+        ++fGeneration;
+        fItems.clear();
+        throw;
+    }
+    LoadFromStrings(lines);
 }
 
 void TGridModel::LoadFromStrings(const std::vector<std::string>& lines) {

@@ -52,7 +52,7 @@ struct TGridWriteResult {
 
 // A list/grid panel without any widget: the entries of its file, their rows, the list
 // items drawn for them, the panel's own server client, the refresh and the editors' writes.
-// Used on the user-interface thread only; never throws out of its operations.
+// Used on the user-interface thread only; only Load throws (a file over its budgets).
 class TGridModel {
 public:
     TGridModel();
@@ -60,7 +60,8 @@ public:
     TGridModel(const TGridModel&) = delete;
     TGridModel& operator=(const TGridModel&) = delete;
 
-    // Reads the panel file's bytes and runs LoadFromStrings.
+    // Reads the panel file's bytes and runs LoadFromStrings. A file over the budgets of
+    // SplitGridLines is refused with TGridFileError, and the list is left empty.
     void Load(std::string_view bytes);
     // Builds entries, rows, expressions and items; subscribes; refreshes before the items
     // exist and again after.
