@@ -22,6 +22,7 @@
 #include "FrameFMXTrend.h"
 #include "FrameGrid.h"
 #include "FrameMenu.h"
+#include "GridLines.h"
 #include "ImageViewer.h"
 #include "IniFile.h"
 #include "KRVChart.h"
@@ -296,6 +297,11 @@ protected:
             WriteServerFile(name, std::string(bytes.begin(), bytes.end()));
         }
         WriteServerFile("PANEL.KRVG", "1\tPumps\t1\tFlow\t=[!FLOW]\n");
+        // Panels over their budgets: not read whole, or refused while read.
+        WriteServerFile("BIG.KRVG", std::string(kMaxGridFileBytes + 1, '\t'));
+        std::string lines;
+        for (size_t i = 0; i <= kMaxGridLines; ++i) lines += "\t\t1\n";
+        WriteServerFile("LINES.KRVG", lines);
         WriteFile("xls/plan.xlsx", "sheet");
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "Open");
     }
@@ -397,6 +403,20 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Cannot open file \"GONE.KRVE\". No such file or directory",
                                  nullptr,
                                  "GONE.KRVE"},
+                      TRouteCase{"APanelOverItsSizeIsNotRead",
+                                 "BIG.KRVG",
+                                 {"BIG.KRVG"},
+                                 "tiEdit",
+                                 "Cannot open file \"BIG.KRVG\". File too large",
+                                 nullptr,
+                                 "BIG.KRVG"},
+                      TRouteCase{"APanelOverItsLinesIsRefused",
+                                 "LINES.KRVG",
+                                 {},
+                                 "tiEdit",
+                                 "LINES.KRVG: The panel file has more than 10000 lines",
+                                 nullptr,
+                                 "LINES.KRVG"},
                       TRouteCase{"AFailingScreenDropsItsEntry",
                                  "BROKEN.KRVE",
                                  {},

@@ -265,7 +265,7 @@ TEST_F(DemoPanel, RowsShowLiveValuesAndTheMixerWrites) {
 
     const auto sw = grid.OpenSwitch(Row("Mixer M1"));
     ASSERT_TRUE(sw.has_value());
-    EXPECT_FALSE(sw->on);
+    EXPECT_EQ(sw->state, TSwitchState::Off);
     EXPECT_EQ(grid.WriteSwitch(sw->ticket, true).outcome, TGridWriteOutcome::Sent);
     ASSERT_EQ(server.Writes().size(), 1u);
     EXPECT_EQ(server.Writes()[0].key, "[!MIXER_1.CMD]");

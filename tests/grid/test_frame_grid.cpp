@@ -14,6 +14,7 @@
 #include <QTest>
 #include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -224,6 +225,125 @@ TEST_F(FrameGridTest, WriteWithoutReplyIsReported) {
     EXPECT_FALSE(editorShown);  // closed before the message
 }
 
+// Rows without a value: the switch editor opens in neither state and the track-bar editor
+// with an empty entry at the minimum; OK writes nothing until the operator chose.
+TEST_F(FrameGridTest, EditorsOfARowWithoutValueWriteOnlyWhatTheOperatorChose) {
+    server.Data().live["[!PUMP]"] = TValue{};
+    server.Data().live["[!SP]"] = TValue{};
+    LoadLive();
+    ASSERT_EQ(Row(2).detail2, "-1");
+    auto* sw = Child<QCheckBox>("sbTest");
+    Click(2, &TGridRowLayout::toggle);
+    ASSERT_TRUE(Shown("Rectangle1"));
+    EXPECT_EQ(sw->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(sw->text(), "---");
+    QTest::mouseClick(Child<QPushButton>("btnOK1"), Qt::LeftButton);
+    EXPECT_TRUE(Shown("Rectangle1"));  // nothing chosen: stays open
+    EXPECT_TRUE(server.Writes().empty());
+    sw->click();  // the first pick is ON, then the switch has two states again
+    EXPECT_EQ(sw->checkState(), Qt::Checked);
+    EXPECT_EQ(sw->text(), "ON");
+    sw->click();
+    EXPECT_EQ(sw->checkState(), Qt::Unchecked);
+    sw->click();
+    EXPECT_EQ(sw->checkState(), Qt::Checked);
+    QTest::mouseClick(Child<QPushButton>("btnOK1"), Qt::LeftButton);
+    EXPECT_FALSE(Shown("Rectangle1"));
+    ASSERT_EQ(server.Writes().size(), 1u);
+    EXPECT_EQ(server.Writes()[0].value, TValue(1.0));
+    // A row with a value opens with two states.
+    server.SetLive("[!PUMP]", int32_t{0});
+    ASSERT_TRUE(Until([&] { return Row(2).detail2 == "0"; }));
+    Click(2, &TGridRowLayout::toggle);
+    EXPECT_EQ(sw->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(sw->isTristate());
+    Child<QPushButton>("SkinFMXButton1")->click();
+
+    server.ClearRecords();
+    Click(3, &TGridRowLayout::bar);
+    ASSERT_TRUE(Shown("Rectangle2"));
+    auto* count = Child<QLineEdit>("edtCount");
+    auto* slider = Child<QSlider>("tbTrackBar1");
+    EXPECT_EQ(count->text(), "");
+    EXPECT_EQ(slider->value(), 0);
+    QTest::mouseClick(Child<QPushButton>("SkinFMXButton2"), Qt::LeftButton);
+    EXPECT_TRUE(Shown("Rectangle2"));
+    QTest::mouseClick(Child<QPushButton>("btnAddCount"), Qt::LeftButton);
+    EXPECT_EQ(count->text(), "");  // plus needs a number to start from
+    QTest::mouseClick(Child<QPushButton>("SkinFMXButton2"), Qt::LeftButton);
+    EXPECT_TRUE(server.Writes().empty());
+    slider->setValue(250);  // moved to a value
+    EXPECT_EQ(count->text(), "25");
+    QTest::mouseClick(Child<QPushButton>("SkinFMXButton2"), Qt::LeftButton);
+    EXPECT_FALSE(Shown("Rectangle2"));
+    ASSERT_EQ(server.Writes().size(), 1u);
+    EXPECT_EQ(server.Writes()[0].key, "[!SP.SET]");
+    EXPECT_EQ(server.Writes()[0].value, TValue(25.0));
+    // Typed in: written as typed.
+    server.ClearRecords();
+    Click(3, &TGridRowLayout::bar);
+    ASSERT_EQ(count->text(), "");
+    count->setText("12.5");
+    QTest::mouseClick(Child<QPushButton>("SkinFMXButton2"), Qt::LeftButton);
+    ASSERT_EQ(server.Writes().size(), 1u);
+    EXPECT_EQ(server.Writes()[0].value, TValue(12.5));
+}
+
+// How many pixels of a part of a rendered row have about this colour.
+int CountColor(const QImage& shot, const QRect& part, QColor want) {
+    int n = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+                    std::abs(c.blue() - want.blue()) <
+                24)
+                ++n;
+        }
+    return n;
+}
+
+// With the server gone every picture of a row says "no value" as its text does: the
+// switch is greyed in neither position, the bars lose their fill and thumb.
+TEST_F(FrameGridTest, RowsWithoutValuesDrawTheNoValuePictures) {
+    LoadLive();
+    const auto shot = [&] { return frame.List()->viewport()->grab().toImage(); };
+    const auto part = [&](int row, QRect TGridRowLayout::*p) {
+        const QRect r = frame.List()->visualRect(frame.List()->model()->index(row, 0));
+        const QRect local = GridRowLayout(r.width()).*p;
+        const qreal dpr = shot().devicePixelRatio();
+        return QRect((local.topLeft() + r.topLeft()) * dpr, local.size() * dpr);
+    };
+    const QColor green(0x2E, 0xAD, 0x4B), blue(0x1E, 0x90, 0xFF);
+    QImage before = shot();
+    EXPECT_GT(CountColor(before, part(2, &TGridRowLayout::toggle), green), 200);  // on
+    EXPECT_GT(CountColor(before, part(3, &TGridRowLayout::bar), blue), 200);
+    EXPECT_GT(CountColor(before, part(4, &TGridRowLayout::bar), blue), 200);
+    EXPECT_GT(CountColor(before, part(4, &TGridRowLayout::bar), QColor(0xC0, 0xC0, 0xC0)), 200);
+
+    server.Stop();
+    ASSERT_TRUE(Until([&] { return Row(1).detail == "---" && Row(3).picture->noValue; }));
+    frame.List()->viewport()->update();
+    QApplication::processEvents();
+    const QImage after = shot();
+    // Only the greyed outline's edges come near the colours of the off switch and the
+    // silver track; the pictures with a value are hundreds of pixels of them.
+    const QRect toggle = part(2, &TGridRowLayout::toggle);
+    EXPECT_EQ(CountColor(after, toggle, green), 0);
+    EXPECT_LT(CountColor(after, toggle, QColor(0xB0, 0xB8, 0xC0)), 40);   // not off either
+    EXPECT_GT(CountColor(after, toggle, QColor(0xE8, 0xEB, 0xEE)), 200);  // greyed
+    for (int row : {3, 4}) {
+        const QRect bar = part(row, &TGridRowLayout::bar);
+        EXPECT_EQ(CountColor(after, bar, blue), 0) << row;
+        EXPECT_LT(CountColor(after, bar, QColor(0xC0, 0xC0, 0xC0)), 40) << row;
+        EXPECT_GT(CountColor(after, bar, QColor(0xE8, 0xEB, 0xEE)), 200) << row;
+    }
+    // The thumb (white, black outline) is gone from the track row: only the row's white
+    // background is left around the greyed track.
+    const QRect bar3 = part(3, &TGridRowLayout::bar);
+    EXPECT_EQ(CountColor(after, bar3, QColor(Qt::black)), 0);
+}
+
 // The ink of a picture: its bounding box and the colour of its darkest pixel.
 struct TInk {
     QRect box;
@@ -305,6 +425,23 @@ TEST(GridListModel, ResetEndsWhenTheLoadThrows) {
     QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
     EXPECT_THROW(list.Reset([] { throw std::runtime_error("no memory"); }), std::runtime_error);
     EXPECT_EQ(reset.count(), 1);
+}
+
+TEST(BarPictureImage, NoValueIsGreyedWithoutFillOrThumb) {
+    const QImage img = RenderBar(*BarGeometry(3, kNoValue, 100, 0));
+    ASSERT_EQ(img.size(), QSize(80, 20));
+    for (int x : {12, 40, 68}) {
+        EXPECT_EQ(img.pixelColor(x, 10), QColor(0xE8, 0xEB, 0xEE)) << x;
+        EXPECT_EQ(img.pixelColor(x, 3).alpha(), 0) << x;  // no thumb above the track
+    }
+    const QImage sw = SwitchPicture(TSwitchState::NoValue);
+    EXPECT_NE(sw, SwitchPicture(TSwitchState::Off));
+    EXPECT_NE(sw, SwitchPicture(TSwitchState::On));
+    // Neither knob: where the off and on knobs sit the track is greyed, not white.
+    EXPECT_EQ(sw.pixelColor(14, 20), QColor(0xE8, 0xEB, 0xEE));
+    EXPECT_EQ(sw.pixelColor(41, 20), QColor(0xE8, 0xEB, 0xEE));
+    EXPECT_EQ(SwitchPicture(TSwitchState::On).pixelColor(41, 20), QColor(Qt::white));
+    EXPECT_EQ(SwitchPicture(TSwitchState::Off).pixelColor(14, 20), QColor(Qt::white));
 }
 
 TEST(BarPictureImage, TrackFillAndThumb) {

@@ -69,16 +69,55 @@ TEST_F(LivePanel, ItemsShowLiveValues) {
     EXPECT_EQ(Item(3).pictureSerial, serial + 1);
 }
 
-TEST_F(LivePanel, RowWithoutValueKeepsItsBarAndShowsTheSwitchOn) {
+// A row without a value shows it in every picture and its editors write nothing until a
+// value is chosen: neither the last state, nor "999999999" clamped to the maximum.
+TEST_F(LivePanel, RowWithoutValueShowsNoValueAndItsEditorsWriteNothing) {
     LoadLive();
-    const TBarGeometry before = *Item(3).picture;
-    server.SetLive({{"[!SP]", std::string("off")}, {"[!PUMP]", TValue{}}});
-    ASSERT_TRUE(RefreshUntil([&] { return Item(3).detail2 == "999999999"; }));
-    EXPECT_EQ(*Item(3).picture, before);
-    ASSERT_TRUE(RefreshUntil([&] { return Item(2).detail2 == "-1"; }));
+    server.SetLive({{"[!SP]", std::string("off")}, {"[!PUMP]", TValue{}}, {"[!LEVEL]", TValue{}}});
+    ASSERT_TRUE(RefreshUntil([&] {
+        return Item(3).detail2 == "999999999" && Item(2).detail2 == "-1" &&
+               Item(4).detail2 == "999999999";
+    }));
+    for (size_t i : {3u, 4u}) {
+        ASSERT_TRUE(Item(i).picture.has_value()) << i;
+        EXPECT_TRUE(Item(i).picture->noValue) << i;
+        EXPECT_FALSE(Item(i).picture->thumb) << i;
+    }
     const auto sw = grid.OpenSwitch(2);
     ASSERT_TRUE(sw.has_value());
-    EXPECT_TRUE(sw->on);
+    EXPECT_EQ(sw->state, TSwitchState::NoValue);
+    EXPECT_EQ(grid.WriteSwitch(sw->ticket, std::nullopt).outcome, TGridWriteOutcome::Kept);
+    const auto tr = grid.OpenTrack(3);
+    ASSERT_TRUE(tr.has_value());
+    EXPECT_TRUE(tr->noValue);
+    EXPECT_EQ(tr->count, "");
+    TTrackRange range;
+    range.SetMin(0);
+    range.SetMax(100);
+    EXPECT_EQ(grid.WriteTrack(tr->ticket, tr->count, range).outcome, TGridWriteOutcome::Kept);
+    EXPECT_TRUE(Writes().empty());
+    // A state or value chosen by the operator is written.
+    EXPECT_EQ(grid.WriteSwitch(sw->ticket, false).outcome, TGridWriteOutcome::Sent);
+    EXPECT_EQ(grid.WriteTrack(tr->ticket, "20", range).outcome, TGridWriteOutcome::Sent);
+    ASSERT_EQ(Writes().size(), 2u);
+    EXPECT_EQ(Writes()[0].value, TValue(0.0));
+    EXPECT_EQ(Writes()[1].value, TValue(20.0));
+    // The value back: the bar shows it again.
+    server.SetLive("[!SP]", 30.0);
+    ASSERT_TRUE(RefreshUntil([&] { return Item(3).detail2 == "30"; }));
+    EXPECT_FALSE(Item(3).picture->noValue);
+    EXPECT_TRUE(Item(3).picture->thumb);
+}
+
+// With the server gone no value is known: the switch and the bars say so, like the texts.
+TEST_F(LivePanel, ServerDownShowsNoValueEverywhere) {
+    LoadLive();
+    server.Stop();
+    ASSERT_TRUE(RefreshUntil([&] { return Item(1).detail == "---"; }));
+    EXPECT_EQ(Item(2).detail2, "-1");
+    EXPECT_TRUE(Item(3).picture->noValue);
+    EXPECT_TRUE(Item(4).picture->noValue);
+    EXPECT_EQ(Item(5).icon, -1);
 }
 
 TEST_F(LivePanel, SwitchWritesOneAndZeroToItsTarget) {
@@ -86,7 +125,7 @@ TEST_F(LivePanel, SwitchWritesOneAndZeroToItsTarget) {
     const auto sw = grid.OpenSwitch(2);
     ASSERT_TRUE(sw.has_value());
     EXPECT_EQ(sw->caption, "Pump");
-    EXPECT_TRUE(sw->on);
+    EXPECT_EQ(sw->state, TSwitchState::On);
     EXPECT_EQ(grid.WriteSwitch(sw->ticket, false).outcome, TGridWriteOutcome::Sent);
     EXPECT_EQ(grid.Entries()[2].row->Dbl(rfValue), 0.0);
     EXPECT_EQ(grid.WriteSwitch(sw->ticket, true).outcome, TGridWriteOutcome::Sent);
@@ -106,7 +145,7 @@ TEST_F(LivePanel, AuthorityGuardsTheEditorAndPicksFieldTwelve) {
     gAuthList = {1, 7};
     const auto sw = grid.OpenSwitch(7);
     ASSERT_TRUE(sw.has_value());
-    EXPECT_FALSE(sw->on);
+    EXPECT_EQ(sw->state, TSwitchState::Off);
     EXPECT_EQ(grid.WriteSwitch(sw->ticket, true).outcome, TGridWriteOutcome::Sent);
     ASSERT_EQ(Writes().size(), 1u);
     EXPECT_EQ(Writes()[0].key, "[!VALVE.AUTH]");
@@ -122,6 +161,7 @@ TEST_F(LivePanel, EditorsOpenOnlyOnTheirRows) {
     ASSERT_TRUE(tr.has_value());
     EXPECT_EQ(tr->caption, "Setpoint");
     EXPECT_EQ(tr->count, "50");
+    EXPECT_FALSE(tr->noValue);
     EXPECT_EQ(tr->min, "0");
     EXPECT_EQ(tr->max, "100");
 }

@@ -49,8 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         BarCase{"FarAboveMaximum", 3, 1e300, 100, 0, TBarGeometry{80, true, 80}},
         BarCase{"InfiniteValue", 3, kInf, 100, 0, TBarGeometry{80, true, 80}},
         BarCase{"BelowMinimum", 3, -1e300, 100, 0, TBarGeometry{8, true, -8}},
-        BarCase{"NoValueKeepsThePicture", 3, kNoValue, 100, 0, std::nullopt},
-        BarCase{"NaNKeepsThePicture", 3, kNaN, 100, 0, std::nullopt},
+        // No value: the greyed track alone, whatever the range.
+        BarCase{"NoValue", 3, kNoValue, 100, 0, TBarGeometry{8, false, 0, true}},
+        BarCase{"NoValueProgress", 4, kNoValue, 100, 0, TBarGeometry{8, false, 0, true}},
+        BarCase{"NoValueEmptyRange", 3, kNoValue, 10, 10, TBarGeometry{8, false, 0, true}},
+        BarCase{"NaN", 3, kNaN, 100, 0, TBarGeometry{8, false, 0, true}},
         BarCase{"NaNMaximum", 3, 5, kNaN, 0, std::nullopt},
         BarCase{"EmptyRange", 3, 5, 10, 10, std::nullopt},
         BarCase{"NegativeRange", 4, 5, 0, 10, std::nullopt},

@@ -21,6 +21,7 @@
 #include "FormKRV.h"
 #include "FrameAlarm.h"
 #include "FrameMenu.h"
+#include "GridLines.h"
 #include "ImageViewer.h"
 #include "ItemSplit.h"
 #include "KRVComm.h"
@@ -35,6 +36,12 @@ namespace krv {
 namespace {
 
 constexpr size_t kMaxDocumentBytes = size_t{256} << 20;
+
+// What a document of this kind may take: a panel file has a budget of its own, so a
+// hostile one never reaches memory whole.
+size_t DocumentBudget(const std::string& ext) {
+    return ext == ".KRVG" ? kMaxGridFileBytes : kMaxDocumentBytes;
+}
 
 bool StartsWith(const std::string& s, const char* prefix) {
     return s.rfind(prefix, 0) == 0;
@@ -252,7 +259,7 @@ void TFormKRV::ShowProjectFile(const std::string& cmd, const TRenameMap& renames
         int err = 0;
         if (path.empty()) {
             err = EACCES;  // it would leave the project folder
-        } else if (ReadFileBytes(path, text, kMaxDocumentBytes) != TReadStatus::rsOk) {
+        } else if (ReadFileBytes(path, text, DocumentBudget(ext)) != TReadStatus::rsOk) {
             err = errno;
         }
         // The name stays in the history: the file may come with the next project update.

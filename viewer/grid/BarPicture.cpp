@@ -10,8 +10,13 @@ namespace krv {
 std::optional<TBarGeometry> BarGeometry(int type, double v, double max, double min) {
     if (max == kNoValue) max = 100;
     if (min == kNoValue) min = 0;
+    if (v == kNoValue || std::isnan(v)) {
+        TBarGeometry none;
+        none.noValue = true;
+        return none;
+    }
     const double range = max - min;
-    if (v == kNoValue || std::isnan(v) || !(range > 0)) return std::nullopt;
+    if (!(range > 0)) return std::nullopt;
     const double x = (v - min) * 64 / range;  // may be infinite: clamped below
     if (std::isnan(x)) return std::nullopt;
     TBarGeometry g;

@@ -107,12 +107,16 @@ void TFrameGrid::BuildSwitchEditor() {
     lblLink = Label(Rectangle1, "lblLink");
     sbTest = new QCheckBox(Rectangle1);
     sbTest->setObjectName(QStringLiteral("sbTest"));
-    // The switch says which state it is in.
-    const auto stateText = [this](bool on) {
-        sbTest->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    // The switch says which state it is in. A row without a value opens it in the third,
+    // "---" state; the first pick leaves that state for good.
+    const auto stateText = [this](int state) {
+        if (state != Qt::PartiallyChecked) sbTest->setTristate(false);
+        sbTest->setText(state == Qt::PartiallyChecked ? QStringLiteral("---")
+                        : state == Qt::Checked        ? QStringLiteral("ON")
+                                                      : QStringLiteral("OFF"));
     };
-    stateText(false);
-    connect(sbTest, &QCheckBox::toggled, this, stateText);
+    stateText(Qt::Unchecked);
+    connect(sbTest, &QCheckBox::stateChanged, this, stateText);
     auto* buttons = new QHBoxLayout;
     btnOK1 = Button(Rectangle1, "btnOK1", QStringLiteral("OK"));
     SkinFMXButton1 = Button(Rectangle1, "SkinFMXButton1", QStringLiteral("Cancel"));
@@ -258,7 +262,12 @@ void TFrameGrid::ShowSwitch(int row) {
     fSwitchTicket = e->ticket;
     CentreEditor(Rectangle1);
     lblLink->setText(QString::fromStdString(e->caption));
-    sbTest->setChecked(e->on);
+    if (e->state == TSwitchState::NoValue) {
+        sbTest->setTristate(true);
+        sbTest->setCheckState(Qt::PartiallyChecked);
+    } else {
+        sbTest->setCheckState(e->state == TSwitchState::On ? Qt::Checked : Qt::Unchecked);
+    }
     Rectangle1->show();
     Rectangle1->raise();
 }
@@ -274,6 +283,13 @@ void TFrameGrid::ShowTrackBar(int row) {
     edtCount->setText(QString::fromStdString(e->count));
     SetTrack([&] { fTrack.SetMin(NumberOrNoValue(e->min)); });
     SetTrack([&] { fTrack.SetMax(NumberOrNoValue(e->max)); });
+    if (e->noValue) {
+        // At the minimum with an empty entry: OK writes nothing until a value is entered
+        // or moved to.
+        SetTrack([&] { fTrack.SetPosition(fTrack.Min()); });
+        edtCount->clear();
+        return;
+    }
     SetTrack([&] { fTrack.SetPosition(NumberOrNoValue(e->count)); });
 }
 
@@ -314,7 +330,9 @@ void TFrameGrid::StepCountBy(int dir) {
 }
 
 void TFrameGrid::btnOK1Click() {
-    Finish(Rectangle1, fGrid.WriteSwitch(fSwitchTicket, sbTest->isChecked()));
+    std::optional<bool> on;
+    if (sbTest->checkState() != Qt::PartiallyChecked) on = sbTest->isChecked();
+    Finish(Rectangle1, fGrid.WriteSwitch(fSwitchTicket, on));
 }
 
 void TFrameGrid::SkinFMXButton2Click() {

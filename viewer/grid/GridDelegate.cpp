@@ -42,7 +42,7 @@ void TGridDelegate::PaintHeader(QPainter& p, const QRect& r, const TGridItem& it
     p.setFont(f);
     p.setPen(Qt::black);
     p.drawText(HeaderCaptionRect(r.width()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QString::fromStdString(it.caption));
+               QString::fromStdString(it.caption).left(256));
 }
 
 void TGridDelegate::PaintRow(QPainter& p, const QRect& r, int row, const TGridItem& it) const {
@@ -60,7 +60,7 @@ void TGridDelegate::PaintRow(QPainter& p, const QRect& r, int row, const TGridIt
     }
     switch (it.kind) {
         case TGridKind::Item2:
-            DrawFitted(p, l.toggle, SwitchPicture(it.detail2 != "0"));
+            DrawFitted(p, l.toggle, SwitchPicture(SwitchStateOf(it.detail2)));
             break;
         case TGridKind::Item3:
         case TGridKind::Item4:

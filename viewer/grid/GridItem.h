@@ -13,6 +13,13 @@ namespace krv {
 // The kind of a list item; rows of types 2, 3 and 4 get items 2, 3 and 4.
 enum class TGridKind : uint8_t { Header, Default, Item2, Item3, Item4 };
 
+// What a switch row shows: detail 2 "0" off, "-1" no value, anything else on.
+enum class TSwitchState : uint8_t { Off, On, NoValue };
+inline TSwitchState SwitchStateOf(const std::string& detail2) {
+    if (detail2 == "-1") return TSwitchState::NoValue;
+    return detail2 == "0" ? TSwitchState::Off : TSwitchState::On;
+}
+
 // One item of the panel's list: what is drawn for an entry. It outlives its entry (the
 // items stay on screen after Clear until the next load), so it keeps what drawing needs.
 struct TGridItem {

@@ -3,9 +3,15 @@
 namespace krv {
 
 std::vector<std::string> SplitGridLines(std::string_view text) {
+    if (text.size() > kMaxGridFileBytes)
+        throw TGridFileError("The panel file is larger than " +
+                             std::to_string(kMaxGridFileBytes >> 20) + " MiB");
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::vector<std::string> lines;
     while (!text.empty()) {
+        if (lines.size() == kMaxGridLines)
+            throw TGridFileError("The panel file has more than " + std::to_string(kMaxGridLines) +
+                                 " lines");
         const size_t lf = text.find('\n');
         std::string_view line = text.substr(0, lf);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -21,6 +27,7 @@ std::vector<std::string> SplitGridFields(std::string_view line) {
     if (line.empty()) return fields;
     size_t i = 0;
     for (;;) {
+        if (fields.size() == kGridFieldCount) break;
         std::string field;
         if (i < line.size() && line[i] == '"') {
             ++i;

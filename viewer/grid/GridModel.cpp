@@ -35,7 +35,16 @@ TGridModel::~TGridModel() {
 }
 
 void TGridModel::Load(std::string_view bytes) {
-    LoadFromStrings(SplitGridLines(bytes));
+    std::vector<std::string> lines;
+    try {
+        lines = SplitGridLines(bytes);
+    } catch (const TGridFileError&) {
+        // Nothing of the panel before stays on screen as if it were this one.
+        ++fGeneration;
+        fItems.clear();
+        throw;
+    }
+    LoadFromStrings(lines);
 }
 
 void TGridModel::LoadFromStrings(const std::vector<std::string>& lines) {
@@ -165,7 +174,7 @@ std::optional<TSwitchEdit> TGridModel::OpenSwitch(int i) const {
     if (row == nullptr) return std::nullopt;
     const TGridItem& it = fItems[static_cast<size_t>(i)];
     if (it.kind != TGridKind::Item2 || !GridAuthorised(row->fauth, gAuthList)) return std::nullopt;
-    return TSwitchEdit{{fGeneration, i}, it.caption, it.detail2 != "0"};
+    return TSwitchEdit{{fGeneration, i}, it.caption, SwitchStateOf(it.detail2)};
 }
 
 std::optional<TTrackEdit> TGridModel::OpenTrack(int i) const {
@@ -173,11 +182,15 @@ std::optional<TTrackEdit> TGridModel::OpenTrack(int i) const {
     if (row == nullptr) return std::nullopt;
     const TGridItem& it = fItems[static_cast<size_t>(i)];
     if (it.kind != TGridKind::Item3 || !GridAuthorised(row->fauth, gAuthList)) return std::nullopt;
-    return TTrackEdit{{fGeneration, i}, it.caption, it.detail2, it.detail4, it.detail3};
+    // "999999999" in the entry would be clamped to the maximum and written by one OK.
+    const bool none = it.detail2 == FormatGeneral(kNoValue);
+    return TTrackEdit{{fGeneration, i}, it.caption, none ? std::string() : it.detail2,
+                      it.detail4,       it.detail3, none};
 }
 
-TGridWriteResult TGridModel::WriteSwitch(const TGridTicket& ticket, bool on) {
-    return WriteValue(ticket, on ? 1.0 : 0.0);
+TGridWriteResult TGridModel::WriteSwitch(const TGridTicket& ticket, std::optional<bool> on) {
+    if (!on) return {};
+    return WriteValue(ticket, *on ? 1.0 : 0.0);
 }
 
 TGridWriteResult TGridModel::WriteTrack(const TGridTicket& ticket, const std::string& count,

@@ -20,19 +20,21 @@ struct TGridTicket {
     int32_t entry = -1;
 };
 
-// What the switch editor opens with.
+// What the switch editor opens with: without a value, neither state is chosen.
 struct TSwitchEdit {
     TGridTicket ticket;
     std::string caption;
-    bool on = false;
+    TSwitchState state = TSwitchState::NoValue;
 };
 
 // What the track-bar editor opens with: the entry's text and the range, set in this order.
+// Without a value the entry is empty and the track bar stands at its minimum.
 struct TTrackEdit {
     TGridTicket ticket;
     std::string caption;
-    std::string count;  // the value text
+    std::string count;  // the value text; empty when the row has no value
     std::string min, max;
+    bool noValue = false;
 };
 
 // The end of an editor's OK.
@@ -50,7 +52,7 @@ struct TGridWriteResult {
 
 // A list/grid panel without any widget: the entries of its file, their rows, the list
 // items drawn for them, the panel's own server client, the refresh and the editors' writes.
-// Used on the user-interface thread only; never throws out of its operations.
+// Used on the user-interface thread only; only Load throws (a file over its budgets).
 class TGridModel {
 public:
     TGridModel();
@@ -58,7 +60,8 @@ public:
     TGridModel(const TGridModel&) = delete;
     TGridModel& operator=(const TGridModel&) = delete;
 
-    // Reads the panel file's bytes and runs LoadFromStrings.
+    // Reads the panel file's bytes and runs LoadFromStrings. A file over the budgets of
+    // SplitGridLines is refused with TGridFileError, and the list is left empty.
     void Load(std::string_view bytes);
     // Builds entries, rows, expressions and items; subscribes; refreshes before the items
     // exist and again after.
@@ -81,8 +84,9 @@ public:
     // the user lacks the row's authority.
     std::optional<TSwitchEdit> OpenSwitch(int i) const;
     std::optional<TTrackEdit> OpenTrack(int i) const;
-    // Writes 1.0 (on) or 0.0 (off) to the ticket's row target.
-    TGridWriteResult WriteSwitch(const TGridTicket& ticket, bool on);
+    // Writes 1.0 (on) or 0.0 (off) to the ticket's row target; nothing (Kept) while no
+    // state is chosen.
+    TGridWriteResult WriteSwitch(const TGridTicket& ticket, std::optional<bool> on);
     // Writes the entry's number when it lies within the track's range (both ends included).
     TGridWriteResult WriteTrack(const TGridTicket& ticket, const std::string& count,
                                 const TTrackRange& range);

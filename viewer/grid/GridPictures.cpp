@@ -9,6 +9,10 @@ namespace krv {
 namespace {
 
 constexpr int kRowHeight = 40;
+// The greyed pictures of a row without a value.
+constexpr uint32_t kNoValueFill = 0xFFE8EBEE;
+constexpr uint32_t kNoValueInk = 0xFF9AA3AD;
+constexpr qsizetype kMaxDrawnChars = 256;
 
 QColor Argb(uint32_t c) {
     return QColor::fromRgba(c);
@@ -75,12 +79,22 @@ QImage StateIcon(int index) {
     return img;
 }
 
-QImage SwitchPicture(bool on) {
+QImage SwitchPicture(TSwitchState state) {
     QImage img(57, 40, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track(6, 10, 45, 20);
+    if (state == TSwitchState::NoValue) {
+        // Greyed and in neither position: the knob is a dash in the middle.
+        p.setPen(QPen(Argb(kNoValueInk), 1, Qt::DashLine));
+        p.setBrush(Argb(kNoValueFill));
+        p.drawRoundedRect(track, 10, 10);
+        p.setPen(QPen(Argb(kNoValueInk), 2, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(QPointF(23, 20), QPointF(34, 20));
+        return img;
+    }
+    const bool on = state == TSwitchState::On;
     p.setPen(Qt::NoPen);
     p.setBrush(on ? Argb(0xFF2EAD4B) : Argb(0xFFB0B8C0));
     p.drawRoundedRect(track, 10, 10);
@@ -113,7 +127,10 @@ QImage RenderFieldText(const QString& text, const TTextStyle& style) {
             a |= Qt::AlignRight;
             break;
     }
-    p.drawText(QRectF(0, 0, 100, 35), static_cast<int>(a) | Qt::TextSingleLine, text);
+    // The picture holds a few dozen characters; a longer text is not laid out whole at
+    // every paint.
+    p.drawText(QRectF(0, 0, 100, 35), static_cast<int>(a) | Qt::TextSingleLine,
+               text.left(kMaxDrawnChars));
     return img;
 }
 
@@ -125,6 +142,14 @@ QImage RenderBar(const TBarGeometry& g) {
     QPainter p(&img);
     const QRectF track(QPointF(B::kTrackLeft, B::kTrackTop),
                        QPointF(B::kTrackRight, B::kTrackBottom));
+    if (g.noValue) {
+        // Greyed, without fill or thumb: no level at all, not an empty one.
+        p.fillRect(track, Argb(kNoValueFill));
+        p.setPen(QPen(Argb(kNoValueInk), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(track);
+        return img;
+    }
     p.fillRect(track, Argb(0xFFC0C0C0));
     if (g.fillRight > B::kTrackLeft) {
         p.fillRect(

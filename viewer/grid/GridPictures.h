@@ -7,6 +7,7 @@
 
 #include "BarPicture.h"
 #include "FieldText.h"
+#include "GridItem.h"
 
 namespace krv {
 
@@ -25,10 +26,10 @@ QRect HeaderIconRect();
 QRect HeaderCaptionRect(int width);
 
 // The pictures of the three image lists: ten header pictures, three pairs of state icons
-// (off, on) and the switch's off and on pictures. Null for an index out of range.
+// (off, on) and the switch's off, on and no-value pictures. Null for an index out of range.
 QImage HeaderIcon(int index);
 QImage StateIcon(int index);
-QImage SwitchPicture(bool on);
+QImage SwitchPicture(TSwitchState state);
 
 // A text rendered into a 100 x 35 transparent picture, bottom-aligned, without wrap.
 QImage RenderFieldText(const QString& text, const TTextStyle& style);
