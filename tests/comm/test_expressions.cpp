@@ -3,7 +3,9 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -617,6 +619,59 @@ TEST(ExprLocale, BatchKeepsTheDotAndRestoresTheLocale) {
     }
     EXPECT_STREQ(std::localeconv()->decimal_point, ",");
 }
+
+// Expressions compare texts and name days as Lua's own interpreter does in the "C" locale,
+// whatever locale the program set, in a refresh batch or not; the program's own
+// comparisons keep the locale it set.
+class ExprCLocale : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ExprCLocale, ResultsOfLuaInTheCLocale) {
+    LocaleGuard guard;
+    if (!std::setlocale(LC_ALL, GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
+    const std::string collation = std::setlocale(LC_COLLATE, nullptr);
+    const TextCase cases[] = {
+        {"'a' < 'B'", "0"},
+        {"'a' < 'b'", "1"},
+        {"'_' < 'a'", "1"},
+        {"KRV_IIF('Pump B' > 'Pump a', 1, 0)", "0"},
+        {"(function() local t = {'b', 'B', 'a', 'A', '_', '1'} table.sort(t) "
+         "return table.concat(t, ' ') end)()",
+         "1 A B _ a b"},
+        {"os.date('!%A', 0)", "Thursday"},
+        {"os.date('!%B %a %b %p', 0)", "January Thu Jan AM"},
+        {"os.date('!%c', 0)", "Thu Jan  1 00:00:00 1970"},
+        {"os.date('!%x', 0)", "01/01/70"},
+        {"string.format('%5.2f', 3.14159)", " 3.14"},
+        {"('stra\xC3\x9F"
+         "e'):upper()",
+         "STRA\xC3\x9F"
+         "E"},
+        {"tostring(string.find('\xC3\xA9', '%a'))", "nil"},
+    };
+    for (const bool batch : {false, true}) {
+        TKRVComm comm;
+        comm.DoRegExp("0");  // opens the state, so the batch has a locale to switch to
+        std::optional<TEvalBatch> scope;
+        if (batch) scope.emplace(comm);
+        for (const auto& c : cases) {
+            TSVVal1 pv;
+            comm.GetExpVal(pv, comm.DoRegExp(c.exp));
+            EXPECT_EQ(pv.fstr, c.text) << c.exp << (batch ? " in a batch" : "");
+        }
+    }
+    EXPECT_EQ(std::setlocale(LC_COLLATE, nullptr), collation);
+    if (collation != "C") {
+        EXPECT_LT(std::strcoll("a", "B"), 0) << "the program's own collation";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ExprCLocale, ::testing::Values("C", "en_US.UTF-8", "de_DE.UTF-8"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             for (char& ch : n)
+                                 if (ch == '.' || ch == '-') ch = '_';
+                             return n;
+                         });
 
 // Conditions and levels read only the number: GetExpNumber gives what GetExpVal leaves in
 // a cell holding 0, for every kind of result, failures and unknown indices included.

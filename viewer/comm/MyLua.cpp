@@ -118,13 +118,13 @@ struct TDefineArgs {
 
 }  // namespace
 
-// One entry into the state: "." numbers whatever the process locale, a fresh
+// One entry into the state: the "C" locale whatever the process locale, a fresh
 // instruction budget, and an empty stack afterwards. Inside a TEvalBatch the thread
 // already runs in the state's locale and it is left as it is. Only a bounded expression
 // runs unhooked: the hook costs a check on every instruction while it is set.
 class TMyLua::TRun {
 public:
-    TRun(TMyLua& lua, bool hooked) : fLua(lua), fPrev(Enter(lua.fNumeric.get())) {
+    TRun(TMyLua& lua, bool hooked) : fLua(lua), fPrev(Enter(lua.fLocale.get())) {
         lua.StartBudget(hooked);
     }
     ~TRun() {
@@ -137,9 +137,9 @@ public:
 
 private:
     // The locale to restore; null when none was switched.
-    static locale_t Enter(locale_t numeric) {
-        if (!numeric || uselocale(locale_t{}) == numeric) return locale_t{};
-        return uselocale(numeric);
+    static locale_t Enter(locale_t eval) {
+        if (!eval || uselocale(locale_t{}) == eval) return locale_t{};
+        return uselocale(eval);
     }
 
     TMyLua& fLua;
@@ -156,14 +156,10 @@ TMyLua::~TMyLua() = default;
 
 std::unique_ptr<TMyLua> TMyLua::Open(TTagList& tags, std::string& err) {
     std::unique_ptr<TMyLua> lua(new TMyLua(tags));
-    // Lua converts numbers with the C library, which follows LC_NUMERIC: run it in a
-    // copy of the process locale whose numbers are "C".
-    if (locale_t base = duplocale(LC_GLOBAL_LOCALE)) {
-        if (locale_t num = newlocale(LC_NUMERIC_MASK, "C", base))
-            lua->fNumeric.reset(num, freelocale);
-        else
-            freelocale(base);
-    }
+    // Lua converts numbers, compares texts and names days with the C library, which
+    // follows the locale: run it in "C", as Lua's own interpreter runs, so one screen
+    // gives one result whatever locale the program set.
+    if (locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{})) lua->fLocale.reset(c, freelocale);
     lua_State* L = lua_newstate(Alloc, &lua->fAlloc);
     if (!L) {
         err = "cannot open a Lua state: not enough memory";

@@ -71,13 +71,13 @@ public:
     // Whether expression idx runs without the instruction hook.
     bool ExpUnhooked(int idx) const {
         return idx >= 0 && static_cast<size_t>(idx) < fExps.size() &&
-               fExps[static_cast<size_t>(idx)].bounded && !fStringMetaExposed;
+               fExps[static_cast<size_t>(idx)].bounded;
     }
 
-    // The locale the state's conversions run in ("C" numbers, the rest as the process);
-    // null when none could be made. Shared, so a scope holding it outlives the state.
+    // The locale evaluations run in ("C"); null when none could be made. Shared, so a
+    // scope holding it outlives the state.
     using TLocale = std::shared_ptr<std::remove_pointer_t<locale_t>>;
-    const TLocale& NumericLocale() const { return fNumeric; }
+    const TLocale& EvalLocale() const { return fLocale; }
 
     // For measurements next to the client's own calls.
     lua_State* State() const { return fL.get(); }
@@ -143,7 +143,7 @@ private:
     static int KRV_TONUM(lua_State* L);
 
     TAlloc fAlloc;  // outlives the state
-    TLocale fNumeric;
+    TLocale fLocale;
     std::unique_ptr<lua_State, TStateCloser> fL;
     struct TExp {
         int ref = kNoRef;
