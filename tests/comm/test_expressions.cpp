@@ -303,6 +303,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "return t[1] end)()",
                  "0"}));
 
+// The 5.2 compatibility library of a default Lua 5.3 build, with its results there.
+INSTANTIATE_TEST_SUITE_P(
+    Bit32, TextTest,
+    ::testing::Values(
+        TextCase{"bit32.band(5, 3)", "1"}, TextCase{"bit32.bor(5, 3)", "7"},
+        TextCase{"bit32.bxor(5, 3)", "6"}, TextCase{"bit32.band()", "4294967295"},
+        TextCase{"bit32.bnot(0)", "4294967295"}, TextCase{"bit32.btest(6, 1)", "0"},
+        TextCase{"bit32.btest(6, 2)", "1"}, TextCase{"bit32.lshift(1, 31)", "2147483648"},
+        TextCase{"bit32.lshift(1, 32)", "0"}, TextCase{"bit32.rshift(-1, 28)", "15"},
+        TextCase{"bit32.arshift(0x80000000, 4)", "4160749568"},
+        TextCase{"bit32.arshift(-1, 40)", "4294967295"},
+        TextCase{"bit32.extract(0xABCD, 4, 8)", "188"}, TextCase{"bit32.replace(0, 5, 4, 3)", "80"},
+        TextCase{"bit32.lrotate(0x80000001, 1)", "3"},
+        TextCase{"bit32.rrotate(1, 1)", "2147483648"}, TextCase{"bit32.band(2^32 + 3, 1)", "1"},
+        TextCase{"bit32.band(KRV_TONUM(nil, 12), 4) ~= 0", "1"},
+        TextCase{"select(2, pcall(bit32.band, 1.5))",
+                 "bad argument #1 to 'bit32.band' (number has no integer "
+                 "representation)"},
+        TextCase{"select(2, pcall(bit32.extract, 1, 30, 4))",
+                 "trying to access non-existent bits"}));
+
 TEST_F(ExprTest, PrintWritesNothingToStdout) {
     ::testing::internal::CaptureStdout();
     const TSVVal1 pv = Eval("print('hello', 1.5)");

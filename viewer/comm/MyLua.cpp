@@ -316,6 +316,7 @@ int TMyLua::OpenLibs(lua_State* L) {
         {LUA_STRLIBNAME, luaopen_string},
         {LUA_MATHLIBNAME, luaopen_math},
         {LUA_UTF8LIBNAME, luaopen_utf8},
+        {LUA_BITLIBNAME, luaopen_bit32},
     };
     for (const auto& lib : kLibs) {
         luaL_requiref(L, lib.name, lib.func, 1);
