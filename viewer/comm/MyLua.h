@@ -109,7 +109,12 @@ private:
     static int ChargedCollect(lua_State* L);
     static int SkipHandlerWhenStopped(lua_State* L);
     static int ChargedCall(lua_State* L);
-    static int WatchedGetMetatable(lua_State* L);
+    static void LockStringMetatable(lua_State* L);
+    static int RefuseMetatableChange(lua_State* L);
+    static void InstallHostFunctions(lua_State* L);
+    static void RefuseHostName(lua_State* L, int hosts, int k);
+    static int GuardedGlobalAssign(lua_State* L);
+    static int GuardedRawset(lua_State* L);
     // Stores the result of a protected call that returned status.
     void StoreOutcome(int status, TSVVal1& pv);
     static void StoreResult(lua_State* L, TSVVal1& pv);
@@ -152,9 +157,6 @@ private:
     std::vector<TExp> fExps;
     TEvalBudget fBudget;
     THook fHook = THook::kOff;  // as set on the main thread
-    // Lua code asked for the metatable of texts: an operator in a bounded expression
-    // could then reach a function written in Lua, so every run is hooked from now on.
-    bool fStringMetaExposed = false;
 };
 
 }  // namespace krv
