@@ -79,6 +79,9 @@ public:
     using TLocale = std::shared_ptr<std::remove_pointer_t<locale_t>>;
     const TLocale& EvalLocale() const { return fLocale; }
 
+    // The budget of every evaluation (tests change its time limit).
+    TEvalBudget& Budget() { return fBudget; }
+
     // For measurements next to the client's own calls.
     lua_State* State() const { return fL.get(); }
     static TMyLua* Of(const TKRVComm& client) { return client.fLua.get(); }
