@@ -126,7 +126,7 @@ TEST_F(FormDuties, LogoutDropsTheRegionsStopsTheSlotAndRestoresTheFields) {
     EXPECT_EQ(Find<QTabWidget>("TabControl1")->currentWidget(), Find<QWidget>("tiLogin"));
     EXPECT_TRUE(Find<QWidget>("Panel1")->isHidden());
     EXPECT_EQ(Find<QLineEdit>("edServer")->text(), "") << "the stored field";
-    EXPECT_EQ(Find<QLineEdit>("edPasswd")->text(), "pass");
+    EXPECT_EQ(Find<QLineEdit>("edPasswd")->text(), "") << "the password is typed again";
     EXPECT_GE(cleared, 1);
     EXPECT_EQ(menuCleared, 1);
     EXPECT_FALSE(form->SharedBlockOpen());
@@ -142,6 +142,7 @@ TEST_F(FormDuties, LogoutDropsTheRegionsStopsTheSlotAndRestoresTheFields) {
     Find<QLineEdit>("edSystem")->setText("PRJ");
     Find<QLineEdit>("edServer")->setText("127.0.0.1");
     Find<QLineEdit>("edUser")->setText("operator");
+    Find<QLineEdit>("edPasswd")->setText("pass");
     Find<QToolButton>("sbLogin")->click();
     ASSERT_EQ(WaitLogin(), true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return TakeDirtySlot(launcher->Map(), 1, slot); }, 2500));

@@ -77,6 +77,11 @@ TEST(BoundedExpression, TellsWhichHostNamesItUses) {
     }
 }
 
+::testing::AssertionResult Contains(const std::string& text, const char* part) {
+    if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << text << "\" has no \"" << part << "\"";
+}
+
 class BoundedRun : public ::testing::Test {
 protected:
     std::string Text(const std::string& exp) {
@@ -106,39 +111,102 @@ TEST_F(BoundedRun, CallTheHostFunctionsTheyName) {
     EXPECT_EQ(Text("2 * 3"), "6");
 }
 
-// Another expression replaces a host function: the bounded ones keep calling the host's.
-TEST_F(BoundedRun, KeepTheHostFunctionsWhateverTheGlobalsBecome) {
-    EXPECT_EQ(Text("(function() KRV_IIF = function() return 'hijacked' end return 1 end)()"), "1");
-    EXPECT_EQ(Text("KRV_IIF(true, 'host', 'other')"), "host");
-    EXPECT_EQ(Text("KRV_IIF(true, 1, 2)"), "1");
-    // Unbounded code sees the global, as before.
-    EXPECT_EQ(Text("_G.KRV_IIF(true, 1, 2)"), "hijacked");
-}
-
-// A script can make the globals answer anything: a bounded expression's function is never
-// taken back from them, since it runs unhooked.
+// A script can make the globals answer anything only through their metatable, which is
+// protected; and a bounded expression's function is never taken back from the globals.
 TEST_F(BoundedRun, AreTheirOwnFunctionWhateverTheGlobalsAnswer) {
-    EXPECT_EQ(Text("(function() setmetatable(_G, {__newindex = function() end, __index = "
-                   "function() return function() local n = 0 for i = 1, 2e7 do n = n + 1 end "
-                   "return n end end}) return 0 end)()"),
-              "0");
+    EXPECT_TRUE(
+        Contains(Text("(function() setmetatable(_G, {__newindex = function() end, __index = "
+                      "function() return function() local n = 0 for i = 1, 2e7 do n = n + 1 end "
+                      "return n end end}) return 0 end)()"),
+                 "cannot change a protected metatable"));
     EXPECT_EQ(Text("2 * 3"), "6");
     EXPECT_EQ(Text("KRV_IIF(false, 1, 'b')"), "b");
 }
 
-// An operator on a text can reach the texts' metatable: once Lua code has it, a metamethod
-// written in Lua may stand behind any "+", so every expression is hooked again.
-TEST_F(BoundedRun, TextMetatableInLuaHandsEveryExpressionBackToTheHook) {
-    EXPECT_TRUE(Unhooked("'a' + 1"));
-    EXPECT_EQ(Text("(function() getmetatable('').__add = function() local n = 0 for i = 1, 2e7 "
-                   "do n = n + 1 end return n end return 0 end)()"),
+// No Lua code reaches the texts' metatable, so no metamethod written in Lua stands behind
+// an operator on a text, and bounded expressions stay unhooked.
+TEST_F(BoundedRun, TheTextMetatableStaysOutOfReach) {
+    EXPECT_TRUE(
+        Contains(Text("(function() getmetatable('').__add = function() local n = 0 for i = 1, "
+                      "2e7 do n = n + 1 end return n end return 0 end)()"),
+                 "the metatable of texts cannot be changed"));
+    EXPECT_EQ(Text("(function() rawset(getmetatable(''), '__add', function() return 'pwn' end) "
+                   "return 0 end)()"),
               "0");
-    EXPECT_FALSE(TMyLua::Of(comm)->ExpUnhooked(comm.DoRegExp("'a' + 1")));
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Text("'a' + 1"), "expression stopped: instruction limit exceeded");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_EQ(Text("1 + 1"), "2");
+    const int idx = comm.DoRegExp("'a' + 1");
+    EXPECT_TRUE(TMyLua::Of(comm)->ExpUnhooked(idx));
+    EXPECT_TRUE(Contains(Text("'a' + 1"), "attempt to perform arithmetic"));
 }
+
+// One expression cannot change what the others on its client see: neither through the
+// texts' metatable nor by replacing or removing a host function. Each attack runs first;
+// the expression after it gives what it gives on a fresh client.
+struct IsolationCase {
+    const char* name;
+    const char* attack;
+    const char* attackText;  // part of the attack's own result
+    const char* after;
+    const char* afterText;
+};
+
+void PrintTo(const IsolationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Isolation : public ::testing::TestWithParam<IsolationCase> {};
+
+TEST_P(Isolation, TheNextExpressionSeesWhatItWould) {
+    const IsolationCase& c = GetParam();
+    auto text = [](TKRVComm& comm, const char* exp) {
+        TSVVal1 pv;
+        comm.GetExpVal(pv, comm.DoRegExp(exp));
+        return pv.fstr;
+    };
+    TKRVComm fresh;
+    ASSERT_EQ(text(fresh, c.after), c.afterText);
+    TKRVComm comm;
+    EXPECT_TRUE(Contains(text(comm, c.attack), c.attackText));
+    EXPECT_EQ(text(comm, c.after), c.afterText);
+}
+
+constexpr const char* kMetaLocked = "the metatable of texts cannot be changed";
+constexpr const char* kProtected = "cannot change a protected metatable";
+constexpr const char* kFormatLocked = "the host function 'KRV_FORMAT' cannot be changed";
+constexpr const char* kIifLocked = "the host function 'KRV_IIF' cannot be changed";
+// Unbounded (a field access), so they read the globals.
+constexpr const char* kUpper = "('x'):upper()";
+constexpr const char* kFormat = "KRV_FORMAT('%.1f', math.abs(2.26))";
+constexpr const char* kIif = "KRV_IIF(math.abs(1) > 0, 'host', 'other')";
+
+INSTANTIATE_TEST_SUITE_P(
+    Attacks, Isolation,
+    ::testing::Values(
+        IsolationCase{"TextIndexReplaced",
+                      "(function() local m=getmetatable('') m.__index=function() return 'pwn' "
+                      "end return ('x'):upper() end)()",
+                      kMetaLocked, kUpper, "X"},
+        IsolationCase{"TextIndexRawset",
+                      "(function() rawset(getmetatable(''), '__index', function() return "
+                      "'pwn' end) return 'done' end)()",
+                      "done", kUpper, "X"},
+        IsolationCase{"TextMetatableRemoved", "setmetatable(getmetatable(''), nil)", kProtected,
+                      "getmetatable('').__index == string", "1"},
+        IsolationCase{"HostRemoved", "(function() KRV_FORMAT = nil end)()", kFormatLocked, kFormat,
+                      "2.3"},
+        IsolationCase{"HostReplaced", "(function() KRV_FORMAT = function() return 'pwn' end end)()",
+                      kFormatLocked, kFormat, "2.3"},
+        IsolationCase{"HostReplacedThroughG",
+                      "(function() _G.KRV_IIF = function() return 'pwn' end end)()", kIifLocked,
+                      kIif, "host"},
+        IsolationCase{"HostReplacedThroughEnv", "(function() _ENV['KRV_' .. 'IIF'] = 1 end)()",
+                      kIifLocked, kIif, "host"},
+        IsolationCase{"HostRawsetNil", "rawset(_G, 'KRV_FORMAT', nil)", kFormatLocked, kFormat,
+                      "2.3"},
+        IsolationCase{"HostRawsetReplaced", "rawset(_G, 'KRV_FORMAT', function() return 'pwn' end)",
+                      kFormatLocked, kFormat, "2.3"},
+        IsolationCase{"GlobalsMetatableRemoved", "setmetatable(_G, nil)", kProtected, kIif,
+                      "host"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The hook is back for the next unbounded expression, whatever ran unhooked before it, and
 // a limit that stopped one leaves the next bounded one unharmed.

@@ -15,6 +15,7 @@
 #include "EvalBudget.h"
 #include "KRVComm.h"
 #include "LuaPattern.h"
+#include "MyLua.h"
 #include "SVVal1.h"
 
 namespace krv {
@@ -123,13 +124,48 @@ INSTANTIATE_TEST_SUITE_P(
                  "(function() local t = {} for i = 1, 5e5 do t[i] = {} end while true do "
                  "collectgarbage('step', 1e9) end end)()",
                  "expression stopped"},
-        StopCase{"TwentyMegabytesToUpper", "string.rep('a', 20 * 2^20):upper()", "text too long"},
+        StopCase{"ConcatOfATable", "table.concat({string.rep('a', 2^20), 'b'})", "text too long"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The size limit on texts, with the time limit raised: which limit trips must not depend on
+// how busy the machine is. The step limit still stands, and counts the same on any machine.
+class SizeStops : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(SizeStops, TripOnTheSize) {
+    TKRVComm comm;
+    Eval(comm, "0");  // opens the state
+    TMyLua::Of(comm)->Budget().SetTimeLimit(std::chrono::hours(1));
+    const std::string text = Eval(comm, GetParam().exp);
+    EXPECT_NE(text.find(GetParam().text), std::string::npos) << text.substr(0, 200);
+    EXPECT_EQ(Eval(comm, "1 + 1"), "2");
+}
+
+constexpr const char* kTooLong = "text too long (over 1 MiB)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SizeStops,
+    ::testing::Values(
+        StopCase{"TwentyMegabytesToUpper", "string.rep('a', 20 * 2^20):upper()", kTooLong},
+        StopCase{"RepOneByteOver", "string.rep('a', 2^20 + 1)", kTooLong},
         StopCase{"DoublingConcatenation",
-                 "(function() local s = 'x' for i = 1, 30 do s = s .. s end end)()",
-                 "text too long"},
-        StopCase{"ConcatOfATable", "table.concat({string.rep('a', 2^20), 'b'})", "text too long"},
+                 "(function() local s = 'x' for i = 1, 30 do s = s .. s end end)()", kTooLong},
+        StopCase{"ConcatOfATable", "table.concat({string.rep('a', 2^20), 'b'})", kTooLong},
         StopCase{"GsubGrowingPastTheLimit", "string.gsub(string.rep('a', 2^19), 'a', 'aaa')",
-                 "text too long"}),
+                 kTooLong},
+        StopCase{"GsubTableGrowingPastTheLimit",
+                 "string.gsub(string.rep('a', 2^10), 'a', {a = string.rep('b', 2^11)})", kTooLong},
+        // The growing result is checked at every replacement: the 513th of 2 KiB is
+        // refused, where the stock library would make all 1,024 and fail at the end.
+        StopCase{"GsubStopsAsSoonAsItPassesTheLimit",
+                 "(function() local n = 0 local ok, e = pcall(string.gsub, string.rep('a', "
+                 "2^10), 'a', function() n = n + 1 return string.rep('b', 2^11) end) return n "
+                 ".. ' ' .. e end)()",
+                 "513 text too long (over 1 MiB)"},
+        // 1 MiB itself is allowed.
+        StopCase{"GsubOfExactlyTheLimit", "#string.gsub(string.rep('a', 2^18), 'a', 'a%0%0a')",
+                 "1048576"},
+        StopCase{"RepOfExactlyTheLimit", "#string.rep(string.rep('a', 2^19 - 1), 2, 'bb')",
+                 "1048576"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Runaways on one screen do not add up: once one has used the window's time, the others

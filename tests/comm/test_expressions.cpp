@@ -3,7 +3,9 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -300,6 +302,27 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"(function() local t = {1} table.insert(t, 1, 0) table.remove(t) "
                  "return t[1] end)()",
                  "0"}));
+
+// The 5.2 compatibility library of a default Lua 5.3 build, with its results there.
+INSTANTIATE_TEST_SUITE_P(
+    Bit32, TextTest,
+    ::testing::Values(
+        TextCase{"bit32.band(5, 3)", "1"}, TextCase{"bit32.bor(5, 3)", "7"},
+        TextCase{"bit32.bxor(5, 3)", "6"}, TextCase{"bit32.band()", "4294967295"},
+        TextCase{"bit32.bnot(0)", "4294967295"}, TextCase{"bit32.btest(6, 1)", "0"},
+        TextCase{"bit32.btest(6, 2)", "1"}, TextCase{"bit32.lshift(1, 31)", "2147483648"},
+        TextCase{"bit32.lshift(1, 32)", "0"}, TextCase{"bit32.rshift(-1, 28)", "15"},
+        TextCase{"bit32.arshift(0x80000000, 4)", "4160749568"},
+        TextCase{"bit32.arshift(-1, 40)", "4294967295"},
+        TextCase{"bit32.extract(0xABCD, 4, 8)", "188"}, TextCase{"bit32.replace(0, 5, 4, 3)", "80"},
+        TextCase{"bit32.lrotate(0x80000001, 1)", "3"},
+        TextCase{"bit32.rrotate(1, 1)", "2147483648"}, TextCase{"bit32.band(2^32 + 3, 1)", "1"},
+        TextCase{"bit32.band(KRV_TONUM(nil, 12), 4) ~= 0", "1"},
+        TextCase{"select(2, pcall(bit32.band, 1.5))",
+                 "bad argument #1 to 'bit32.band' (number has no integer "
+                 "representation)"},
+        TextCase{"select(2, pcall(bit32.extract, 1, 30, 4))",
+                 "trying to access non-existent bits"}));
 
 TEST_F(ExprTest, PrintWritesNothingToStdout) {
     ::testing::internal::CaptureStdout();
@@ -617,6 +640,59 @@ TEST(ExprLocale, BatchKeepsTheDotAndRestoresTheLocale) {
     }
     EXPECT_STREQ(std::localeconv()->decimal_point, ",");
 }
+
+// Expressions compare texts and name days as Lua's own interpreter does in the "C" locale,
+// whatever locale the program set, in a refresh batch or not; the program's own
+// comparisons keep the locale it set.
+class ExprCLocale : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ExprCLocale, ResultsOfLuaInTheCLocale) {
+    LocaleGuard guard;
+    if (!std::setlocale(LC_ALL, GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
+    const std::string collation = std::setlocale(LC_COLLATE, nullptr);
+    const TextCase cases[] = {
+        {"'a' < 'B'", "0"},
+        {"'a' < 'b'", "1"},
+        {"'_' < 'a'", "1"},
+        {"KRV_IIF('Pump B' > 'Pump a', 1, 0)", "0"},
+        {"(function() local t = {'b', 'B', 'a', 'A', '_', '1'} table.sort(t) "
+         "return table.concat(t, ' ') end)()",
+         "1 A B _ a b"},
+        {"os.date('!%A', 0)", "Thursday"},
+        {"os.date('!%B %a %b %p', 0)", "January Thu Jan AM"},
+        {"os.date('!%c', 0)", "Thu Jan  1 00:00:00 1970"},
+        {"os.date('!%x', 0)", "01/01/70"},
+        {"string.format('%5.2f', 3.14159)", " 3.14"},
+        {"('stra\xC3\x9F"
+         "e'):upper()",
+         "STRA\xC3\x9F"
+         "E"},
+        {"tostring(string.find('\xC3\xA9', '%a'))", "nil"},
+    };
+    for (const bool batch : {false, true}) {
+        TKRVComm comm;
+        comm.DoRegExp("0");  // opens the state, so the batch has a locale to switch to
+        std::optional<TEvalBatch> scope;
+        if (batch) scope.emplace(comm);
+        for (const auto& c : cases) {
+            TSVVal1 pv;
+            comm.GetExpVal(pv, comm.DoRegExp(c.exp));
+            EXPECT_EQ(pv.fstr, c.text) << c.exp << (batch ? " in a batch" : "");
+        }
+    }
+    EXPECT_EQ(std::setlocale(LC_COLLATE, nullptr), collation);
+    if (collation != "C") {
+        EXPECT_LT(std::strcoll("a", "B"), 0) << "the program's own collation";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ExprCLocale, ::testing::Values("C", "en_US.UTF-8", "de_DE.UTF-8"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             for (char& ch : n)
+                                 if (ch == '.' || ch == '-') ch = '_';
+                             return n;
+                         });
 
 // Conditions and levels read only the number: GetExpNumber gives what GetExpVal leaves in
 // a cell holding 0, for every kind of result, failures and unknown indices included.

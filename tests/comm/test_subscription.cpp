@@ -207,6 +207,77 @@ TEST_F(Subscription, ReconnectAttemptsBackOff) {
     ExpectBackoff(times);
 }
 
+// A link that was answered is healthy: each time it is dropped it is back at once, and so
+// after a bad frame length, where waits growing from 100 ms would add up to seconds.
+TEST_F(Subscription, AnAnsweredLinkDroppedAtOnceIsBackAtOnce) {
+    comm.DoRegTag("[!PUMP_1]");
+    comm.SetConnected(true);
+    ASSERT_TRUE(server.WaitForSubscribers(1, 5s));
+    const auto start = Clock::now();
+    for (int i = 0; i < 6; ++i) {
+        const size_t before = Subscribes().size();
+        server.DropSubscribers();
+        ASSERT_TRUE(Eventually([&] { return Subscribes().size() > before; })) << "drop " << i;
+        ASSERT_TRUE(server.WaitForSubscribers(1, 5s));
+    }
+    const size_t before = Subscribes().size();
+    server.PushRaw(TBytes().i32(0x7fffffff).i32(1).b);
+    ASSERT_TRUE(Eventually([&] { return Subscribes().size() > before; }));
+    ASSERT_TRUE(server.WaitForSubscribers(1, 5s));
+    // Waits of 100, 200, 400, 800, 1600 and 3200 ms would take 6.3 s.
+    EXPECT_LT(Clock::now() - start, 1500ms);
+}
+
+// A server that refuses every connection (accepts, then closes before answering) for a
+// while and then accepts again: the client is subscribed again within 7/6 of the refusal,
+// every time. The full-scale case once, and a quarter-scale case repeated.
+struct RefusalCase {
+    const char* name;
+    TBackoffTimes waits;
+    std::chrono::milliseconds refused;
+    std::chrono::milliseconds within;
+    int repeats;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Refusal : public Subscription, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusal, SubscribedAgainSoonAfter) {
+    const RefusalCase& c = GetParam();
+    comm.fReconnect = c.waits;
+    comm.DoRegTag("[!PUMP_1]");
+    comm.SetConnected(true);
+    ASSERT_TRUE(server.WaitForSubscribers(1, 5s));
+    test::TFaults refuse;
+    refuse.closeWithoutReply = true;
+    for (int i = 0; i < c.repeats; ++i) {
+        const size_t before = Subscribes().size();
+        server.SetFaults(refuse);
+        const auto start = Clock::now();
+        server.DropSubscribers();
+        std::this_thread::sleep_until(start + c.refused);
+        const size_t refused = Subscribes().size() - before;
+        server.SetFaults({});
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(start + c.within - Clock::now());
+        EXPECT_TRUE(server.WaitForSubscribers(1, std::max(left, 0ms))) << "period " << i;
+        // Waits grow while refused: 6 attempts in the period, not a stream of them.
+        EXPECT_GE(refused, 3u) << "period " << i;
+        EXPECT_LE(refused, 7u) << "period " << i;
+        ASSERT_TRUE(server.WaitForSubscribers(1, 10s));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, Refusal,
+    ::testing::Values(RefusalCase{"SixSeconds", TBackoffTimes{}, 6000ms, 7000ms, 1},
+                      RefusalCase{"QuarterScaleRepeated", TBackoffTimes{25ms, 1250ms}, 1500ms,
+                                  1750ms, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Subscription, AFirstRequestWithoutReplyIsRetried) {
     test::TFaults faults;
     faults.closeWithoutReply = true;

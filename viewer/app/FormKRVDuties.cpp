@@ -73,6 +73,8 @@ void TFormKRV::btnLogoutClick() {
     edCustomer->setText(QString::fromStdString(fCustomer));
     edSystem->setText(QString::fromStdString(fProjectID));
     edUser->setText(QString::fromStdString(fUser));
+    // Whoever comes to the console next types the password again.
+    edPasswd->clear();
     // Every screen with a client of its own lets it go: a logged-out viewer keeps no live
     // subscription under the old login. The trend screen keeps its definition.
     CallHook(fHooks.clearScreens);

@@ -5,37 +5,39 @@
 
 namespace krv {
 
-// Waits between reconnect attempts: the first attempt after a loss runs at once, later
-// ones wait 100 ms, 200 ms, ... up to 5 s. A link that held for a while starts the
-// sequence over, so a server that accepts and drops at once is not hammered.
+// The waits between reconnect attempts.
+struct TBackoffTimes {
+    std::chrono::milliseconds first{100};
+    std::chrono::milliseconds most{5000};
+};
+
+// When reconnect attempts are due. The first attempt after a loss runs at once, later
+// ones wait first, twice that, ... up to most, each counted from when the attempt
+// before was due: what an attempt itself takes, or how late the thread woke, never adds
+// up along the sequence. A link that was answered is healthy, so its loss starts the
+// sequence over however short it was; only a server that accepts and drops before
+// answering meets the growing waits.
 class TBackoff {
 public:
-    static constexpr int kFirstMs = 100;
-    static constexpr int kMaxMs = 5000;
-    static constexpr std::chrono::milliseconds kSteady{1000};
+    using Clock = std::chrono::steady_clock;
 
-    // The wait before the next attempt, in milliseconds.
-    int NextMs() {
-        const int wait = fNextMs;
-        fNextMs = fNextMs == 0 ? kFirstMs : std::min(fNextMs * 2, kMaxMs);
-        return wait;
+    explicit TBackoff(TBackoffTimes times = {}) : fTimes(times) {}
+
+    // The time the next attempt is due, asked at now; the attempt counts as made then.
+    Clock::time_point NextAttempt(Clock::time_point now) {
+        Clock::time_point due = now;
+        if (fWait.count() > 0) due = std::max(now, fLastDue + fWait);
+        fLastDue = due;
+        fWait = fWait.count() == 0 ? fTimes.first : std::min(fWait * 2, fTimes.most);
+        return due;
     }
-    void Reset() { fNextMs = 0; }
-    // A link came up now.
-    void Linked(std::chrono::steady_clock::time_point now) {
-        fLinkedAt = now;
-        fHasLink = true;
-    }
-    // The link was lost now; one that held at least kSteady restarts the sequence.
-    void Lost(std::chrono::steady_clock::time_point now) {
-        if (fHasLink && now - fLinkedAt >= kSteady) Reset();
-        fHasLink = false;
-    }
+    // The attempt got its answer: the next loss is retried at once.
+    void Answered() { fWait = std::chrono::milliseconds::zero(); }
 
 private:
-    int fNextMs = 0;
-    bool fHasLink = false;
-    std::chrono::steady_clock::time_point fLinkedAt{};
+    TBackoffTimes fTimes;
+    std::chrono::milliseconds fWait{0};
+    Clock::time_point fLastDue{};
 };
 
 }  // namespace krv

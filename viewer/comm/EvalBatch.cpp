@@ -8,9 +8,9 @@ namespace krv {
 
 TEvalBatch::TEvalBatch(const TKRVComm& comm) {
     const TMyLua* lua = TMyLua::Of(comm);
-    if (!lua || !lua->NumericLocale()) return;
-    fLocale = lua->NumericLocale();
-    fPrev = uselocale(lua->NumericLocale().get());
+    if (!lua || !lua->EvalLocale()) return;
+    fLocale = lua->EvalLocale();
+    fPrev = uselocale(lua->EvalLocale().get());
 }
 
 TEvalBatch::~TEvalBatch() {

@@ -56,6 +56,12 @@ public:
         return fMessage == nullptr;
     }
     bool Spent() const { return fMessage != nullptr; }
+    // Replaces the time limit and the window's time (tests of the other limits raise it,
+    // so that which limit trips does not depend on how busy the machine is).
+    void SetTimeLimit(Clock::duration limit) {
+        fTimeLimit = limit;
+        fWindowTime = limit;
+    }
     const char* Message() const { return fMessage ? fMessage : ""; }
 
 private:
@@ -69,10 +75,12 @@ private:
             fWindowStart = now;
             fWindowSpent = Clock::duration::zero();
         }
-        const Clock::duration left = kWindowTime - fWindowSpent;
-        fDeadline = now + std::clamp<Clock::duration>(left, Clock::duration::zero(), kTimeLimit);
+        const Clock::duration left = fWindowTime - fWindowSpent;
+        fDeadline = now + std::clamp<Clock::duration>(left, Clock::duration::zero(), fTimeLimit);
     }
 
+    Clock::duration fTimeLimit = kTimeLimit;
+    Clock::duration fWindowTime = kWindowTime;
     long fSteps = 0;
     long fNextClock = 0;
     bool fClockStarted = false;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Backoff.h"
 #include "MemStream.h"
 #include "SVVal1.h"
 #include "Socket.h"
@@ -129,6 +130,8 @@ public:
     std::function<void(TKRVComm&)> fDataChangeNotify;
     // A kept connection silent for this long is renewed.
     int fSilenceMs = 60000;
+    // Waits between attempts to renew a lost kept connection (live values and regions).
+    TBackoffTimes fReconnect;
 
     // --- alarm-region registration on a kept connection
     void RegisterRegion(const std::string& server, bool bDisReg);

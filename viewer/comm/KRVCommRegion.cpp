@@ -42,7 +42,8 @@ void TKRVComm::RegisterRegion(const std::string& server, bool bDisReg) {
     }
     if (bDisReg) return;
     fRegionWorker = std::make_unique<TRegionWorker>(fbAlarm, std::move(fSock0), std::move(req),
-                                                    std::move(pending), fHost0, fNet, fSilenceMs);
+                                                    std::move(pending), fHost0, fNet, fSilenceMs,
+                                                    fReconnect);
 }
 
 }  // namespace krv

@@ -1,6 +1,7 @@
 #include "LuaStringLib.h"
 
 #include <algorithm>
+#include <cstring>
 #include <lua.hpp>
 #include <string>
 #include <string_view>
@@ -182,7 +183,12 @@ void AppendTemplate(lua_State* L, std::string& out, const TPatternMatcher& m, st
     const char* t = lua_tolstring(L, 3, &n);
     for (size_t i = 0; i < n; ++i) {
         if (t[i] != '%') {
-            Append(L, out, std::string_view(t + i, 1));
+            // A run of plain text at once: the growing result is checked per run, not
+            // per byte, and stays as cheap as the stock library's.
+            const void* pct = std::memchr(t + i, '%', n - i);
+            const size_t end = pct ? static_cast<size_t>(static_cast<const char*>(pct) - t) : n;
+            Append(L, out, std::string_view(t + i, end - i));
+            i = end - 1;
             continue;
         }
         ++i;

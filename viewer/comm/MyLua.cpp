@@ -118,13 +118,13 @@ struct TDefineArgs {
 
 }  // namespace
 
-// One entry into the state: "." numbers whatever the process locale, a fresh
+// One entry into the state: the "C" locale whatever the process locale, a fresh
 // instruction budget, and an empty stack afterwards. Inside a TEvalBatch the thread
 // already runs in the state's locale and it is left as it is. Only a bounded expression
 // runs unhooked: the hook costs a check on every instruction while it is set.
 class TMyLua::TRun {
 public:
-    TRun(TMyLua& lua, bool hooked) : fLua(lua), fPrev(Enter(lua.fNumeric.get())) {
+    TRun(TMyLua& lua, bool hooked) : fLua(lua), fPrev(Enter(lua.fLocale.get())) {
         lua.StartBudget(hooked);
     }
     ~TRun() {
@@ -137,9 +137,9 @@ public:
 
 private:
     // The locale to restore; null when none was switched.
-    static locale_t Enter(locale_t numeric) {
-        if (!numeric || uselocale(locale_t{}) == numeric) return locale_t{};
-        return uselocale(numeric);
+    static locale_t Enter(locale_t eval) {
+        if (!eval || uselocale(locale_t{}) == eval) return locale_t{};
+        return uselocale(eval);
     }
 
     TMyLua& fLua;
@@ -156,14 +156,10 @@ TMyLua::~TMyLua() = default;
 
 std::unique_ptr<TMyLua> TMyLua::Open(TTagList& tags, std::string& err) {
     std::unique_ptr<TMyLua> lua(new TMyLua(tags));
-    // Lua converts numbers with the C library, which follows LC_NUMERIC: run it in a
-    // copy of the process locale whose numbers are "C".
-    if (locale_t base = duplocale(LC_GLOBAL_LOCALE)) {
-        if (locale_t num = newlocale(LC_NUMERIC_MASK, "C", base))
-            lua->fNumeric.reset(num, freelocale);
-        else
-            freelocale(base);
-    }
+    // Lua converts numbers, compares texts and names days with the C library, which
+    // follows the locale: run it in "C", as Lua's own interpreter runs, so one screen
+    // gives one result whatever locale the program set.
+    if (locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{})) lua->fLocale.reset(c, freelocale);
     lua_State* L = lua_newstate(Alloc, &lua->fAlloc);
     if (!L) {
         err = "cannot open a Lua state: not enough memory";
@@ -266,10 +262,6 @@ int TMyLua::SkipHandlerWhenStopped(lua_State* L) {
 
 // getmetatable of a text hands out the metatable every text shares: from then on a
 // metamethod written in Lua can stand behind any operator, even in a bounded expression.
-int TMyLua::WatchedGetMetatable(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TSTRING) Self(L)->fStringMetaExposed = true;
-    return CallWrapped(L);
-}
 
 // Library functions that can run long in C on one call charge the budget first, so the
 // time limit (which starts at the first charge) also covers a run that begins with them.
@@ -320,6 +312,7 @@ int TMyLua::OpenLibs(lua_State* L) {
         {LUA_STRLIBNAME, luaopen_string},
         {LUA_MATHLIBNAME, luaopen_math},
         {LUA_UTF8LIBNAME, luaopen_utf8},
+        {LUA_BITLIBNAME, luaopen_bit32},
     };
     for (const auto& lib : kLibs) {
         luaL_requiref(L, lib.name, lib.func, 1);
@@ -344,7 +337,6 @@ int TMyLua::OpenLibs(lua_State* L) {
     lua_pushglobaltable(L);
     WrapField(L, -1, "load", TextLoad);
     WrapField(L, -1, "setmetatable", NoGcSetMetatable);
-    WrapField(L, -1, "getmetatable", WatchedGetMetatable);
     WrapField(L, -1, "xpcall", GuardedXpcall);
     WrapField(L, -1, "collectgarbage", ChargedCollect);
     WrapField(L, -1, "load", ChargedCall);
@@ -354,8 +346,96 @@ int TMyLua::OpenLibs(lua_State* L) {
     InstallTableLib(L, Self(L)->fBudget);
     lua_pop(L, 3);
 
-    for (const auto& fn : kHost) lua_register(L, fn.name, fn.func);
+    LockStringMetatable(L);
+    InstallHostFunctions(L);
     return 0;
+}
+
+// Every text shares one metatable, so a change to it by one expression would change what
+// texts do in all the others (and could bring a function written in Lua into the
+// operators of a bounded expression). getmetatable('') gives a view of it instead: its
+// __index is the string table as in Lua, and it takes no changes.
+void TMyLua::LockStringMetatable(lua_State* L) {
+    lua_pushliteral(L, "");
+    lua_getmetatable(L, -1);
+    const int meta = lua_gettop(L);
+    lua_newtable(L);                   // the view
+    lua_createtable(L, 0, 3);          // its metatable
+    lua_createtable(L, 0, 1);          // what the view reads
+    lua_getfield(L, meta, "__index");  // the string table
+    lua_setfield(L, -2, "__index");
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, RefuseMetatableChange);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, meta, "__metatable");
+    lua_pop(L, 2);
+}
+
+int TMyLua::RefuseMetatableChange(lua_State* L) {
+    return luaL_error(L, "the metatable of texts cannot be changed");
+}
+
+// The host functions are no fields of the global table but reached through its
+// metatable, whose __newindex refuses their names: assigning one (nil included) fails
+// instead of breaking every later expression that calls it. rawset is guarded the same
+// way, and the metatable is protected from setmetatable.
+void TMyLua::InstallHostFunctions(lua_State* L) {
+    lua_pushglobaltable(L);
+    const int globals = lua_gettop(L);
+    lua_createtable(L, 0, 3);  // the globals' metatable
+    lua_createtable(L, 0, static_cast<int>(kHostCount));
+    for (const auto& fn : kHost) {
+        lua_pushcfunction(L, fn.func);
+        lua_setfield(L, -2, fn.name);
+    }
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, "__index");
+    lua_pushcclosure(L, GuardedGlobalAssign, 1);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    lua_setmetatable(L, globals);
+    lua_getfield(L, globals, "rawset");
+    lua_pushcclosure(L, GuardedRawset, 1);
+    lua_setfield(L, globals, "rawset");
+    lua_pop(L, 1);
+}
+
+// Raises when key (at index k) names a host function; hosts is the table of them.
+void TMyLua::RefuseHostName(lua_State* L, int hosts, int k) {
+    if (lua_type(L, k) != LUA_TSTRING) return;
+    lua_pushvalue(L, k);
+    const bool host = lua_rawget(L, hosts) != LUA_TNIL;
+    lua_pop(L, 1);
+    if (host) luaL_error(L, "the host function '%s' cannot be changed", lua_tostring(L, k));
+}
+
+// __newindex of the global table: upvalue 1 the host functions.
+int TMyLua::GuardedGlobalAssign(lua_State* L) {
+    RefuseHostName(L, lua_upvalueindex(1), 2);
+    lua_settop(L, 3);
+    lua_rawset(L, 1);
+    return 0;
+}
+
+// rawset with the stock checks, refusing the host names on the global table.
+int TMyLua::GuardedRawset(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checkany(L, 2);
+    luaL_checkany(L, 3);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    const bool globals = lua_rawequal(L, 1, -1);
+    lua_pop(L, 1);
+    if (globals && luaL_getmetafield(L, 1, "__index") != LUA_TNIL) {
+        RefuseHostName(L, lua_gettop(L), 2);
+        lua_pop(L, 1);
+    }
+    lua_settop(L, 3);
+    lua_rawset(L, 1);
+    return 1;
 }
 
 const luaL_Reg TMyLua::kHost[kHostCount] = {

@@ -71,13 +71,16 @@ public:
     // Whether expression idx runs without the instruction hook.
     bool ExpUnhooked(int idx) const {
         return idx >= 0 && static_cast<size_t>(idx) < fExps.size() &&
-               fExps[static_cast<size_t>(idx)].bounded && !fStringMetaExposed;
+               fExps[static_cast<size_t>(idx)].bounded;
     }
 
-    // The locale the state's conversions run in ("C" numbers, the rest as the process);
-    // null when none could be made. Shared, so a scope holding it outlives the state.
+    // The locale evaluations run in ("C"); null when none could be made. Shared, so a
+    // scope holding it outlives the state.
     using TLocale = std::shared_ptr<std::remove_pointer_t<locale_t>>;
-    const TLocale& NumericLocale() const { return fNumeric; }
+    const TLocale& EvalLocale() const { return fLocale; }
+
+    // The budget of every evaluation (tests change its time limit).
+    TEvalBudget& Budget() { return fBudget; }
 
     // For measurements next to the client's own calls.
     lua_State* State() const { return fL.get(); }
@@ -109,7 +112,12 @@ private:
     static int ChargedCollect(lua_State* L);
     static int SkipHandlerWhenStopped(lua_State* L);
     static int ChargedCall(lua_State* L);
-    static int WatchedGetMetatable(lua_State* L);
+    static void LockStringMetatable(lua_State* L);
+    static int RefuseMetatableChange(lua_State* L);
+    static void InstallHostFunctions(lua_State* L);
+    static void RefuseHostName(lua_State* L, int hosts, int k);
+    static int GuardedGlobalAssign(lua_State* L);
+    static int GuardedRawset(lua_State* L);
     // Stores the result of a protected call that returned status.
     void StoreOutcome(int status, TSVVal1& pv);
     static void StoreResult(lua_State* L, TSVVal1& pv);
@@ -143,7 +151,7 @@ private:
     static int KRV_TONUM(lua_State* L);
 
     TAlloc fAlloc;  // outlives the state
-    TLocale fNumeric;
+    TLocale fLocale;
     std::unique_ptr<lua_State, TStateCloser> fL;
     struct TExp {
         int ref = kNoRef;
@@ -152,9 +160,6 @@ private:
     std::vector<TExp> fExps;
     TEvalBudget fBudget;
     THook fHook = THook::kOff;  // as set on the main thread
-    // Lua code asked for the metatable of texts: an operator in a bounded expression
-    // could then reach a function written in Lua, so every run is hooked from now on.
-    bool fStringMetaExposed = false;
 };
 
 }  // namespace krv

@@ -64,20 +64,21 @@ void TRegionFrameCutter::Reset() {
 
 TRegionWorker::TRegionWorker(std::atomic<bool>& alarm, TSocket sock, TMemStream request,
                              std::vector<uint8_t> pending, std::string server,
-                             const TNetLimits& limits, int silenceMs)
+                             const TNetLimits& limits, int silenceMs, TBackoffTimes backoff)
     : fbool(alarm),
       fSock0(std::move(sock)),
       fmem(std::move(request)),
       fPending(std::move(pending)),
       fServer(std::move(server)),
       fLimits(limits),
-      fSilenceMs(silenceMs) {
-    fLimits.cancel = &fStop;
+      fSilenceMs(silenceMs),
+      fBackoffTimes(backoff) {
+    fLimits.cancel = &fStop.Flag();
     fThread = std::thread([this] { Execute(); });
 }
 
 TRegionWorker::~TRegionWorker() {
-    fStop = true;
+    fStop.Stop();
     if (fThread.joinable()) fThread.join();
 }
 
@@ -95,22 +96,17 @@ void TRegionWorker::Execute() {
     try {
         std::vector<uint8_t> chunk(4096);
         auto last = Clock::now();
-        TBackoff backoff;
-        bool linked = fSock0.Valid();  // the registration's own connection
-        if (linked) backoff.Linked(last);
-        while (!fStop) {
+        // The registration's own connection was answered; so is every Register() that
+        // succeeds, and the loss of an answered link is retried at once.
+        TBackoff backoff(fBackoffTimes);
+        while (!fStop.Stopped()) {
             if (!fSock0.Valid()) {
-                if (linked) backoff.Lost(Clock::now());
-                linked = false;
-                const int wait = backoff.NextMs();
-                if (wait > 0) {
-                    PauseUnless(fStop, wait);
-                    if (fStop) break;
-                }
-                linked = Register();
+                const auto due = backoff.NextAttempt(Clock::now());
+                if (due > Clock::now() && !fStop.WaitUntil(due)) break;
+                const bool answered = Register();
                 last = Clock::now();
-                if (!linked) continue;
-                backoff.Linked(last);
+                if (!answered) continue;
+                backoff.Answered();
             }
             if (!fPending.empty()) {
                 const bool ok = fCutter.Feed(fPending.data(), fPending.size(), fbool);

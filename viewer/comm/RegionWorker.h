@@ -6,8 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "Backoff.h"
 #include "MemStream.h"
 #include "Socket.h"
+#include "StopSignal.h"
 
 namespace krv {
 
@@ -35,7 +37,7 @@ class TRegionWorker {
 public:
     TRegionWorker(std::atomic<bool>& alarm, TSocket sock, TMemStream request,
                   std::vector<uint8_t> pending, std::string server, const TNetLimits& limits,
-                  int silenceMs);
+                  int silenceMs, TBackoffTimes backoff = {});
     ~TRegionWorker();
     TRegionWorker(const TRegionWorker&) = delete;
     TRegionWorker& operator=(const TRegionWorker&) = delete;
@@ -51,8 +53,9 @@ private:
     const std::string fServer;
     TNetLimits fLimits;
     const int fSilenceMs;
+    const TBackoffTimes fBackoffTimes;
     TRegionFrameCutter fCutter;
-    std::atomic<bool> fStop{false};
+    TStopSignal fStop;
     std::thread fThread;  // last: starts once everything above is set
 };
 

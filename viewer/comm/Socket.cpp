@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "DebugLog.h"
 #include "Globals.h"
@@ -163,12 +162,6 @@ std::unique_ptr<TMemStream> ConnectAndExchange(TSocket& sock, const std::string&
     if (SendAll(sock, request.Data(), request.Size(), limits)) reply = RecvReply(sock, limits);
     if (!reply) sock.Close();
     return reply;
-}
-
-void PauseUnless(const std::atomic<bool>& stop, int ms) {
-    for (int waited = 0; waited < ms && !stop; waited += 10) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 bool FrameComplete(const TMemStream& buf, size_t& frameLen) {

@@ -59,8 +59,6 @@ std::unique_ptr<TMemStream> RecvReply(const TSocket& sock, const TNetLimits& lim
 // in sock. nullptr, with sock closed, when any step fails.
 std::unique_ptr<TMemStream> ConnectAndExchange(TSocket& sock, const std::string& host,
                                                const TMemStream& request, const TNetLimits& limits);
-// Sleeps ms milliseconds in short steps, returning early once stop is set.
-void PauseUnless(const std::atomic<bool>& stop, int ms);
 // Whether a buffer holds a complete frame; its length in frameLen (at least 4).
 bool FrameComplete(const TMemStream& buf, size_t& frameLen);
 

@@ -22,6 +22,10 @@ long long MsSince(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
+long long MsUntil(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t - Clock::now()).count();
+}
+
 }  // namespace
 
 bool LiveFramesOk(const TMemStream& buf, size_t& checked) {
@@ -34,15 +38,20 @@ bool LiveFramesOk(const TMemStream& buf, size_t& checked) {
     return true;
 }
 
-TWorker::TWorker(TKRVComm& comm, std::string host, const TNetLimits& limits, int silenceMs)
-    : fComm(comm), fHost(std::move(host)), fLimits(limits), fSilenceMs(silenceMs) {
-    fLimits.cancel = &fStop;
+TWorker::TWorker(TKRVComm& comm, std::string host, const TNetLimits& limits, int silenceMs,
+                 TBackoffTimes backoff)
+    : fComm(comm),
+      fHost(std::move(host)),
+      fLimits(limits),
+      fSilenceMs(silenceMs),
+      fBackoffTimes(backoff) {
+    fLimits.cancel = &fStop.Flag();
     fLimits.maxReply = static_cast<size_t>(kMaxLiveFrame);
     fThread = std::thread([this] { Execute(); });
 }
 
 TWorker::~TWorker() {
-    fStop = true;
+    fStop.Stop();
     if (fThread.joinable()) fThread.join();
 }
 
@@ -87,21 +96,18 @@ void TWorker::Execute() {
         TSocket sock;
         std::vector<uint8_t> chunk(kRecvChunk);
         auto last = Clock::now();
-        TBackoff backoff;
-        bool linked = false;
-        while (!fStop) {
+        TBackoff backoff(fBackoffTimes);
+        while (!fStop.Stopped()) {
             if (!sock.Valid()) {
-                if (linked) backoff.Lost(Clock::now());
-                linked = false;
-                const int wait = backoff.NextMs();
-                if (wait > 0) {
-                    DebugLog("Woker Reconnect in %d ms", wait);
-                    PauseUnless(fStop, wait);
-                    if (fStop) break;
+                const auto due = backoff.NextAttempt(Clock::now());
+                if (due > Clock::now()) {
+                    DebugLog("Woker Reconnect in %d ms", static_cast<int>(MsUntil(due)));
+                    if (!fStop.WaitUntil(due)) break;
                 }
-                linked = Subscribe(sock);
+                // The reply to the request is the answer: the link is healthy from here
+                // on, and its loss, however soon, is retried at once.
+                if (Subscribe(sock)) backoff.Answered();
                 last = Clock::now();
-                if (linked) backoff.Linked(last);
                 continue;
             }
             if (fComm.fResubscribe.exchange(false)) {

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <atomic>
 #include <string>
 #include <thread>
 
+#include "Backoff.h"
 #include "Socket.h"
+#include "StopSignal.h"
 
 namespace krv {
 
@@ -16,7 +17,8 @@ class TKRVComm;
 // silence. Destroying it stops and joins the thread.
 class TWorker {
 public:
-    TWorker(TKRVComm& comm, std::string host, const TNetLimits& limits, int silenceMs);
+    TWorker(TKRVComm& comm, std::string host, const TNetLimits& limits, int silenceMs,
+            TBackoffTimes backoff = {});
     ~TWorker();
     TWorker(const TWorker&) = delete;
     TWorker& operator=(const TWorker&) = delete;
@@ -32,7 +34,8 @@ private:
     const std::string fHost;
     TNetLimits fLimits;
     const int fSilenceMs;
-    std::atomic<bool> fStop{false};
+    const TBackoffTimes fBackoffTimes;
+    TStopSignal fStop;
     std::thread fThread;  // last: starts once everything above is set
 };
 
