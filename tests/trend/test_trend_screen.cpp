@@ -7,10 +7,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <cstring>
 
 #include "../screen/QtTestMain.h"
@@ -304,6 +306,53 @@ private slots:
         QFile f(QString::fromStdString(user));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), bad);
+    }
+
+    void aFetchWithoutReplySaysSoAndKeepsTheSeries() {
+        TFrameFMXTrend screen;
+        QVERIFY(ShowLoaded(screen));
+        TTrendChart* chart = screen.MainChart();
+        QLabel* notice = chart->Notice();
+        QVERIFY(notice);
+        QVERIFY(!notice->isVisible());
+        auto* flow = qobject_cast<QCPGraph*>(chart->Plottable(0));
+        QVERIFY(flow);
+        QCOMPARE(flow->data()->size(), 2);
+
+        // A server that is down, and one that drops the request: "Now" and a range step.
+        struct Case {
+            const char* what;
+            bool down;
+            const char* button;
+        };
+        for (const Case& c : {Case{"server down, Now", true, "btnNow"},
+                              Case{"closed without reply, step back", false, "btnShift2"},
+                              Case{"server down, step forward", true, "btnShift4"}}) {
+            if (c.down) {
+                SetTestLogin(1);  // nothing listens there
+            } else {
+                test::TFaults drop;
+                drop.closeWithoutReply = true;
+                server.SetFaults(drop);
+            }
+            QSignalSpy failed(chart, &TTrendChart::fetchFailed);
+            QSignalSpy loaded(chart, &TTrendChart::dataLoaded);
+            chart->findChild<QToolButton*>(QLatin1String(c.button))->click();
+            QVERIFY2(failed.wait(5000), c.what);
+            QCOMPARE(loaded.count(), 0);
+            QVERIFY2(notice->isVisible(), c.what);
+            QCOMPARE(notice->text(), QStringLiteral("No reply from the server"));
+            // The series keep what they had.
+            QCOMPARE(flow->data()->size(), 2);
+            QCOMPARE(flow->data()->at(1)->value, 30.0);
+            SetTestLogin(server.Port());
+            server.SetFaults(test::TFaults{});
+        }
+        // The next answer clears the message.
+        QSignalSpy loaded(chart, &TTrendChart::dataLoaded);
+        chart->findChild<QToolButton*>(QStringLiteral("btnNow"))->click();
+        QVERIFY(loaded.wait(5000));
+        QVERIFY(!notice->isVisible());
     }
 
     void backStepGoesThroughTheEditors() {
