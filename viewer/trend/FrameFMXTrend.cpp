@@ -28,25 +28,27 @@ TFrameFMXTrend::TFrameFMXTrend(QWidget* parent) : QWidget(parent) {
     chartTab->setObjectName(QStringLiteral("tiChart"));
     auto* column = new QVBoxLayout(chartTab);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* header = new QHBoxLayout;
-    fCompare = new QCheckBox(QString::fromUtf8("\xE6\xAF\x94\xE8\xBC\x83"), chartTab);
-    fCompare->setObjectName(QStringLiteral("cbCompare"));
-    header->addStretch(1);
-    header->addWidget(fCompare);
-    column->addLayout(header);
     auto* split = new QSplitter(Qt::Horizontal, chartTab);
     auto* penColumn = new QWidget(split);
     fPenList = new QListWidget(penColumn);
     fPenList->setObjectName(QStringLiteral("lbPen"));
     penColumn->setMaximumWidth(220);
     BuildChartGrid(split);
+    // In the main chart's header, which opening the value tables hides.
+    fCompare = new QCheckBox(QString::fromUtf8("\xE6\xAF\x94\xE8\xBC\x83"), fMain);
+    fCompare->setObjectName(QStringLiteral("cbCompare"));
+    fMain->AddHeaderWidget(fCompare);
     split->setStretchFactor(1, 1);
     column->addWidget(split, 1);
     fTabs->addWidget(chartTab);
     // Pages of the pen editor, the tag browser and the whole-chart editor.
     BuildEditors(penColumn);
 
-    connect(fCompare, &QCheckBox::toggled, this, [this] { ApplyGridSizes(); });
+    connect(fCompare, &QCheckBox::toggled, this, [this](bool on) {
+        ApplyGridSizes();
+        // Ticked with the tables open: the comparison table shows its rows at once.
+        if (on && fbDigital) fCompTable->Fill();
+    });
     connect(fPenList, &QListWidget::currentRowChanged, this, [this](int row) {
         fMain->SelectPen(row);
         fComp->SelectPen(row);
