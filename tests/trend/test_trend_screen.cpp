@@ -22,6 +22,7 @@
 #include "TestServer.h"
 #include "TrendChart.h"
 #include "TrendFile.h"
+#include "TrendTime.h"
 
 using namespace krv;
 
@@ -118,13 +119,16 @@ private slots:
         QCOMPARE(b->data()->at(0)->value, 1.0);  // filler 0 over A's 1
         QCOMPARE(b->data()->at(1)->value, 7.0);
         QCOMPARE(b->channelFillGraph(), qobject_cast<QCPGraph*>(chart->Plottable(1)));
-        // B's filler point has a grey marker; A has no markers.
-        QVERIFY(!chart->FillerMarks(1));
+        // B's filler point has a grey marker of B's shape; A, without markers, grey dots.
+        QVERIFY(chart->FillerMarks(1));
+        QCOMPARE(chart->FillerMarks(1)->data()->size(), 1);
+        QCOMPARE(chart->FillerMarks(1)->scatterStyle().shape(), QCPScatterStyle::ssDisc);
         QCPGraph* fillers = chart->FillerMarks(2);
         QVERIFY(fillers);
         QCOMPARE(fillers->data()->size(), 1);
         QCOMPARE(fillers->data()->at(0)->key, b->data()->at(0)->key);
         QCOMPARE(fillers->scatterStyle().pen().color(), QColor(0x80, 0x80, 0x80));
+        QCOMPARE(fillers->scatterStyle().shape(), QCPScatterStyle::ssSquare);
         // Only the selected pen shows its value axis.
         QVERIFY(chart->ValueAxis(0)->visible());
         QVERIFY(!chart->ValueAxis(1)->visible());
@@ -306,6 +310,54 @@ private slots:
         QFile f(QString::fromStdString(user));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), bad);
+    }
+
+    void fillerPointsAreGreyOnScreenWithoutMarkers() {
+        // Two stacked pens of each kind without markers; what is drawn is checked.
+        for (const TChartType type : {ctStackedArea, ctStackedBar}) {
+            std::vector<TTrendItem> pens(2);
+            for (size_t i = 0; i < pens.size(); ++i) {
+                pens[i].fCaption1 = i ? "Q" : "P";
+                pens[i].fChartType = type;
+                pens[i].fMarkerType = cmNone;
+                pens[i].fColor = i ? 7 : 5;  // blue and green
+                pens[i].fMin = 0;
+                pens[i].fMax = 4;
+            }
+            TTrendChart chart(0);
+            chart.fbNoData = true;
+            chart.resize(800, 500);
+            chart.show();
+            chart.BuildSeries(pens, 0);
+            const double t0 = DT(2024, 3, 15, 10);
+            chart.SetRangeIndex(0);  // ten minutes
+            chart.SetRange(true, t0);
+            auto at = [&](int seconds, double v) {
+                THistItem h;
+                h.fDt = t0 + seconds / 86400.0;
+                h.fdbl = v;
+                return h;
+            };
+            const THistList p = {at(130, 1), at(370, 2)};
+            const THistList q = {at(230, 1)};
+            chart.ShowHistory({&p, &q});
+            QCustomPlot* plot = chart.Plot();
+            plot->replot();
+            const QImage img = plot->toPixmap().toImage();
+            auto pixel = [&](int seconds, double drawn, int i, int dy) {
+                const double x = plot->xAxis->coordToPixel(ChartKey(t0 + seconds / 86400.0));
+                const double y = chart.ValueAxis(i)->coordToPixel(drawn);
+                return img.pixelColor(qRound(x), qRound(y) + dy);
+            };
+            const QColor grey(0x80, 0x80, 0x80);
+            // Q's fillers stand on P's tops (1 at 130 s, 2 at 370 s); P's filler at 230 s on
+            // the ground (looked at just above the axis, between its ticks).
+            QCOMPARE(pixel(130, 1, 1, 0), grey);
+            QCOMPARE(pixel(370, 2, 1, 0), grey);
+            QCOMPARE(pixel(230, 0, 0, -2), grey);
+            // A point of its own is not grey.
+            QVERIFY(pixel(230, 1, 1, 0) != grey);
+        }
     }
 
     void aFetchWithoutReplySaysSoAndKeepsTheSeries() {

@@ -255,14 +255,17 @@ void TTrendChart::MakePlottables() {
         if (pen.fChartType == ctStackedArea) stackedAreas[i] = g;
         fPlottables[i] = g;
     }
-    // The markers of a stacked pen's filler points are grey, drawn over its own.
+    // A stacked pen's filler points are grey, drawn over its own: in the pen's marker
+    // shape, or as grey dots when it draws no markers (they must show all the same).
     fFillerMarks.assign(pens.size(), nullptr);
     for (size_t i = 0; i < pens.size(); ++i) {
-        if (!IsStacked(pens[i].fChartType) || pens[i].fMarkerType == cmNone) continue;
+        if (!IsStacked(pens[i].fChartType)) continue;
         auto* marks = new QCPGraph(fPlot->xAxis, fAxes[i]);
         marks->setLineStyle(QCPGraph::lsNone);
         const QColor grey = Argb(kFillerColor);
-        marks->setScatterStyle(QCPScatterStyle(Shape(pens[i].fMarkerType), grey, grey, 6));
+        const QCPScatterStyle::ScatterShape shape =
+            pens[i].fMarkerType == cmNone ? QCPScatterStyle::ssDisc : Shape(pens[i].fMarkerType);
+        marks->setScatterStyle(QCPScatterStyle(shape, grey, grey, 6));
         fFillerMarks[i] = marks;
     }
     // Each stacked area fills down to the one below it (the first to zero).

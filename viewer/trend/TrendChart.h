@@ -82,7 +82,7 @@ public:
     // The plottable and value axis of pen i.
     QCPAbstractPlottable* Plottable(int i) const;
     QCPAxis* ValueAxis(int i) const;
-    // The grey markers of pen i's filler points (null: not a stacked pen with markers).
+    // The grey markers of pen i's filler points (null: not a stacked pen).
     QCPGraph* FillerMarks(int i) const;
     // A fetch was asked for and has not been applied yet.
     bool Fetching() const { return fWaiting != 0; }
