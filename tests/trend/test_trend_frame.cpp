@@ -351,6 +351,26 @@ private slots:
         QCOMPARE(CatalogueRequests(), size_t{0});
     }
 
+    void tagBrowserSortsInTheUsersCollation() {
+        QByteArray own(kTrend);
+        own.replace("<Range>",
+                    "<TrendItemList><TrendItem>zeta&#9;Z</TrendItem><TrendItem>\xC3\x89tage&#9;E"
+                    "</TrendItem><TrendItem>Alpha&#9;A</TrendItem><TrendItem>beta&#9;B</TrendItem>"
+                    "</TrendItemList><Range>");
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLatin1String("en_US")));
+        TFrameFMXTrend screen;
+        screen.Load(own, std::string());
+        screen.EditPen(-1);
+        Click(&screen, "btnTagList");
+        QListWidget* list = Find<QListWidget>(&screen, "lbTagList");
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+        QLocale::setDefault(saved);
+        QCOMPARE(texts, QStringList({QStringLiteral("Alpha"), QStringLiteral("beta"),
+                                     QString::fromUtf8("\xC3\x89tage"), QStringLiteral("zeta")}));
+    }
+
     void wholeChartEditorAppliesToBothCharts() {
         const QString path = WriteFile(QStringLiteral("TREND.USER.E.KRVT"), kTrend);
         TFrameFMXTrend screen;

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "CatalogueCollation.h"
 #include "CatalogueFetcher.h"
 #include "ChartValueTable.h"
 #include "TrendCatalogue.h"
@@ -44,6 +45,9 @@ TFrameFMXTrend::TFrameFMXTrend(QWidget* parent) : QWidget(parent) {
     // Pages of the pen editor, the tag browser and the whole-chart editor.
     BuildEditors(penColumn);
 
+    // The tag browser lists its catalogue in the user's collation.
+    fBrowser.SetSorter(
+        [](std::vector<std::string>& lines) { SortCatalogueCollated(lines, QLocale()); });
     connect(fCompare, &QCheckBox::toggled, this, [this](bool on) {
         ApplyGridSizes();
         // Ticked with the tables open: the comparison table shows its rows at once.
