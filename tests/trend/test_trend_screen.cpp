@@ -305,6 +305,14 @@ private slots:
             QVERIFY(!screen.Load(bad, user));
             QCOMPARE(screen.PenList()->count(), 4);
             QVERIFY(screen.MainChart()->Plottable(3));
+            // The screen says that the file did not load whole, naming it.
+            QLabel* why = screen.LoadErrorLabel();
+            QVERIFY(why->isVisibleTo(&screen));
+            QVERIFY2(why->text().startsWith(QStringLiteral("TREND.USER2.KRVT: ")),
+                     qPrintable(why->text()));
+            QVERIFY(screen.Load(kTrend, std::string()));
+            QVERIFY(!why->isVisibleTo(&screen));
+            QVERIFY(!screen.Load(bad, user));
             emit screen.MainChart()->findChild<QComboBox*>(QStringLiteral("cbRange"))->activated(1);
         }
         QFile f(QString::fromStdString(user));

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
@@ -29,6 +30,15 @@ TFrameFMXTrend::TFrameFMXTrend(QWidget* parent) : QWidget(parent) {
     chartTab->setObjectName(QStringLiteral("tiChart"));
     auto* column = new QVBoxLayout(chartTab);
     column->setContentsMargins(0, 0, 0, 0);
+    fLoadError = new QLabel(chartTab);
+    fLoadError->setObjectName(QStringLiteral("lblLoadError"));
+    fLoadError->setWordWrap(true);
+    fLoadError->setTextFormat(Qt::PlainText);
+    fLoadError->setStyleSheet(
+        QStringLiteral("QLabel { background: #fff0f0; color: #b00000; border: 1px solid #b00000; "
+                       "padding: 4px; }"));
+    fLoadError->hide();
+    column->addWidget(fLoadError);
     auto* split = new QSplitter(Qt::Horizontal, chartTab);
     auto* penColumn = new QWidget(split);
     fPenList = new QListWidget(penColumn);
@@ -81,6 +91,7 @@ TFrameFMXTrend::~TFrameFMXTrend() = default;
 void TFrameFMXTrend::Init() {
     fTabs->setCurrentIndex(0);
     fDoc.Init();
+    fLoadError->hide();
     fslProjectList.clear();
     UpdateAddButton();
     BuildSeries();
@@ -93,6 +104,17 @@ void TFrameFMXTrend::Init() {
 bool TFrameFMXTrend::Load(const QByteArray& bytes, const std::string& path) {
     fTabs->setCurrentIndex(0);
     const bool ok = fDoc.Load(bytes, path);
+    // What was read is shown below; the user is told that it is not the whole file.
+    if (ok) {
+        fLoadError->hide();
+    } else {
+        const QString name = QFileInfo(QString::fromStdString(path)).fileName();
+        fLoadError->setText((name.isEmpty() ? QString() : name + QStringLiteral(": ")) +
+                            QStringLiteral("the trend file could not be read (") +
+                            QString::fromStdString(fDoc.LoadError()) +
+                            QStringLiteral("); the chart shows what was read before that."));
+        fLoadError->show();
+    }
     UpdateAddButton();
     // The project's catalogue lies beside a trend file of the project.
     fslProjectList.clear();
