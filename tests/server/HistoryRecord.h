@@ -10,7 +10,9 @@
 namespace krv::test {
 
 // Records live values as history at time now: a key "[!TAG]" adds a point to the history
-// of TAG (other keys as they are). Each tag keeps at most keep points, the newest.
+// of TAG (other keys as they are). Each tag keeps at most keep points, the newest. A flow
+// of data.flowRules whose pump is stopped at that moment (its state taken from values, else
+// from data.live) is recorded as 0: a stopped pump delivers none.
 void RecordHistory(TServerData& data, const std::map<std::string, TValue>& values, int64_t now,
                    size_t keep = 200000);
 

@@ -61,6 +61,15 @@ struct TAlarm {
 // Rows of cells of a table reply.
 using TTable = std::vector<std::vector<std::string>>;
 
+// A flow that only a running pump delivers: while the pump's state value lies outside
+// lo..hi the pump is stopped, and its flow is recorded as history with the value 0.
+struct TFlowRule {
+    std::string flowKey;   // e.g. "[!PUMP_1.FLOW]"
+    std::string stateKey;  // e.g. "[!PUMP_1]"
+    double lo = 0;
+    double hi = 0;
+};
+
 // Everything the built-in commands answer from.
 struct TServerData {
     std::vector<TUser> users;
@@ -75,6 +84,8 @@ struct TServerData {
     // Current values by key exactly as clients subscribe it, e.g. "[!PUMP_1]".
     // Changed here they are not pushed: TTestServer::SetLive() pushes.
     std::map<std::string, TValue> live;
+    // Rules that recorded history follows (see RecordHistory).
+    std::vector<TFlowRule> flowRules;
     // Interval of keep-alive frames on region registrations; 0 sends none.
     int keepAliveMs = 20000;
 };

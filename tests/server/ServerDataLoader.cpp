@@ -61,6 +61,16 @@ void LoadLive(const fs::path& file, TServerData& data) {
     }
 }
 
+// flow key, state key, lowest and highest state of a running pump
+void LoadFlowRules(const fs::path& file, TServerData& data) {
+    for (const TFields& f : ReadTsv(file)) {
+        if (f.size() < 4) continue;
+        const auto lo = ParseDouble(f[2]);
+        const auto hi = ParseDouble(f[3]);
+        if (lo && hi) data.flowRules.push_back(TFlowRule{f[0], f[1], *lo, *hi});
+    }
+}
+
 // id, occurred, recovered, level, status code, status text, region,
 // captions 1-3, infos 1-5, jump, document
 void LoadAlarms(const fs::path& file, TServerData& data) {
@@ -149,6 +159,7 @@ TServerData LoadServerData(const fs::path& dir) {
     LoadAlarms(dir / "alarms.tsv", data);
     LoadComments(dir / "comments.tsv", data);
     LoadLive(dir / "live.tsv", data);
+    LoadFlowRules(dir / "pumps.tsv", data);
     return data;
 }
 

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "ControlCommands.h"
+#include "HistoryRecord.h"
 #include "RawClient.h"
+#include "ServerDataLoader.h"
 #include "TestServer.h"
 
 namespace krv::test {
@@ -339,6 +341,61 @@ TEST(SimulationTest, TheRecordedPastReplacesSamplesOfItsSpan) {
     EXPECT_EQ(data.history.at("I").size(), 101u);
     EXPECT_EQ(data.history.at("B").size(), 1u);
     EXPECT_FALSE(data.history.contains("S"));
+}
+
+TEST(SimulationTest, AStoppedPumpDeliversNoFlowInTheRecordedHistory) {
+    // The demo's screens show a stopped pump at 0.0 m3/h: its recorded flow must agree, in
+    // the hour recorded before the start and in every second of the simulation.
+    TServerData data = LoadServerData(KRV_TESTSERVER_DEMO_DATA);
+    ASSERT_EQ(data.flowRules.size(), 2u);
+    const int64_t now = 1'700'000'000;
+    RecordSimulatedPast(data, now, 3600);
+    for (int64_t tick = 0; tick < 120; ++tick) {  // as krv-testserver --simulate does
+        const auto next = SimulationStep(data.live, tick);
+        for (const auto& [key, value] : next) data.live[key] = value;
+        RecordHistory(data, next, now + 1 + tick);
+    }
+    struct Pump {
+        const char* flow;
+        const char* state;
+        bool (*runs)(int32_t);
+    };
+    for (const Pump& p : {Pump{"PUMP_1.FLOW", "PUMP_1", [](int32_t s) { return s <= 5; }},
+                          Pump{"PUMP_2.FLOW", "PUMP_2", [](int32_t s) { return s > 5; }}}) {
+        std::map<int64_t, int32_t> states;
+        for (const THistPoint& h : data.history.at(p.state))
+            states[h.time] = std::get<int32_t>(h.value);
+        size_t stopped = 0, running = 0;
+        for (const THistPoint& h : data.history.at(p.flow)) {
+            if (h.time < now - 3600) continue;  // the data file's own samples
+            ASSERT_TRUE(states.contains(h.time)) << p.flow << " at " << h.time;
+            const double flow = std::get<double>(h.value);
+            if (p.runs(states[h.time])) {
+                EXPECT_GT(flow, 0.0) << p.flow << " at " << h.time;
+                ++running;
+            } else {
+                EXPECT_EQ(flow, 0.0) << p.flow << " at " << h.time;
+                ++stopped;
+            }
+        }
+        EXPECT_GT(stopped, 1000u) << p.flow;
+        EXPECT_GT(running, 1000u) << p.flow;
+    }
+
+    // A pump whose state is not a number (or unknown) is not known to stand still.
+    TServerData unknown;
+    unknown.flowRules = {TFlowRule{"[!F]", "[!S]", 1, 5}};
+    RecordHistory(unknown, {{"[!F]", 3.0}, {"[!S]", std::string("RUN")}}, 10);
+    RecordHistory(unknown, {{"[!F]", 4.0}}, 11);
+    RecordHistory(unknown, {{"[!F]", 5.0}, {"[!S]", int32_t{9}}}, 12);
+    unknown.live["[!S]"] = int32_t{2};
+    RecordHistory(unknown, {{"[!F]", 6.0}}, 13);  // the state from the live values
+    const auto& f = unknown.history.at("F");
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(f[0].value, TValue{3.0});
+    EXPECT_EQ(f[1].value, TValue{4.0});
+    EXPECT_EQ(f[2].value, TValue{0.0});
+    EXPECT_EQ(f[3].value, TValue{6.0});
 }
 
 TEST(SimulationTest, OldAlarmsMoveToTheRecentPastWithTheirSpacing) {

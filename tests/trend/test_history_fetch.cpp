@@ -56,6 +56,7 @@ TEST(HistoryFetch, RequestBytesAndPointsFromTheServer) {
     const uint64_t id = fetcher.Request({"FLOW", "LEVEL"}, w);
     ASSERT_TRUE(inbox.WaitFor(1));
     EXPECT_EQ(inbox.jobs[0].id, id);
+    EXPECT_TRUE(inbox.jobs[0].answered);
 
     const auto reqs = server.Requests();
     ASSERT_EQ(reqs.size(), 1u);
@@ -94,6 +95,7 @@ TEST(HistoryFetch, LaterRequestsWaitAndOnlyTheNewestWaitingOneRuns) {
                                     std::unique_lock lock(gate);
                                     fetched.push_back(from);
                                     open.wait(lock, [&] { return released; });
+                                    return true;
                                 });
         fetcher.Request({"A"}, {1, 2});
         // Wait until the first runs, then queue two more while it is held.
@@ -124,13 +126,14 @@ TEST(HistoryFetch, LaterRequestsWaitAndOnlyTheNewestWaitingOneRuns) {
 TEST(HistoryFetch, AFailureStaysOnTheWorkerAndGivesNoHistory) {
     Inbox inbox;
     THistoryFetcher fetcher([&](TFetchJob j) { inbox.Put(std::move(j)); },
-                            [](std::vector<THistTag>& tags, double, double) {
+                            [](std::vector<THistTag>& tags, double, double) -> bool {
                                 tags[0].hist = std::make_unique<THistList>(1);
                                 throw std::runtime_error("lost");
                             });
     fetcher.Request({"A"}, {1, 2});
     ASSERT_TRUE(inbox.WaitFor(1));
     EXPECT_FALSE(inbox.jobs[0].tags[0].hist);
+    EXPECT_FALSE(inbox.jobs[0].answered);
 }
 
 // Closing a trend screen must not wait for a server that stopped answering.
@@ -156,6 +159,7 @@ TEST(HistoryFetch, NoServerGivesNoHistory) {
     fetcher.Request({"A"}, {1, 2});
     ASSERT_TRUE(inbox.WaitFor(1));
     EXPECT_FALSE(inbox.jobs[0].tags[0].hist);
+    EXPECT_FALSE(inbox.jobs[0].answered) << "no reply is not an empty history";
 }
 
 }  // namespace

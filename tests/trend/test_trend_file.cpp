@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <string>
 
+#include "CatalogueCollation.h"
+#include "TagBrowserModel.h"
 #include "TrendDocument.h"
 #include "TrendFile.h"
 
@@ -34,6 +36,45 @@ TEST(TrendCaption, Syntax) {
         EXPECT_EQ(pen.fCaption1, c.caption1) << c.text;
         EXPECT_EQ(pen.fiZeroP, c.decimals) << c.text;
     }
+}
+
+TEST(TrendCatalogueOrder, CaseInsensitiveInTheUsersCollation) {
+    using Strings = std::vector<std::string>;
+    const Strings lines = {"zebra\tZ", "Äpfel\tA1",  "apple\tA2", "Banana\tB", "école\tE",
+                           "Ecole\tE", "eclair\tE3", "ZULU\tZ2",  "Öl\tO1",    "oil\tO2"};
+    struct Case {
+        const char* locale;
+        Strings paths;
+    };
+    for (const Case& c : {
+             // Accented letters sort with their base letter, letter case aside.
+             Case{"en_US",
+                  {"Äpfel", "apple", "Banana", "eclair", "Ecole", "école", "oil", "Öl", "zebra",
+                   "ZULU"}},
+             // Swedish puts Ä and Ö after Z.
+             Case{"sv_SE",
+                  {"apple", "Banana", "eclair", "Ecole", "école", "oil", "zebra", "ZULU", "Äpfel",
+                   "Öl"}},
+         }) {
+        Strings sorted = lines;
+        SortCatalogueCollated(sorted, QLocale(QLatin1String(c.locale)));
+        Strings paths;
+        for (const std::string& l : sorted) paths.push_back(l.substr(0, l.find('\t')));
+        EXPECT_EQ(paths, c.paths) << c.locale;
+    }
+    // Lines equal but for letter case keep their order.
+    Strings same = {"TAG\tX", "tag\tx", "Tag\tX"};
+    SortCatalogueCollated(same, QLocale(QLatin1String("en_US")));
+    EXPECT_EQ(same, (Strings{"TAG\tX", "tag\tx", "Tag\tX"}));
+
+    // The browser lists folders and entries in that order.
+    TTagBrowserModel browser;
+    browser.SetSorter(
+        [](Strings& l) { SortCatalogueCollated(l, QLocale(QLatin1String("en_US"))); });
+    browser.SetCatalogue({"Zone/T1\tT1", "Öfen/T2\tT2", "oben\tT3", "Ärger/T4\tT4"});
+    Strings listed;
+    for (const TBrowserEntry& e : browser.Entries()) listed.push_back(e.text);
+    EXPECT_EQ(listed, (Strings{"Ärger", "oben", "Öfen", "Zone"}));
 }
 
 TEST(TrendPalette, ColoursAndSize) {

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@
 #include "FrameFMXTrend.h"
 #include "PenEditorPage.h"
 #include "PenIcons.h"
+#include "SliderBox.h"
 #include "TagBrowserPage.h"
 #include "TestLogin.h"
 #include "TestServer.h"
@@ -349,6 +351,26 @@ private slots:
         QCOMPARE(CatalogueRequests(), size_t{0});
     }
 
+    void tagBrowserSortsInTheUsersCollation() {
+        QByteArray own(kTrend);
+        own.replace("<Range>",
+                    "<TrendItemList><TrendItem>zeta&#9;Z</TrendItem><TrendItem>\xC3\x89tage&#9;E"
+                    "</TrendItem><TrendItem>Alpha&#9;A</TrendItem><TrendItem>beta&#9;B</TrendItem>"
+                    "</TrendItemList><Range>");
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLatin1String("en_US")));
+        TFrameFMXTrend screen;
+        screen.Load(own, std::string());
+        screen.EditPen(-1);
+        Click(&screen, "btnTagList");
+        QListWidget* list = Find<QListWidget>(&screen, "lbTagList");
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+        QLocale::setDefault(saved);
+        QCOMPARE(texts, QStringList({QStringLiteral("Alpha"), QStringLiteral("beta"),
+                                     QString::fromUtf8("\xC3\x89tage"), QStringLiteral("zeta")}));
+    }
+
     void wholeChartEditorAppliesToBothCharts() {
         const QString path = WriteFile(QStringLiteral("TREND.USER.E.KRVT"), kTrend);
         TFrameFMXTrend screen;
@@ -357,7 +379,27 @@ private slots:
         QCOMPARE(screen.Tabs()->currentIndex(), 3);
         QCOMPARE(Find<QLineEdit>(&screen, "edTitle")->text(), QString());
         Find<QLineEdit>(&screen, "edTitle")->setText(QStringLiteral("Plant"));
-        Find<QDoubleSpinBox>(&screen, "tbLineWeight")->setValue(3);
+        // Line weight is a slider box from 1 to 10 in steps of 0.001, with an entry.
+        auto* weight = Find<TSliderBox>(&screen, "tbLineWeight");
+        QVERIFY(!screen.findChild<QAbstractSpinBox*>(QStringLiteral("tbLineWeight")));
+        QCOMPARE(weight->Slider()->maximum() - weight->Slider()->minimum(), 9000);
+        QCOMPARE(weight->Entry()->text(), QStringLiteral("1.000"));
+        weight->Slider()->setValue(weight->Slider()->minimum() + 500);
+        QCOMPARE(weight->Value(), 1.5);
+        QCOMPARE(weight->Entry()->text(), QStringLiteral("1.500"));
+        struct Typed {
+            const char* text;
+            double value;
+        };
+        for (const Typed t : {Typed{"12", 10.0}, Typed{"abc", 10.0}, Typed{"0", 1.0},
+                              Typed{"2.25", 2.25}, Typed{"3", 3.0}}) {
+            weight->Entry()->setText(QLatin1String(t.text));
+            emit weight->Entry()->editingFinished();
+            QCOMPARE(weight->Value(), t.value);
+            QCOMPARE(weight->Entry()->text(), QString::number(t.value, 'f', 3));
+            QCOMPARE(weight->Slider()->value() - weight->Slider()->minimum(),
+                     qRound((t.value - 1) * 1000));
+        }
         QSignalSpy compLoaded(screen.CompChart(), &TTrendChart::dataLoaded);
         QTest::qWait(50);  // the load's own fetches
         server.ClearRecords();
@@ -435,6 +477,32 @@ private slots:
         QVERIFY(!screen.MainTable()->isVisibleTo(&screen));
         QVERIFY(!table->ReferenceLine()->visible());
         QVERIFY(plot->interactions() & QCP::iRangeDrag);
+    }
+
+    void compareBoxSitsInTheMainHeaderAndHidesWithTheTables() {
+        TFrameFMXTrend screen;
+        QSignalSpy loaded(screen.MainChart(), &TTrendChart::dataLoaded);
+        QSignalSpy compLoaded(screen.CompChart(), &TTrendChart::dataLoaded);
+        screen.Load(kTrend, std::string());
+        QVERIFY(loaded.wait(5000));
+        QVERIFY(compLoaded.count() > 0 || compLoaded.wait(5000));
+        screen.resize(1200, 800);
+        screen.show();
+        auto* compare = Find<QCheckBox>(&screen, "cbCompare");
+        QVERIFY(screen.MainChart()->isAncestorOf(compare));
+        QVERIFY(compare->isVisible());
+        // Opening the tables hides the main chart's header, the box with it.
+        Click(screen.MainChart(), "btnTable");
+        QVERIFY(screen.TablesOpen());
+        QVERIFY(!compare->isVisible());
+        QVERIFY(!screen.CompTable()->isVisibleTo(&screen));
+        // Ticked by the program all the same, the comparison table is filled at once.
+        compare->setChecked(true);
+        QVERIFY(screen.CompTable()->isVisibleTo(&screen));
+        QCOMPARE(screen.CompTable()->Model().rowCount(), screen.MainTable()->Model().rowCount());
+        QVERIFY(screen.CompTable()->Model().rowCount() > 0);
+        Click(screen.MainTable(), "btnCloseTable");
+        QVERIFY(compare->isVisible());
     }
 
     void comparisonCopyKeepsItsOwnWindowAfterAnEdit() {

@@ -7,10 +7,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <cstring>
 
 #include "../screen/QtTestMain.h"
@@ -20,6 +22,7 @@
 #include "TestServer.h"
 #include "TrendChart.h"
 #include "TrendFile.h"
+#include "TrendTime.h"
 
 using namespace krv;
 
@@ -116,13 +119,16 @@ private slots:
         QCOMPARE(b->data()->at(0)->value, 1.0);  // filler 0 over A's 1
         QCOMPARE(b->data()->at(1)->value, 7.0);
         QCOMPARE(b->channelFillGraph(), qobject_cast<QCPGraph*>(chart->Plottable(1)));
-        // B's filler point has a grey marker; A has no markers.
-        QVERIFY(!chart->FillerMarks(1));
+        // B's filler point has a grey marker of B's shape; A, without markers, grey dots.
+        QVERIFY(chart->FillerMarks(1));
+        QCOMPARE(chart->FillerMarks(1)->data()->size(), 1);
+        QCOMPARE(chart->FillerMarks(1)->scatterStyle().shape(), QCPScatterStyle::ssDisc);
         QCPGraph* fillers = chart->FillerMarks(2);
         QVERIFY(fillers);
         QCOMPARE(fillers->data()->size(), 1);
         QCOMPARE(fillers->data()->at(0)->key, b->data()->at(0)->key);
         QCOMPARE(fillers->scatterStyle().pen().color(), QColor(0x80, 0x80, 0x80));
+        QCOMPARE(fillers->scatterStyle().shape(), QCPScatterStyle::ssSquare);
         // Only the selected pen shows its value axis.
         QVERIFY(chart->ValueAxis(0)->visible());
         QVERIFY(!chart->ValueAxis(1)->visible());
@@ -299,11 +305,114 @@ private slots:
             QVERIFY(!screen.Load(bad, user));
             QCOMPARE(screen.PenList()->count(), 4);
             QVERIFY(screen.MainChart()->Plottable(3));
+            // The screen says that the file did not load whole, naming it.
+            QLabel* why = screen.LoadErrorLabel();
+            QVERIFY(why->isVisibleTo(&screen));
+            QVERIFY2(why->text().startsWith(QStringLiteral("TREND.USER2.KRVT: ")),
+                     qPrintable(why->text()));
+            QVERIFY(screen.Load(kTrend, std::string()));
+            QVERIFY(!why->isVisibleTo(&screen));
+            QVERIFY(!screen.Load(bad, user));
             emit screen.MainChart()->findChild<QComboBox*>(QStringLiteral("cbRange"))->activated(1);
         }
         QFile f(QString::fromStdString(user));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), bad);
+    }
+
+    void fillerPointsAreGreyOnScreenWithoutMarkers() {
+        // Two stacked pens of each kind without markers; what is drawn is checked.
+        for (const TChartType type : {ctStackedArea, ctStackedBar}) {
+            std::vector<TTrendItem> pens(2);
+            for (size_t i = 0; i < pens.size(); ++i) {
+                pens[i].fCaption1 = i ? "Q" : "P";
+                pens[i].fChartType = type;
+                pens[i].fMarkerType = cmNone;
+                pens[i].fColor = i ? 7 : 5;  // blue and green
+                pens[i].fMin = 0;
+                pens[i].fMax = 4;
+            }
+            TTrendChart chart(0);
+            chart.fbNoData = true;
+            chart.resize(800, 500);
+            chart.show();
+            chart.BuildSeries(pens, 0);
+            const double t0 = DT(2024, 3, 15, 10);
+            chart.SetRangeIndex(0);  // ten minutes
+            chart.SetRange(true, t0);
+            auto at = [&](int seconds, double v) {
+                THistItem h;
+                h.fDt = t0 + seconds / 86400.0;
+                h.fdbl = v;
+                return h;
+            };
+            const THistList p = {at(130, 1), at(370, 2)};
+            const THistList q = {at(230, 1)};
+            chart.ShowHistory({&p, &q});
+            QCustomPlot* plot = chart.Plot();
+            plot->replot();
+            const QImage img = plot->toPixmap().toImage();
+            auto pixel = [&](int seconds, double drawn, int i, int dy) {
+                const double x = plot->xAxis->coordToPixel(ChartKey(t0 + seconds / 86400.0));
+                const double y = chart.ValueAxis(i)->coordToPixel(drawn);
+                return img.pixelColor(qRound(x), qRound(y) + dy);
+            };
+            const QColor grey(0x80, 0x80, 0x80);
+            // Q's fillers stand on P's tops (1 at 130 s, 2 at 370 s); P's filler at 230 s on
+            // the ground (looked at just above the axis, between its ticks).
+            QCOMPARE(pixel(130, 1, 1, 0), grey);
+            QCOMPARE(pixel(370, 2, 1, 0), grey);
+            QCOMPARE(pixel(230, 0, 0, -2), grey);
+            // A point of its own is not grey.
+            QVERIFY(pixel(230, 1, 1, 0) != grey);
+        }
+    }
+
+    void aFetchWithoutReplySaysSoAndKeepsTheSeries() {
+        TFrameFMXTrend screen;
+        QVERIFY(ShowLoaded(screen));
+        TTrendChart* chart = screen.MainChart();
+        QLabel* notice = chart->Notice();
+        QVERIFY(notice);
+        QVERIFY(!notice->isVisible());
+        auto* flow = qobject_cast<QCPGraph*>(chart->Plottable(0));
+        QVERIFY(flow);
+        QCOMPARE(flow->data()->size(), 2);
+
+        // A server that is down, and one that drops the request: "Now" and a range step.
+        struct Case {
+            const char* what;
+            bool down;
+            const char* button;
+        };
+        for (const Case& c : {Case{"server down, Now", true, "btnNow"},
+                              Case{"closed without reply, step back", false, "btnShift2"},
+                              Case{"server down, step forward", true, "btnShift4"}}) {
+            if (c.down) {
+                SetTestLogin(1);  // nothing listens there
+            } else {
+                test::TFaults drop;
+                drop.closeWithoutReply = true;
+                server.SetFaults(drop);
+            }
+            QSignalSpy failed(chart, &TTrendChart::fetchFailed);
+            QSignalSpy loaded(chart, &TTrendChart::dataLoaded);
+            chart->findChild<QToolButton*>(QLatin1String(c.button))->click();
+            QVERIFY2(failed.wait(5000), c.what);
+            QCOMPARE(loaded.count(), 0);
+            QVERIFY2(notice->isVisible(), c.what);
+            QCOMPARE(notice->text(), QStringLiteral("No reply from the server"));
+            // The series keep what they had.
+            QCOMPARE(flow->data()->size(), 2);
+            QCOMPARE(flow->data()->at(1)->value, 30.0);
+            SetTestLogin(server.Port());
+            server.SetFaults(test::TFaults{});
+        }
+        // The next answer clears the message.
+        QSignalSpy loaded(chart, &TTrendChart::dataLoaded);
+        chart->findChild<QToolButton*>(QStringLiteral("btnNow"))->click();
+        QVERIFY(loaded.wait(5000));
+        QVERIFY(!notice->isVisible());
     }
 
     void backStepGoesThroughTheEditors() {

@@ -157,7 +157,8 @@ public:
     // --- queries
     int GetServerDir(const std::string& cmd, std::vector<std::string>& slDir,
                      std::vector<TServerFile>& slFile);
-    void GetHist(std::vector<THistTag>& tags, double st, double ed, bool bRaw);
+    // True when the server answered (its points are then in tags); false on no reply.
+    bool GetHist(std::vector<THistTag>& tags, double st, double ed, bool bRaw);
     static void ClearHist(std::vector<THistTag>& tags);
     bool GetTrend(std::vector<std::string>& sl);
     bool GetBrowse(std::vector<std::string>& sl);

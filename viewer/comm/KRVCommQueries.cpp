@@ -29,17 +29,17 @@ void TKRVComm::ClearHist(std::vector<THistTag>& tags) {
     for (auto& t : tags) t.hist.reset();
 }
 
-void TKRVComm::GetHist(std::vector<THistTag>& tags, double st, double ed, bool bRaw) {
+bool TKRVComm::GetHist(std::vector<THistTag>& tags, double st, double ed, bool bRaw) {
     ClearHist(tags);
     TMemStream req;
-    if (!SetCmdHeader(req, bRaw ? cmdHistoryRaw : cmdHistory, "KR00")) return;
+    if (!SetCmdHeader(req, bRaw ? cmdHistoryRaw : cmdHistory, "KR00")) return false;
     WriteInt64(req, DateTimeToUnix(st));
     WriteInt64(req, DateTimeToUnix(ed));
     WriteInt32(req, static_cast<int32_t>(tags.size()));
     for (const auto& t : tags) {
         if (t.name.size() > 255) {
             DebugLog("history query refused: tag name of %zu bytes", t.name.size());
-            return;
+            return false;
         }
         WriteByte(req, static_cast<uint8_t>(t.name.size()));
     }
@@ -48,7 +48,9 @@ void TKRVComm::GetHist(std::vector<THistTag>& tags, double st, double ed, bool b
     FinishFrame(req);
 
     auto reply = Exchange(req, fNet.maxReply);
-    if (reply) ParseHistReply(*reply, tags);
+    if (!reply) return false;
+    ParseHistReply(*reply, tags);
+    return true;
 }
 
 bool TKRVComm::GetTable(const TMemStream& req, std::vector<std::string>& sl, bool browse) {

@@ -1,6 +1,5 @@
 #include "EntireEditorPage.h"
 
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +8,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
+
+#include "SliderBox.h"
 
 namespace krv {
 
@@ -44,11 +45,9 @@ TEntireEditorPage::TEntireEditorPage(QWidget* parent) : QWidget(parent) {
     fTitle = new QLineEdit(this);
     fTitle->setObjectName(QStringLiteral("edTitle"));
     fTitleFontSize = SizeBox("sbTitleFontSize", this);
-    fLineWeight = new QDoubleSpinBox(this);
+    fLineWeight = new TSliderBox(this);
     fLineWeight->setObjectName(QStringLiteral("tbLineWeight"));
-    fLineWeight->setLocale(QLocale::c());
-    fLineWeight->setRange(1, 10);
-    fLineWeight->setDecimals(3);
+    fLineWeight->SetRange(1, 10, 3);
     fUnitFontSize = SizeBox("sbUnitFontSize", this);
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(fTitle, 1);
@@ -67,7 +66,7 @@ TEntireEditorPage::TEntireEditorPage(QWidget* parent) : QWidget(parent) {
 void TEntireEditorPage::SetValues(const TTrendEntire& e) {
     fTitle->setText(QString::fromStdString(e.fTitle));
     fTitleFontSize->setValue(WholeSize(e.fTitleFontSize));
-    fLineWeight->setValue(std::isfinite(e.fLineWeight) ? e.fLineWeight : 1.0);
+    fLineWeight->SetValue(std::isfinite(e.fLineWeight) ? e.fLineWeight : 1.0);
     fUnitFontSize->setValue(WholeSize(e.fUnitFontSize));
 }
 
@@ -75,7 +74,7 @@ TTrendEntire TEntireEditorPage::Values() const {
     TTrendEntire e;
     e.fTitle = fTitle->text().toStdString();
     e.fTitleFontSize = static_cast<float>(fTitleFontSize->value());
-    e.fLineWeight = fLineWeight->value();
+    e.fLineWeight = fLineWeight->Value();
     e.fUnitFontSize = static_cast<float>(fUnitFontSize->value());
     return e;
 }

@@ -4,11 +4,12 @@
 
 #include "TrendItem.h"
 
-class QDoubleSpinBox;
 class QLineEdit;
 class QSpinBox;
 
 namespace krv {
+
+class TSliderBox;
 
 // The whole-chart editor's page: title and its font size, line weight, unit font size;
 // "キャンセル" and "完了".
@@ -27,7 +28,7 @@ signals:
 private:
     QLineEdit* fTitle = nullptr;
     QSpinBox* fTitleFontSize = nullptr;
-    QDoubleSpinBox* fLineWeight = nullptr;
+    TSliderBox* fLineWeight = nullptr;
     QSpinBox* fUnitFontSize = nullptr;
 };
 

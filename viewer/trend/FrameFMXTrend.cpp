@@ -3,12 +3,14 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "CatalogueCollation.h"
 #include "CatalogueFetcher.h"
 #include "ChartValueTable.h"
 #include "TrendCatalogue.h"
@@ -28,25 +30,39 @@ TFrameFMXTrend::TFrameFMXTrend(QWidget* parent) : QWidget(parent) {
     chartTab->setObjectName(QStringLiteral("tiChart"));
     auto* column = new QVBoxLayout(chartTab);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* header = new QHBoxLayout;
-    fCompare = new QCheckBox(QString::fromUtf8("\xE6\xAF\x94\xE8\xBC\x83"), chartTab);
-    fCompare->setObjectName(QStringLiteral("cbCompare"));
-    header->addStretch(1);
-    header->addWidget(fCompare);
-    column->addLayout(header);
+    fLoadError = new QLabel(chartTab);
+    fLoadError->setObjectName(QStringLiteral("lblLoadError"));
+    fLoadError->setWordWrap(true);
+    fLoadError->setTextFormat(Qt::PlainText);
+    fLoadError->setStyleSheet(
+        QStringLiteral("QLabel { background: #fff0f0; color: #b00000; border: 1px solid #b00000; "
+                       "padding: 4px; }"));
+    fLoadError->hide();
+    column->addWidget(fLoadError);
     auto* split = new QSplitter(Qt::Horizontal, chartTab);
     auto* penColumn = new QWidget(split);
     fPenList = new QListWidget(penColumn);
     fPenList->setObjectName(QStringLiteral("lbPen"));
     penColumn->setMaximumWidth(220);
     BuildChartGrid(split);
+    // In the main chart's header, which opening the value tables hides.
+    fCompare = new QCheckBox(QString::fromUtf8("\xE6\xAF\x94\xE8\xBC\x83"), fMain);
+    fCompare->setObjectName(QStringLiteral("cbCompare"));
+    fMain->AddHeaderWidget(fCompare);
     split->setStretchFactor(1, 1);
     column->addWidget(split, 1);
     fTabs->addWidget(chartTab);
     // Pages of the pen editor, the tag browser and the whole-chart editor.
     BuildEditors(penColumn);
 
-    connect(fCompare, &QCheckBox::toggled, this, [this] { ApplyGridSizes(); });
+    // The tag browser lists its catalogue in the user's collation.
+    fBrowser.SetSorter(
+        [](std::vector<std::string>& lines) { SortCatalogueCollated(lines, QLocale()); });
+    connect(fCompare, &QCheckBox::toggled, this, [this](bool on) {
+        ApplyGridSizes();
+        // Ticked with the tables open: the comparison table shows its rows at once.
+        if (on && fbDigital) fCompTable->Fill();
+    });
     connect(fPenList, &QListWidget::currentRowChanged, this, [this](int row) {
         fMain->SelectPen(row);
         fComp->SelectPen(row);
@@ -75,6 +91,7 @@ TFrameFMXTrend::~TFrameFMXTrend() = default;
 void TFrameFMXTrend::Init() {
     fTabs->setCurrentIndex(0);
     fDoc.Init();
+    fLoadError->hide();
     fslProjectList.clear();
     UpdateAddButton();
     BuildSeries();
@@ -87,6 +104,17 @@ void TFrameFMXTrend::Init() {
 bool TFrameFMXTrend::Load(const QByteArray& bytes, const std::string& path) {
     fTabs->setCurrentIndex(0);
     const bool ok = fDoc.Load(bytes, path);
+    // What was read is shown below; the user is told that it is not the whole file.
+    if (ok) {
+        fLoadError->hide();
+    } else {
+        const QString name = QFileInfo(QString::fromStdString(path)).fileName();
+        fLoadError->setText((name.isEmpty() ? QString() : name + QStringLiteral(": ")) +
+                            QStringLiteral("the trend file could not be read (") +
+                            QString::fromStdString(fDoc.LoadError()) +
+                            QStringLiteral("); the chart shows what was read before that."));
+        fLoadError->show();
+    }
     UpdateAddButton();
     // The project's catalogue lies beside a trend file of the project.
     fslProjectList.clear();

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QFileDialog;
 class QGridLayout;
+class QLabel;
 class QIODevice;
 class QListWidget;
 class QPushButton;
@@ -82,6 +83,8 @@ public:
     TTrendChart* CompChart() const { return fComp; }
     QStackedWidget* Tabs() const { return fTabs; }
     QListWidget* PenList() const { return fPenList; }
+    // The line above the charts that says why the last file did not load (hidden otherwise).
+    QLabel* LoadErrorLabel() const { return fLoadError; }
     TPenEditorPage* PenEditor() const { return fPenEditor; }
     TTagBrowserPage* TagBrowser() const { return fTagBrowser; }
     TEntireEditorPage* EntireEditor() const { return fEntireEditor; }
@@ -116,6 +119,7 @@ private:
     QStackedWidget* fTabs = nullptr;
     QListWidget* fPenList = nullptr;
     QCheckBox* fCompare = nullptr;
+    QLabel* fLoadError = nullptr;
     TTrendChart* fMain = nullptr;
     TTrendChart* fComp = nullptr;
 

@@ -12,7 +12,7 @@ THistoryFetcher::THistoryFetcher(TDone done, TGetHist get)
                 fComm = std::make_unique<TKRVComm>();
                 fComm->fNet.cancel = &fCancel;
             }
-            fComm->GetHist(tags, from, to, false);
+            return fComm->GetHist(tags, from, to, false);
         };
     }
     fThread = std::thread([this] { Run(); });
@@ -67,12 +67,15 @@ void THistoryFetcher::Run() {
             fRunning = true;
         }
         try {
-            fGet(job.tags, job.window.start, job.window.end);
+            job.answered = fGet(job.tags, job.window.start, job.window.end);
         } catch (const std::exception& e) {
-            // Nothing came: the chart shows no data for the window.
+            // Nothing came.
             DebugLog("history fetch failed: %s", e.what());
-            for (THistTag& t : job.tags) t.hist.reset();
+            job.answered = false;
         } catch (...) {
+            job.answered = false;
+        }
+        if (!job.answered) {
             for (THistTag& t : job.tags) t.hist.reset();
         }
         try {

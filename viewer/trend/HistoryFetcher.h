@@ -20,6 +20,7 @@ struct TFetchJob {
     uint64_t id = 0;
     std::vector<THistTag> tags;  // names; the points once fetched
     TTimeWindow window;
+    bool answered = false;  // the server replied (else the points are all missing)
 };
 
 // Fetches histories on its own thread, one request at a time. A request made while
@@ -29,7 +30,8 @@ struct TFetchJob {
 // server must not hold the window) and joins the thread.
 class THistoryFetcher {
 public:
-    using TGetHist = std::function<void(std::vector<THistTag>&, double, double)>;
+    // Runs one exchange; true when the server replied.
+    using TGetHist = std::function<bool(std::vector<THistTag>&, double, double)>;
     using TDone = std::function<void(TFetchJob)>;
 
     // get runs the exchange (default: a client of the fetcher's own, made on first use).

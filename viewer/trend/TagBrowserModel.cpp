@@ -16,7 +16,11 @@ const std::vector<std::string>* TTagBrowserModel::PickSource(
 
 void TTagBrowserModel::SetCatalogue(std::vector<std::string> lines) {
     fBMsl = std::move(lines);
-    SortCatalogue(fBMsl);
+    if (fSorter) {
+        fSorter(fBMsl);
+    } else {
+        SortCatalogue(fBMsl);
+    }
     fBMPos.clear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ public:
     static const std::vector<std::string>* PickSource(const std::vector<std::string>& trend,
                                                       const std::vector<std::string>& project);
 
+    // Sorts a catalogue in place (stable); the default ignores letter case byte-wise, the
+    // screen sets the user's collation.
+    using TSorter = std::function<void(std::vector<std::string>&)>;
+    void SetSorter(TSorter sorter) { fSorter = std::move(sorter); }
+
     // Takes a catalogue (sorted here) and returns to the top level.
     void SetCatalogue(std::vector<std::string> lines);
     // Entries of the current folder: folders (once each, letter case aside) where their
@@ -44,6 +50,7 @@ public:
 private:
     std::vector<std::string> fBMsl;  // sorted catalogue lines
     std::string fBMPos;              // current folder, elements joined by "/"
+    TSorter fSorter;
 };
 
 }  // namespace krv

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGestureEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPinchGesture>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -117,6 +118,7 @@ void TTrendChart::BuildControls() {
     header->addWidget(reload);
     header->addStretch(1);
     column->addLayout(header);
+    fHeader = header;
     fHeaderWidgets = {fDate, fTime, fRangeBox, now, yReset};
 
     fPlot = new QCustomPlot(this);
@@ -134,6 +136,14 @@ void TTrendChart::BuildControls() {
     fPlot->grabGesture(Qt::PinchGesture);
     fPlot->installEventFilter(this);
     column->addWidget(fPlot, 1);
+    // Over the plot, so that an empty or stale chart is not taken for the plant's history.
+    fNotice = new QLabel(fPlot);
+    fNotice->setObjectName(Name("lblNotice", fTag));
+    fNotice->setAlignment(Qt::AlignCenter);
+    fNotice->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(255, 255, 255, 230); color: #b00000; "
+                       "border: 1px solid #b00000; padding: 6px 12px; font-weight: bold; }"));
+    fNotice->hide();
 
     auto* bottom = new QHBoxLayout;
     const char* shiftNames[4] = {"btnShift1", "btnShift2", "btnShift3", "btnShift4"};
@@ -191,6 +201,7 @@ void TTrendChart::BuildSeries(const std::vector<TTrendItem>& pens, int selected)
     if (fModel.HasSeries() && fModel.fView.start != 0) fModel.fFetched = fModel.fView;
     fModel.fView = fModel.fFetched;
     fModel.SetPens(pens);
+    if (pens.empty()) fNotice->hide();  // nothing will be fetched
     fSeries.assign(pens.size(), TSeriesData{});
     MakePlottables();
     SelectPen(selected >= 0 && static_cast<size_t>(selected) < pens.size() ? selected : 0);
@@ -244,14 +255,17 @@ void TTrendChart::MakePlottables() {
         if (pen.fChartType == ctStackedArea) stackedAreas[i] = g;
         fPlottables[i] = g;
     }
-    // The markers of a stacked pen's filler points are grey, drawn over its own.
+    // A stacked pen's filler points are grey, drawn over its own: in the pen's marker
+    // shape, or as grey dots when it draws no markers (they must show all the same).
     fFillerMarks.assign(pens.size(), nullptr);
     for (size_t i = 0; i < pens.size(); ++i) {
-        if (!IsStacked(pens[i].fChartType) || pens[i].fMarkerType == cmNone) continue;
+        if (!IsStacked(pens[i].fChartType)) continue;
         auto* marks = new QCPGraph(fPlot->xAxis, fAxes[i]);
         marks->setLineStyle(QCPGraph::lsNone);
         const QColor grey = Argb(kFillerColor);
-        marks->setScatterStyle(QCPScatterStyle(Shape(pens[i].fMarkerType), grey, grey, 6));
+        const QCPScatterStyle::ScatterShape shape =
+            pens[i].fMarkerType == cmNone ? QCPScatterStyle::ssDisc : Shape(pens[i].fMarkerType);
+        marks->setScatterStyle(QCPScatterStyle(shape, grey, grey, 6));
         fFillerMarks[i] = marks;
     }
     // Each stacked area fills down to the one below it (the first to zero).
@@ -445,6 +459,16 @@ void TTrendChart::LoadDbData() {
 void TTrendChart::ApplyFetch(const std::shared_ptr<TFetchJob>& job) {
     if (job->id != fWaiting) return;  // an older request, or pens rebuilt since
     fWaiting = 0;
+    if (!job->answered) {
+        // An empty chart would read as "no history": the series keep what they had.
+        fNotice->setText(QStringLiteral("No reply from the server"));
+        PlaceNotice();
+        fNotice->show();
+        fNotice->raise();
+        emit fetchFailed();
+        return;
+    }
+    fNotice->hide();
     std::vector<const THistList*> hist;
     for (const THistTag& t : job->tags) hist.push_back(t.hist.get());
     ShowHistory(hist);
@@ -491,8 +515,15 @@ void TTrendChart::OnWheel(QWheelEvent* event) {
     ViewMoved();
 }
 
+void TTrendChart::PlaceNotice() {
+    fNotice->adjustSize();
+    fNotice->move((fPlot->width() - fNotice->width()) / 2,
+                  (fPlot->height() - fNotice->height()) / 2);
+}
+
 bool TTrendChart::eventFilter(QObject* watched, QEvent* event) {
     if (watched == fPlot && event->type() == QEvent::Resize) {
+        PlaceNotice();
         // About one date label per 120 px, so that a narrow chart (the value table open)
         // does not print them over each other.
         fPlot->xAxis->ticker()->setTickCount(std::max(2, fPlot->width() / 120));
@@ -551,6 +582,11 @@ void TTrendChart::SetTablesOpen(bool open) {
 
 void TTrendChart::SetHeaderVisible(bool visible) {
     for (QWidget* w : fHeaderWidgets) w->setVisible(visible);
+}
+
+void TTrendChart::AddHeaderWidget(QWidget* w) {
+    fHeader->addWidget(w);
+    fHeaderWidgets.push_back(w);
 }
 
 void TTrendChart::AddBottomWidget(QWidget* w) {

@@ -16,6 +16,7 @@ class QCPGraph;
 class QCPTextElement;
 class QComboBox;
 class QHBoxLayout;
+class QLabel;
 class QTimeEdit;
 class QToolButton;
 
@@ -71,6 +72,8 @@ public:
     // The open-table button of the bottom bar; further widgets go after it.
     QToolButton* TableButton() const { return fTableButton; }
     void AddBottomWidget(QWidget* w);
+    // A further header widget (at its right end), shown and hidden with the header.
+    void AddHeaderWidget(QWidget* w);
 
     TTrendChartModel& Model() { return fModel; }
     const TTrendChartModel& Model() const { return fModel; }
@@ -79,16 +82,20 @@ public:
     // The plottable and value axis of pen i.
     QCPAbstractPlottable* Plottable(int i) const;
     QCPAxis* ValueAxis(int i) const;
-    // The grey markers of pen i's filler points (null: not a stacked pen with markers).
+    // The grey markers of pen i's filler points (null: not a stacked pen).
     QCPGraph* FillerMarks(int i) const;
     // A fetch was asked for and has not been applied yet.
     bool Fetching() const { return fWaiting != 0; }
+    // The message over the plot when the last fetch got no reply (hidden otherwise).
+    QLabel* Notice() const { return fNotice; }
 
 signals:
     // The user changed the range box.
     void rangeChangedByUser(int range);
     // A fetch was applied to the series.
     void dataLoaded();
+    // A fetch got no reply: the series kept what they had and the chart says so.
+    void fetchFailed();
     // The pointer went down at chart key key (the chart has series).
     void pointerDown(double key);
     // The visible window moved (drag, zoom, a window operation).
@@ -100,6 +107,7 @@ private:
     void FillPlottables();
     void ApplyView();
     void ApplyFetch(const std::shared_ptr<TFetchJob>& job);
+    void PlaceNotice();
     void OnRangeBox(int index);
     void OnEdited();
     void OnXRangeChanged();
@@ -115,6 +123,7 @@ private:
     int fSelected = 0;
     QCustomPlot* fPlot = nullptr;
     QCPTextElement* fTitle = nullptr;
+    QLabel* fNotice = nullptr;
     std::vector<QCPAbstractPlottable*> fPlottables;
     std::vector<QCPGraph*> fFillerMarks;  // grey markers of stacked pens' filler points
     std::vector<QCPAxis*> fAxes;
@@ -128,6 +137,7 @@ private:
     bool fbDigital = false;
     QToolButton* fTableButton = nullptr;
     QHBoxLayout* fBottom = nullptr;
+    QHBoxLayout* fHeader = nullptr;
     std::vector<QWidget*> fHeaderWidgets;
     uint64_t fWaiting = 0;  // id of the fetch whose answer counts
 };

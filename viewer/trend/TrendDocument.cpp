@@ -25,13 +25,14 @@ bool TTrendDocument::Load(const QByteArray& bytes, const std::string& path) {
                     : QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     fbViewer = !path.empty();
     fbAutoSave = fbViewer && IsUserFile(path);
-    fbLoadedWhole = ReadTrendFile(bytes, fDef);
+    fbLoadedWhole = ReadTrendFile(bytes, fDef, &fLoadError);
     fbChanged = false;
     return fbLoadedWhole;
 }
 
 void TTrendDocument::Init() {
     fDef.Reset();
+    fLoadError.clear();
     fbChanged = false;
 }
 

@@ -35,6 +35,8 @@ public:
     bool Viewer() const { return fbViewer; }
     bool AutoSaveOn() const { return fbAutoSave; }
     bool LoadedWhole() const { return fbLoadedWhole; }
+    // Why the last load stopped ("" when it read the whole file).
+    const std::string& LoadError() const { return fLoadError; }
 
     // The write-back rule for a file name: "USER" anywhere in the upper-case name.
     static bool IsUserFile(const std::string& path);
@@ -42,6 +44,7 @@ public:
 private:
     TTrendDefinition fDef;
     std::string fSavePath;
+    std::string fLoadError;
     bool fbViewer = false;
     bool fbAutoSave = false;
     bool fbLoadedWhole = true;

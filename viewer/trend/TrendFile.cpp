@@ -45,9 +45,20 @@ std::string TextAttr(const QXmlStreamAttributes& attrs, const char* name) {
     return attrs.value(QLatin1String(name)).toString().toStdString();
 }
 
+// A text that is shown: cut to kMaxTrendText characters, never inside a surrogate pair.
+std::string ShownAttr(const QXmlStreamAttributes& attrs, const char* name) {
+    QStringView v = attrs.value(QLatin1String(name));
+    if (v.size() > kMaxTrendText) {
+        qsizetype n = kMaxTrendText;
+        if (v[n - 1].isHighSurrogate()) --n;
+        v = v.first(n);
+    }
+    return v.toString().toStdString();
+}
+
 void ReadEntire(QXmlStreamReader& xml, TTrendEntire& e) {
     const QXmlStreamAttributes a = xml.attributes();
-    e.fTitle = TextAttr(a, "Title");
+    e.fTitle = ShownAttr(a, "Title");
     e.fTitleFontSize = SizeAttr(a, "TitleFontSize", 12.0f);
     e.fLineWeight = DecimalAttr(a, "LineWeight", 1.0);
     e.fUnitFontSize = SizeAttr(a, "UnitFontSize", 12.0f);
@@ -56,12 +67,12 @@ void ReadEntire(QXmlStreamReader& xml, TTrendEntire& e) {
 
 TTrendItem ReadItem(const QXmlStreamAttributes& a) {
     TTrendItem pen;
-    SetCaption(pen, TextAttr(a, "Caption"));
+    SetCaption(pen, ShownAttr(a, "Caption"));
     pen.fTag = TextAttr(a, "Tag");
     pen.fChartType = static_cast<TChartType>(IntegerAttr(a, "ChartType", 0, ctEnd - 1));
     pen.fMarkerType = static_cast<TChartMarker>(IntegerAttr(a, "ChartMarker", 0, cmEnd - 1));
     pen.fColor = IntegerAttr(a, "Color", 0, 9);
-    pen.fUnit = TextAttr(a, "Unit");
+    pen.fUnit = ShownAttr(a, "Unit");
     pen.fMax = DecimalAttr(a, "Max", 100.0);
     pen.fMin = DecimalAttr(a, "Min", 0.0);
     if (pen.fMax < pen.fMin) std::swap(pen.fMax, pen.fMin);
@@ -104,12 +115,34 @@ QString XmlSafe(QString s) {
     return s;
 }
 
+// The reader's error with its line, as a reason for the user.
+std::string XmlError(const QXmlStreamReader& xml) {
+    return xml.errorString().toStdString() + " (line " + std::to_string(xml.lineNumber()) + ")";
+}
+
+bool Fail(std::string* error, std::string reason) {
+    if (error) *error = std::move(reason);
+    return false;
+}
+
 }  // namespace
 
-bool ReadTrendFile(const QByteArray& bytes, TTrendDefinition& def) {
+bool ReadTrendFile(const QByteArray& bytes, TTrendDefinition& def, std::string* error) {
     def.Reset();
+    if (error) error->clear();
+    if (bytes.size() > kMaxTrendFileBytes)
+        return Fail(error,
+                    "the file is larger than " + std::to_string(kMaxTrendFileBytes >> 20) + " MiB");
     QXmlStreamReader xml(bytes);
-    if (!xml.readNextStartElement() || xml.name() != QLatin1String("KorvaneTrend")) return false;
+    // The prolog: a document type could declare entities that expand without bound (and a
+    // trend file has none), so it is refused before anything refers to one.
+    while (!xml.atEnd() && !xml.isStartElement()) {
+        if (xml.readNext() == QXmlStreamReader::DTD)
+            return Fail(error, "the file declares a document type, which is not accepted");
+    }
+    if (xml.hasError()) return Fail(error, XmlError(xml));
+    if (!xml.isStartElement() || xml.name() != QLatin1String("KorvaneTrend"))
+        return Fail(error, "the file holds no \"KorvaneTrend\" element");
     // The first element of each name counts, as a lookup by name would find it.
     bool seenEntire = false, seenItems = false, seenList = false, seenRange = false;
     while (xml.readNextStartElement()) {
@@ -122,21 +155,22 @@ bool ReadTrendFile(const QByteArray& bytes, TTrendDefinition& def) {
             ReadItems(xml, def.fItems);
         } else if (name == QLatin1String("TrendItemList") && !seenList) {
             seenList = true;
-            if (!ReadTrendItemList(xml, def.fslTrendList)) return false;
+            if (!ReadTrendItemList(xml, def.fslTrendList)) return Fail(error, XmlError(xml));
         } else if (name == QLatin1String("Range") && !seenRange) {
             seenRange = true;
             QString text;
-            if (!ReadTextOnly(xml, text)) return false;
+            if (!ReadTextOnly(xml, text)) return Fail(error, XmlError(xml));
             const int r = IntegerText(text, 0);
             def.fRange = r < 0 || r >= kRangeCount ? 0 : r;
         } else {
             xml.skipCurrentElement();
         }
     }
-    if (xml.hasError()) return false;
+    if (xml.hasError()) return Fail(error, XmlError(xml));
     // The rest of the document must be well-formed too.
     while (!xml.atEnd()) xml.readNext();
-    return !xml.hasError();
+    if (xml.hasError()) return Fail(error, XmlError(xml));
+    return true;
 }
 
 QByteArray WriteTrendFile(const TTrendDefinition& def) {
