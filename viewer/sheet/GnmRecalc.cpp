@@ -53,7 +53,7 @@ gnm_float Round15(gnm_float v) {
     if (!std::isfinite(v) || v == 0) return v;
     if (std::fabs(v) < 1e15L && v == std::floor(v)) return v;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15Le", static_cast<long double>(v));
+    std::snprintf(buf, sizeof buf, "%.14Le", static_cast<long double>(v));
     return static_cast<gnm_float>(std::strtold(buf, nullptr));
 }
 
