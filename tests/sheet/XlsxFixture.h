@@ -14,10 +14,10 @@ inline std::string SheetXml(const std::string& rows, const std::string& before =
            before + "<sheetData>" + rows + "</sheetData></worksheet>";
 }
 
-// A minimal XLSX around one sheet's XML; `styles` is a styles part when not empty and
-// `workbookPr` goes into the workbook part (date1904="1").
-inline std::vector<uint8_t> Xlsx(const std::string& sheetXml, const std::string& styles = {},
-                                 const std::string& workbookPr = {}) {
+// The parts of a minimal XLSX around one sheet's XML (the last part); `styles` is a styles
+// part when not empty and `workbookPr` goes into the workbook part (date1904="1").
+inline std::vector<TZipItem> XlsxParts(const std::string& sheetXml, const std::string& styles = {},
+                                       const std::string& workbookPr = {}) {
     const std::string ct =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -60,10 +60,15 @@ inline std::vector<uint8_t> Xlsx(const std::string& sheetXml, const std::string&
     std::vector<TZipItem> items = {{"[Content_Types].xml", ct},
                                    {"_rels/.rels", rels},
                                    {"xl/workbook.xml", wb},
-                                   {"xl/_rels/workbook.xml.rels", wbRels},
-                                   {"xl/worksheets/sheet1.xml", sheetXml}};
+                                   {"xl/_rels/workbook.xml.rels", wbRels}};
     if (!styles.empty()) items.push_back({"xl/styles.xml", styles});
-    return BuildZip(items);
+    items.push_back({"xl/worksheets/sheet1.xml", sheetXml});
+    return items;
+}
+
+inline std::vector<uint8_t> Xlsx(const std::string& sheetXml, const std::string& styles = {},
+                                 const std::string& workbookPr = {}) {
+    return BuildZip(XlsxParts(sheetXml, styles, workbookPr));
 }
 
 // A styles part whose cell format 1 shows numbers with `format`.

@@ -294,23 +294,22 @@ std::vector<uint8_t> RawZip(const std::vector<TRawEntry>& entries) {
     return out;
 }
 
-// The parts of a one-sheet workbook around the given sheet entry.
+// A one-sheet workbook whose sheet is the given entry.
 std::vector<uint8_t> WorkbookAround(const TRawEntry& sheet) {
-    const std::vector<uint8_t> plain = Xlsx(SheetXml(""));
-    // Reuse the fixture's small parts: read them back from its stored archive.
+    std::vector<TZipItem> items = XlsxParts("");
+    items.pop_back();
     std::vector<TRawEntry> parts;
-    const std::string s(plain.begin(), plain.end());
-    for (const char* name :
-         {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels"}) {
-        // Stored entries: the content follows the local header's name.
-        const size_t at = s.find(std::string(name) + "<?xml");
-        if (at == std::string::npos) continue;
-        const size_t begin = at + std::strlen(name);
-        const size_t end = s.find("PK", begin);
-        parts.push_back(Stored(name, s.substr(begin, end - begin)));
-    }
+    for (const TZipItem& it : items) parts.push_back(Stored(it.name, it.content));
     parts.push_back(sheet);
     return RawZip(parts);
+}
+
+// A compound-file signature and 17 MiB after it: refused by its size before it is read.
+std::vector<uint8_t> Xls17Mib() {
+    std::vector<uint8_t> b(size_t{17} << 20, 0);
+    const uint8_t magic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::copy(std::begin(magic), std::end(magic), b.begin());
+    return b;
 }
 
 const std::string kSheetHead =
@@ -352,6 +351,7 @@ TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
         {"3 GiB comment declared as 4 KiB", WorkbookAround(lying), "!larger than it declares"},
         {"2.1 million cells", WorkbookAround(many), "!more than 2000000 cells"},
         {"array formula over the sheet", array, "!more than 2000000 cells"},
+        {"XLS of 17 MiB", Xls17Mib(), "!larger than 16 MiB"},
     };
     for (const TCase& c : cases) {
         const auto t0 = std::chrono::steady_clock::now();

@@ -8,12 +8,12 @@
 #include <value.h>
 #include <workbook.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace krv {
@@ -21,8 +21,7 @@ namespace krv {
 namespace {
 
 struct TGraph {
-    std::vector<GnmCell*> cells;
-    std::unordered_map<const GnmDependent*, int32_t> index;
+    std::vector<GnmDependent*> cells;                // sorted: a cell's place is its number
     std::vector<std::pair<int32_t, int32_t>> edges;  // precedent, dependent
     int32_t from = 0;
 };
@@ -30,8 +29,13 @@ struct TGraph {
 void AddEdge(GnmDependent* dep, gpointer user) {
     auto* g = static_cast<TGraph*>(user);
     if (!dependent_is_cell(dep) || !dependent_needs_recalc(dep)) return;
-    const auto it = g->index.find(dep);
-    if (it != g->index.end()) g->edges.emplace_back(g->from, it->second);
+    const auto it = std::lower_bound(g->cells.begin(), g->cells.end(), dep);
+    if (it != g->cells.end() && *it == dep)
+        g->edges.emplace_back(g->from, static_cast<int32_t>(it - g->cells.begin()));
+}
+
+GnmCell* CellOf(GnmDependent* dep) {
+    return reinterpret_cast<GnmCell*>(dep);  // a cell dependent is the head of its cell
 }
 
 void RoundCell(GnmCell* cell) {
@@ -64,14 +68,12 @@ void RecalcInOrder(Workbook* wb) {
         Sheet* sheet = workbook_sheet_by_index(wb, s);
         if (sheet->deps == nullptr) continue;
         DEPENDENT_CONTAINER_FOREACH_DEPENDENT(sheet->deps, dep, {
-            if (dependent_is_cell(dep) && dependent_needs_recalc(dep)) {
-                g.index.emplace(dep, static_cast<int32_t>(g.cells.size()));
-                g.cells.push_back(reinterpret_cast<GnmCell*>(dep));
-            }
+            if (dependent_is_cell(dep) && dependent_needs_recalc(dep)) g.cells.push_back(dep);
         });
     }
+    std::sort(g.cells.begin(), g.cells.end());
     const auto n = static_cast<int32_t>(g.cells.size());
-    for (g.from = 0; g.from < n; ++g.from) cell_foreach_dep(g.cells[g.from], AddEdge, &g);
+    for (g.from = 0; g.from < n; ++g.from) cell_foreach_dep(CellOf(g.cells[g.from]), AddEdge, &g);
 
     // Kahn's order over the cells to evaluate; what is left is in or after a cycle.
     std::vector<int32_t> start(static_cast<size_t>(n) + 1, 0), indegree(static_cast<size_t>(n), 0);
@@ -97,10 +99,10 @@ void RecalcInOrder(Workbook* wb) {
                                  " cells are in or after circular references (at most " +
                                  std::to_string(kMaxCircularCells) + ")");
 
-    for (const int32_t i : order) gnm_cell_eval(g.cells[i]);
+    for (const int32_t i : order) gnm_cell_eval(CellOf(g.cells[i]));
     // Cycles, names, conditional formats and the like, as the engine does them.
     workbook_recalc(wb);
-    for (GnmCell* cell : g.cells) RoundCell(cell);
+    for (GnmDependent* dep : g.cells) RoundCell(CellOf(dep));
 }
 
 void RoundAllNumbers(Workbook* wb) {
