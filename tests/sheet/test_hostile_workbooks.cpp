@@ -5,7 +5,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,10 +16,10 @@
 #include <random>
 #include <string>
 
-#include "../app/ZipBuilder.h"
 #include "ExcelModel.h"
 #include "GnmWorkbookEngine.h"
 #include "WorkbookWriter.h"
+#include "XlsxFixture.h"
 
 extern char** environ;
 
@@ -29,8 +31,9 @@ constexpr rlim_t kMemoryLimit = rlim_t{1536} << 20;
 constexpr int kLoaded = 0, kRefused = 3;
 
 // The child: loads the file as the screen does. Exit kLoaded, kRefused, or 1 on a picture
-// larger than a page.
-int OpenInChild(const char* path) {
+// larger than a page. With `expect`: "=text", A1 must show text; "!text", the load must be
+// refused with a message that holds text (exit 2 otherwise).
+int OpenInChild(const char* path, const char* expect = nullptr) {
     const rlimit lim{kMemoryLimit, kMemoryLimit};
     if (setrlimit(RLIMIT_AS, &lim) != 0) return 10;
     std::ifstream in(path, std::ios::binary);
@@ -40,8 +43,16 @@ int OpenInChild(const char* path) {
     TExcelModel model(*engine);
     try {
         model.LoadFromStream(bytes);
-    } catch (const std::runtime_error&) {
+    } catch (const std::runtime_error& e) {
+        if (expect && (expect[0] != '!' || !std::strstr(e.what(), expect + 1))) {
+            std::fprintf(stderr, "refused: %s\n", e.what());
+            return 2;
+        }
         return kRefused;
+    }
+    if (expect && (expect[0] != '=' || engine->ShownText(1, 1, 1) != expect + 1)) {
+        std::fprintf(stderr, "A1 shows %s\n", engine->ShownText(1, 1, 1).c_str());
+        return 2;
     }
     const TSheetImage& img = model.Image();
     return img.width <= 1588 && img.height <= 2246 ? kLoaded : 1;
@@ -50,13 +61,15 @@ int OpenInChild(const char* path) {
 std::string g_self;
 
 // Runs the child on bytes; its wait status.
-int RunChild(const std::vector<uint8_t>& bytes) {
+int RunChild(const std::vector<uint8_t>& bytes, const std::string& expect = {}) {
     char path[] = "/tmp/krv-hostile-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return -1;
     if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return -1;
     close(fd);
-    char* argv[] = {g_self.data(), const_cast<char*>("--open"), path, nullptr};
+    std::string want = expect;
+    char* argv[] = {g_self.data(), const_cast<char*>("--open"), path,
+                    expect.empty() ? nullptr : want.data(), nullptr};
     pid_t pid = 0;
     int status = -1;
     if (posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, argv, environ) == 0)
@@ -66,50 +79,7 @@ int RunChild(const std::vector<uint8_t>& bytes) {
 }
 
 std::string Sheet(const std::string& dimension, const std::string& cols, const std::string& rows) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-           "<dimension ref=\"" +
-           dimension + "\"/>" + cols + "<sheetData>" + rows + "</sheetData></worksheet>";
-}
-
-// A minimal XLSX around one sheet's XML.
-std::vector<uint8_t> Xlsx(const std::string& sheetXml) {
-    const std::string ct =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" "
-        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-        "<Override PartName=\"/xl/workbook.xml\" "
-        "ContentType=\"application/"
-        "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-        "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/"
-        ">"
-        "</Types>";
-    const std::string rels =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" "
-        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-        "officeDocument\" "
-        "Target=\"xl/workbook.xml\"/></Relationships>";
-    const std::string wb =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-        "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-    const std::string wbRels =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" "
-        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-        "Target=\"worksheets/sheet1.xml\"/></Relationships>";
-    return BuildZip({{"[Content_Types].xml", ct},
-                     {"_rels/.rels", rels},
-                     {"xl/workbook.xml", wb},
-                     {"xl/_rels/workbook.xml.rels", wbRels},
-                     {"xl/worksheets/sheet1.xml", sheetXml}});
+    return SheetXml(rows, "<dimension ref=\"" + dimension + "\"/>" + cols);
 }
 
 struct THostile {
@@ -188,11 +158,220 @@ TEST(HostileWorkbooks, AGoodWorkbookLoadsInTheChild) {
     EXPECT_EQ(WEXITSTATUS(status), kLoaded);
 }
 
+// A formula chain down column A: A1 = A2 + 1, ..., A(n-1) = An + 1, An = 1; A1 is n. With
+// `circle`, An = A1 + 1 closes it into one circular reference.
+std::vector<uint8_t> Chain(int n, bool circle = false) {
+    std::string rows;
+    rows.reserve(static_cast<size_t>(n) * 48);
+    for (int r = 1; r < n; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><f>A" +
+                std::to_string(r + 1) + "+1</f></c></row>";
+    const std::string last = std::to_string(n);
+    rows += "<row r=\"" + last + "\"><c r=\"A" + last + "\">" +
+            (circle ? "<f>A1+1</f>" : "<v>1</v>") + "</c></row>";
+    return Xlsx(SheetXml(rows));
+}
+
+// Formula chains as deep as the engine's own recalculation cannot go on the window's stack
+// (it recursed once per cell and overflowed between 50,000 and 100,000), and circular
+// references: calculated, or refused with the reason, in a child under the memory limit.
+TEST(HostileWorkbooks, FormulaChainsAreCalculatedAndLongCirclesRefused) {
+    struct TCase {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string expect;
+    };
+    const TCase cases[] = {
+        {"chain of 20,000", Chain(20000), "=20000"},
+        {"chain of 100,000", Chain(100000), "=100000"},
+        {"chain of 200,000", Chain(200000), "=200000"},
+        // A short circle is shown as the engine calculates it; A1 holds a number.
+        {"circle of 2", Chain(2, true), ""},
+        {"circle of 20,000", Chain(20000, true), "!circular"},
+    };
+    for (const TCase& c : cases) {
+        const int status = RunChild(c.bytes, c.expect);
+        ASSERT_TRUE(WIFEXITED(status))
+            << c.name << ": killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), c.expect.empty() || c.expect[0] == '=' ? kLoaded : kRefused)
+            << c.name;
+    }
+}
+
+// ---- archives over the budgets ----------------------------------------------------------
+
+struct TRawEntry {
+    std::string name;
+    std::string data;  // as stored: deflated when `deflated`
+    bool deflated = false;
+    uint32_t crc = 0;
+    uint64_t size = 0;  // the unpacked size the archive declares
+};
+
+TRawEntry Stored(const std::string& name, const std::string& data) {
+    return {name, data, false,
+            static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()),
+                                        static_cast<uInt>(data.size()))),
+            data.size()};
+}
+
+// Raw deflate of `in` ending with `flush` (Z_FULL_FLUSH leaves a point to append at).
+std::string Deflate(const std::string& in, int flush) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(in.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, flush);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// A part of `head`, `repeat` MiB of `fill`, then `tail`, deflated without holding it: the
+// compressed MiB is appended `repeat` times (each starts from a reset dictionary).
+TRawEntry DeflatedPart(const std::string& name, const std::string& head, char fill, int repeat,
+                       const std::string& tail) {
+    const std::string mib(1 << 20, fill);
+    const std::string block = Deflate(mib, Z_FULL_FLUSH);
+    TRawEntry e{name, Deflate(head, Z_FULL_FLUSH), true, 0, 0};
+    e.crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(head.data()), static_cast<uInt>(head.size())));
+    const uLong blockCrc = crc32(0, reinterpret_cast<const Bytef*>(mib.data()), 1u << 20);
+    for (int i = 0; i < repeat; ++i) {
+        e.data += block;
+        e.crc = static_cast<uint32_t>(crc32_combine(e.crc, blockCrc, 1 << 20));
+    }
+    e.data += Deflate(tail, Z_FINISH);
+    e.crc = static_cast<uint32_t>(crc32_combine(
+        e.crc,
+        crc32(0, reinterpret_cast<const Bytef*>(tail.data()), static_cast<uInt>(tail.size())),
+        static_cast<z_off_t>(tail.size())));
+    e.size = head.size() + (uint64_t{1} << 20) * static_cast<uint64_t>(repeat) + tail.size();
+    return e;
+}
+
+void Le(std::vector<uint8_t>& o, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) o.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+std::vector<uint8_t> RawZip(const std::vector<TRawEntry>& entries) {
+    std::vector<uint8_t> out, central;
+    for (const TRawEntry& e : entries) {
+        const uint64_t at = out.size();
+        for (std::vector<uint8_t>* o : {&out, &central}) {
+            Le(*o, o == &out ? 0x04034b50 : 0x02014b50, 4);
+            if (o == &central) Le(*o, 20, 2);
+            Le(*o, 20, 2);
+            Le(*o, 0, 2);
+            Le(*o, e.deflated ? 8 : 0, 2);
+            Le(*o, 0, 4);  // time and date
+            Le(*o, e.crc, 4);
+            Le(*o, e.data.size(), 4);
+            Le(*o, e.size, 4);
+            Le(*o, e.name.size(), 2);
+            Le(*o, 0, 2);
+            if (o == &central) {
+                Le(*o, 0, 6);  // comment length, disk, internal attributes
+                Le(*o, 0, 4);  // external attributes
+                Le(*o, at, 4);
+            }
+            o->insert(o->end(), e.name.begin(), e.name.end());
+        }
+        out.insert(out.end(), e.data.begin(), e.data.end());
+    }
+    const uint64_t centralAt = out.size();
+    out.insert(out.end(), central.begin(), central.end());
+    Le(out, 0x06054b50, 4);
+    Le(out, 0, 4);
+    Le(out, entries.size(), 2);
+    Le(out, entries.size(), 2);
+    Le(out, central.size(), 4);
+    Le(out, centralAt, 4);
+    Le(out, 0, 2);
+    return out;
+}
+
+// A one-sheet workbook whose sheet is the given entry.
+std::vector<uint8_t> WorkbookAround(const TRawEntry& sheet) {
+    std::vector<TZipItem> items = XlsxParts("");
+    items.pop_back();
+    std::vector<TRawEntry> parts;
+    for (const TZipItem& it : items) parts.push_back(Stored(it.name, it.content));
+    parts.push_back(sheet);
+    return RawZip(parts);
+}
+
+// A compound-file signature and 17 MiB after it: refused by its size before it is read.
+std::vector<uint8_t> Xls17Mib() {
+    std::vector<uint8_t> b(size_t{17} << 20, 0);
+    const uint8_t magic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::copy(std::begin(magic), std::end(magic), b.begin());
+    return b;
+}
+
+const std::string kSheetHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
+    "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+
+// Archives whose unpacked size or cell count is past the budgets are refused with the
+// reason, at once (their declared sizes, or what was read up to the budget), in a child
+// under the memory limit; the window would have been busy for seconds or run out of memory.
+TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
+    // 3 GiB of an XML comment in about 3 MB.
+    TRawEntry comment = DeflatedPart("xl/worksheets/sheet1.xml", kSheetHead + "<!--", 'x', 3072,
+                                     "--><sheetData/></worksheet>");
+    TRawEntry lying = comment;
+    lying.size = 4096;  // declares 4 KiB
+    // 2.1 million numeric cells in 32 MB of XML (within the unpacked budget).
+    std::string cells = kSheetHead + "<sheetData>";
+    for (int r = 1; r <= 2100; ++r) {
+        cells += "<row r=\"" + std::to_string(r) + "\">";
+        for (int c = 0; c < 1000; ++c) cells += "<c><v>1</v></c>";
+        cells += "</row>";
+    }
+    cells += "</sheetData></worksheet>";
+    TRawEntry many = Stored("xl/worksheets/sheet1.xml", "");
+    many.data = Deflate(cells, Z_FINISH);
+    many.deflated = true;
+    many.crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(cells.data()), static_cast<uInt>(cells.size())));
+    many.size = cells.size();
+    // An array formula over the whole sheet would make a cell at every place it covers.
+    const std::vector<uint8_t> array = Xlsx(
+        SheetXml("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:XFD1048576\">1</f></c></row>"));
+    struct TCase {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* expect;
+    } const cases[] = {
+        {"3 GiB comment", WorkbookAround(comment), "!unpacks to more than 64 MiB"},
+        {"3 GiB comment declared as 4 KiB", WorkbookAround(lying), "!larger than it declares"},
+        {"2.1 million cells", WorkbookAround(many), "!more than 2000000 cells"},
+        {"array formula over the sheet", array, "!more than 2000000 cells"},
+        {"XLS of 17 MiB", Xls17Mib(), "!larger than 16 MiB"},
+    };
+    for (const TCase& c : cases) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int status = RunChild(c.bytes, c.expect);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ASSERT_TRUE(WIFEXITED(status))
+            << c.name << ": killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), kRefused) << c.name;
+        // The child starts the library too (a fraction of a second).
+        EXPECT_LT(seconds, 3.0) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace krv
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--open") == 0) return krv::OpenInChild(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--open") == 0)
+        return krv::OpenInChild(argv[2], argc > 3 ? argv[3] : nullptr);
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return 1;

@@ -30,7 +30,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "GnmRecalc.h"
 #include "GnmSession.h"
+#include "XlsxPackage.h"
 
 namespace krv {
 
@@ -53,6 +55,8 @@ GOCmdContext* GnmSession() {
 namespace {
 
 constexpr unsigned char kBiffMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+// An XLS file is read as it is: its size bounds its cells (a few million at most).
+constexpr size_t kMaxXlsBytes = size_t{16} << 20;
 
 // GObject reference released at scope end.
 template <typename T>
@@ -102,28 +106,58 @@ public:
     void Open(const std::vector<uint8_t>& bytes) override {
         Close();
         const char* id = nullptr;
+        std::vector<uint8_t> package;
+        const std::vector<uint8_t>* read = &bytes;
         if (bytes.size() >= sizeof kBiffMagic &&
             std::memcmp(bytes.data(), kBiffMagic, sizeof kBiffMagic) == 0) {
             id = "Gnumeric_Excel:excel";
+            if (bytes.size() > kMaxXlsBytes)
+                throw std::runtime_error("the workbook is larger than " +
+                                         std::to_string(kMaxXlsBytes >> 20) +
+                                         " MiB, more than a screen can show");
         } else if (bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' && bytes[2] == 3 &&
                    bytes[3] == 4) {
             id = "Gnumeric_Excel:xlsx";
+            package = PrepareXlsx(bytes);
+            read = &package;
         } else {
             throw std::runtime_error("the file is no XLS or XLSX workbook");
         }
         GOFileOpener* opener = go_file_opener_for_id(id);
         if (opener == nullptr) throw std::runtime_error("the spreadsheet reader is missing");
         // The input owns its copy of the bytes.
-        auto* copy = static_cast<guint8*>(g_malloc(bytes.size()));
-        std::memcpy(copy, bytes.data(), bytes.size());
-        TRef<GsfInput> input(
-            gsf_input_memory_new(copy, static_cast<gsf_off_t>(bytes.size()), TRUE));
+        const size_t size = read->size();
+        auto* copy = static_cast<guint8*>(g_malloc(size));
+        std::memcpy(copy, read->data(), size);
+        package = {};
+        TRef<GsfInput> input(gsf_input_memory_new(copy, static_cast<gsf_off_t>(size), TRUE));
         TRef<GOIOContext> io(go_io_context_new(GnmSession()));
-        WorkbookView* view = workbook_view_new_from_input(input.p, nullptr, opener, io.p, nullptr);
-        Workbook* wb = view ? wb_view_get_workbook(view) : nullptr;
-        if (wb == nullptr || go_io_error_occurred(io.p) || workbook_sheet_count(wb) < 1) {
-            if (wb != nullptr) g_object_unref(wb);
+        // The library's own route (workbook_view_new_from_input) recalculates what the
+        // reader queued in an order that recurses once per cell of a formula chain: a long
+        // chain overflows the stack. The same steps here, with the calculation in order.
+        WorkbookView* view = workbook_view_new(nullptr);
+        Workbook* wb = wb_view_get_workbook(view);
+        const gboolean dirty = workbook_enable_recursive_dirty(wb, FALSE);
+        g_object_set(wb, "being-loaded", TRUE, nullptr);
+        go_file_opener_open(opener, nullptr, io.p, GO_VIEW(view), input.p);
+        g_object_set(wb, "being-loaded", FALSE, nullptr);
+        workbook_enable_recursive_dirty(wb, dirty);
+        if (go_io_error_occurred(io.p) || workbook_sheet_count(wb) < 1) {
+            g_object_unref(wb);
             throw std::runtime_error("the workbook cannot be read");
+        }
+        try {
+            workbook_share_expressions(wb, TRUE);
+            workbook_optimize_style(wb);
+            // Stored results may be stale or absent (some writers store 0 for every
+            // formula): the whole workbook is calculated once.
+            RoundAllNumbers(wb);
+            workbook_queue_all_recalc(wb);
+            RecalcInOrder(wb);
+            workbook_update_graphs(wb);
+        } catch (...) {
+            g_object_unref(wb);
+            throw;
         }
         fView = view;
         fBook = wb;
@@ -248,11 +282,11 @@ public:
     }
 
     void SetCellNumber(int sheet, int row, int col, double value) override {
-        Set(sheet, row, col, value_new_float(static_cast<gnm_float>(value)));
+        Set(sheet, row, col, value_new_float(Round15(static_cast<gnm_float>(value))));
     }
 
     void Recalc() override {
-        if (fBook) workbook_recalc(fBook);
+        if (fBook) RecalcInOrder(fBook);
     }
 
     void Render(const TCellRange& range, const TPixelTarget& target) override {

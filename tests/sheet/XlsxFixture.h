@@ -1,0 +1,91 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "../app/ZipBuilder.h"
+
+namespace krv {
+
+// The XML of one sheet around its rows.
+inline std::string SheetXml(const std::string& rows, const std::string& before = {}) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+           before + "<sheetData>" + rows + "</sheetData></worksheet>";
+}
+
+// The parts of a minimal XLSX around one sheet's XML (the last part); `styles` is a styles
+// part when not empty and `workbookPr` goes into the workbook part (date1904="1").
+inline std::vector<TZipItem> XlsxParts(const std::string& sheetXml, const std::string& styles = {},
+                                       const std::string& workbookPr = {}) {
+    const std::string ct =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/"
+        ">"
+        "<Override PartName=\"/xl/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+        "</Types>";
+    const std::string rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "officeDocument\" "
+        "Target=\"xl/workbook.xml\"/></Relationships>";
+    const std::string wb =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+        (workbookPr.empty() ? std::string() : "<workbookPr " + workbookPr + "/>") +
+        "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    const std::string wbRels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/>" +
+        std::string(styles.empty() ? ""
+                                   : "<Relationship Id=\"rId2\" "
+                                     "Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                                     "2006/relationships/styles\" Target=\"styles.xml\"/>") +
+        "</Relationships>";
+    std::vector<TZipItem> items = {{"[Content_Types].xml", ct},
+                                   {"_rels/.rels", rels},
+                                   {"xl/workbook.xml", wb},
+                                   {"xl/_rels/workbook.xml.rels", wbRels}};
+    if (!styles.empty()) items.push_back({"xl/styles.xml", styles});
+    items.push_back({"xl/worksheets/sheet1.xml", sheetXml});
+    return items;
+}
+
+inline std::vector<uint8_t> Xlsx(const std::string& sheetXml, const std::string& styles = {},
+                                 const std::string& workbookPr = {}) {
+    return BuildZip(XlsxParts(sheetXml, styles, workbookPr));
+}
+
+// A styles part whose cell format 1 shows numbers with `format`.
+inline std::string StylesWithFormat(const std::string& format) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+           "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"" +
+           format +
+           "\"/></numFmts>"
+           "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+           "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+           "<borders count=\"1\"><border/></borders>"
+           "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+           "borderId=\"0\"/></cellStyleXfs>"
+           "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+           "xfId=\"0\"/><xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+           "applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+}
+
+}  // namespace krv

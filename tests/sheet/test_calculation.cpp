@@ -1,0 +1,159 @@
+// Workbooks are calculated once when they open, numbers show at most 15 significant
+// digits, and dates stored as ISO 8601 texts read as the dates they state.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "SheetFixtures.h"
+#include "XlsxFixture.h"
+#include "XlsxPackage.h"
+
+namespace krv {
+namespace {
+
+// Writers that leave the calculation to the reader store 0 (or nothing) as each result.
+TEST(Calculation, StaleStoredResultsAreRecalculatedAtOpen) {
+    const std::string rows =
+        "<row r=\"1\"><c r=\"A1\"><f>2*3</f><v>0</v></c><c r=\"B1\"><v>4</v></c>"
+        "<c r=\"C1\"><f>B1*A1</f><v>0</v></c><c r=\"D1\"><f>C1&amp;\"!\"</f></c></row>";
+    auto engine = MakeGnmWorkbookEngine();
+    engine->Open(Xlsx(SheetXml(rows)));
+    EXPECT_EQ(engine->ShownText(1, 1, 1), "6");
+    EXPECT_EQ(engine->ShownText(1, 1, 3), "24");
+    EXPECT_EQ(engine->ShownText(1, 1, 4), "24!");
+    // Afterwards only what depends on a written cell changes.
+    engine->SetCellNumber(1, 1, 2, 5);
+    engine->Recalc();
+    EXPECT_EQ(engine->ShownText(1, 1, 3), "30");
+}
+
+// A log of 10,000 rows whose energy column and total were stored as 0.
+TEST(Calculation, ALongLogIsCalculatedQuickly) {
+    std::string rows;
+    for (int r = 1; r <= 10000; ++r) {
+        const std::string n = std::to_string(r);
+        char power[32];
+        std::snprintf(power, sizeof power, "%.2f", 100 + (r % 97) * 0.37);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + power + "</v></c><c r=\"B" + n +
+                "\"><v>0.25</v></c><c r=\"C" + n + "\"><f>A" + n + "*B" + n +
+                "</f><v>0</v></c></row>";
+    }
+    rows += "<row r=\"10001\"><c r=\"C10001\"><f>SUM(C1:C10000)</f><v>0</v></c></row>";
+    double expected = 0;
+    for (int r = 1; r <= 10000; ++r) {
+        char power[32];
+        std::snprintf(power, sizeof power, "%.2f", 100 + (r % 97) * 0.37);
+        expected += std::stod(power) * 0.25;
+    }
+    const std::vector<uint8_t> bytes = Xlsx(SheetXml(rows));
+    auto engine = MakeGnmWorkbookEngine();
+    const auto t0 = std::chrono::steady_clock::now();
+    engine->Open(bytes);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_NEAR(engine->CellValue(1, 10001, 3).number, expected, 1e-6);
+    EXPECT_EQ(engine->ShownText(1, 2, 3), "25.185");
+    // Typically 0.1 s; the bound leaves room for a busy machine.
+    EXPECT_LT(seconds, 1.0);
+}
+
+// Values from the file, from tags and from formulas: "General" shows at most 15 significant
+// digits, not the binary noise of the engine's extended precision.
+TEST_P(WorkbookTest, GeneralShowsAtMost15SignificantDigits) {
+    TWorkbookWriter w;
+    w.SetInput(1, 1, 1, "0.55");
+    w.SetInput(1, 1, 2, "55.000000000000007");
+    w.SetInput(1, 1, 3, "1234.5678");
+    w.SetText(1, 2, 1, "[!T]");
+    w.SetInput(1, 2, 2, "=A2*3");
+    w.SetInput(1, 2, 3, "=0.1+0.2");
+    w.SetInput(1, 2, 4, "=A1*2");
+    w.SetColWidth(1, 1, 200);
+    w.SetColWidth(1, 2, 200);
+    w.SetColWidth(1, 3, 200);
+    w.SetColWidth(1, 4, 200);
+    Load(w);
+    engine->SetCellNumber(1, 2, 1, 78.4);
+    engine->Recalc();
+    const struct {
+        int row, col;
+        const char* shown;
+    } cases[] = {
+        {1, 1, "0.55"},  {1, 2, "55"},  {1, 3, "1234.5678"}, {2, 1, "78.4"},
+        {2, 2, "235.2"}, {2, 3, "0.3"}, {2, 4, "1.1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine->ShownText(1, c.row, c.col), c.shown) << c.row << "," << c.col;
+}
+
+KRV_BOTH_FORMATS(WorkbookTest);
+
+// A date cell stored as an ISO 8601 text (t="d") shows the date and time it states, with
+// no shift for its zone; in a 1904 workbook too.
+TEST(Calculation, IsoDateCellsReadAsTheirDate) {
+    const std::string rows =
+        "<row r=\"1\"><c r=\"A1\" t=\"d\" s=\"1\"><v>2024-03-07T08:30:00Z</v></c>"
+        "<c r=\"B1\" t=\"d\" s=\"1\"><v>2024-03-07T08:30:00.000+09:00</v></c>"
+        "<c r=\"C1\" t=\"d\" s=\"1\"><v>1900-02-28</v></c>"
+        "<c r=\"D1\"><f>A1+1</f></c></row>";
+    for (const char* pr : {"", "date1904=\"1\""}) {
+        auto engine = MakeGnmWorkbookEngine();
+        engine->Open(Xlsx(SheetXml(rows), StylesWithFormat("yyyy-mm-dd hh:mm"), pr));
+        EXPECT_EQ(engine->ShownText(1, 1, 1), "2024-03-07 08:30") << pr;
+        EXPECT_EQ(engine->ShownText(1, 1, 2), "2024-03-07 08:30") << pr;
+        EXPECT_EQ(engine->CellValue(1, 1, 4).number, engine->CellValue(1, 1, 1).number + 1) << pr;
+        if (*pr == '\0') EXPECT_EQ(engine->ShownText(1, 1, 3), "1900-02-28 00:00");
+    }
+}
+
+TEST(Calculation, IsoDateSerials) {
+    const struct {
+        const char* text;
+        bool date1904;
+        double serial;  // < 0: none
+    } cases[] = {
+        {"2024-03-07T08:30:00Z", false, 45358 + 8.5 / 24},
+        {"2024-03-07", false, 45358},
+        {"2024-03-07 08:30", false, 45358 + 8.5 / 24},
+        {"2024-03-07T08:30:00-05:00", false, 45358 + 8.5 / 24},
+        {"1900-03-01", false, 61},  // after the 1900 system's 29 February
+        {"1900-02-28", false, 59},
+        {"1900-01-01", false, 1},
+        {"1899-12-30T06:00:00Z", false, 0.25},  // a time alone
+        {"12:00:00", false, 0.5},
+        {"1904-01-02", true, 1},
+        {"1903-12-31", true, -1},
+        {"1800-01-01", false, -1},
+        {"2024-02-30", false, -1},
+        {"2024-03-07T25:00", false, -1},
+        {"2024", false, -1},
+        {"", false, -1},
+        {"2024-03-07Tx", false, -1},
+    };
+    for (const auto& c : cases) {
+        const auto s = IsoDateSerial(c.text, c.date1904);
+        if (c.serial < 0) {
+            EXPECT_FALSE(s.has_value()) << c.text;
+        } else {
+            ASSERT_TRUE(s.has_value()) << c.text;
+            EXPECT_NEAR(*s, c.serial, 1e-9) << c.text;
+        }
+    }
+}
+
+TEST(Calculation, DateCellsRewrittenAndCellsCounted) {
+    uint64_t cells = 0;
+    const std::string xml =
+        "<x:row><x:c r=\"A1\" t=\"d\"><x:v>2024-03-07</x:v></x:c><x:c r=\"B1\" t=\"d\"/>"
+        "<!-- <c t=\"d\"><v>2024-01-01</v></c> --><c t='d' s=\"2\"><v>not a date</v></c>"
+        "<c r=\"C1\"><f t=\"array\" ref=\"C1:D3\">1</f></c></x:row>";
+    EXPECT_EQ(ConvertDateCells(xml, false, cells),
+              "<x:row><x:c r=\"A1\" t=\"n\"><x:v>45358</x:v></x:c><x:c r=\"B1\" t=\"d\"/>"
+              "<!-- <c t=\"d\"><v>2024-01-01</v></c> --><c t='d' s=\"2\"><v>not a date</v></c>"
+              "<c r=\"C1\"><f t=\"array\" ref=\"C1:D3\">1</f></c></x:row>");
+    EXPECT_EQ(cells, 4u + 5u);  // four cells, and five more under the array formula
+}
+
+}  // namespace
+}  // namespace krv

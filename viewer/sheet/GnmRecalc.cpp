@@ -1,0 +1,114 @@
+// Evaluation in dependency order on the Gnumeric library (compiled with QT_NO_KEYWORDS).
+#include "GnmRecalc.h"
+
+// Keep this order: the library's headers rely on gnumeric.h first.
+#include <cell.h>
+#include <dependent.h>
+#include <sheet.h>
+#include <value.h>
+#include <workbook.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace krv {
+
+namespace {
+
+struct TGraph {
+    std::vector<GnmDependent*> cells;                // sorted: a cell's place is its number
+    std::vector<std::pair<int32_t, int32_t>> edges;  // precedent, dependent
+    int32_t from = 0;
+};
+
+void AddEdge(GnmDependent* dep, gpointer user) {
+    auto* g = static_cast<TGraph*>(user);
+    if (!dependent_is_cell(dep) || !dependent_needs_recalc(dep)) return;
+    const auto it = std::lower_bound(g->cells.begin(), g->cells.end(), dep);
+    if (it != g->cells.end() && *it == dep)
+        g->edges.emplace_back(g->from, static_cast<int32_t>(it - g->cells.begin()));
+}
+
+GnmCell* CellOf(GnmDependent* dep) {
+    return reinterpret_cast<GnmCell*>(dep);  // a cell dependent is the head of its cell
+}
+
+void RoundCell(GnmCell* cell) {
+    GnmValue* v = cell->value;
+    if (v == nullptr || !VALUE_IS_FLOAT(v)) return;
+    const gnm_float r = Round15(v->v_float.val);
+    if (r == v->v_float.val) return;
+    v->v_float.val = r;
+    gnm_cell_unrender(cell);
+}
+
+void RoundEach(gpointer, gpointer cell, gpointer) {
+    RoundCell(static_cast<GnmCell*>(cell));
+}
+
+}  // namespace
+
+gnm_float Round15(gnm_float v) {
+    if (!std::isfinite(v) || v == 0) return v;
+    if (std::fabs(v) < 1e15L && v == std::floor(v)) return v;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14Le", static_cast<long double>(v));
+    return static_cast<gnm_float>(std::strtold(buf, nullptr));
+}
+
+void RecalcInOrder(Workbook* wb) {
+    TGraph g;
+    const int sheets = workbook_sheet_count(wb);
+    for (int s = 0; s < sheets; ++s) {
+        Sheet* sheet = workbook_sheet_by_index(wb, s);
+        if (sheet->deps == nullptr) continue;
+        DEPENDENT_CONTAINER_FOREACH_DEPENDENT(sheet->deps, dep, {
+            if (dependent_is_cell(dep) && dependent_needs_recalc(dep)) g.cells.push_back(dep);
+        });
+    }
+    std::sort(g.cells.begin(), g.cells.end());
+    const auto n = static_cast<int32_t>(g.cells.size());
+    for (g.from = 0; g.from < n; ++g.from) cell_foreach_dep(CellOf(g.cells[g.from]), AddEdge, &g);
+
+    // Kahn's order over the cells to evaluate; what is left is in or after a cycle.
+    std::vector<int32_t> start(static_cast<size_t>(n) + 1, 0), indegree(static_cast<size_t>(n), 0);
+    for (const auto& [a, b] : g.edges) {
+        ++start[static_cast<size_t>(a) + 1];
+        ++indegree[static_cast<size_t>(b)];
+    }
+    for (int32_t i = 0; i < n; ++i) start[i + 1] += start[i];
+    std::vector<int32_t> next(g.edges.size()), fill(start.begin(), start.end() - 1);
+    for (const auto& [a, b] : g.edges) next[static_cast<size_t>(fill[a]++)] = b;
+    std::vector<int32_t> order;
+    order.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        if (indegree[i] == 0) order.push_back(i);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int32_t u = order[k];
+        for (int32_t e = start[u]; e < start[u + 1]; ++e)
+            if (--indegree[next[e]] == 0) order.push_back(next[e]);
+    }
+    const size_t circular = static_cast<size_t>(n) - order.size();
+    if (circular > kMaxCircularCells)
+        throw std::runtime_error("the workbook cannot be calculated: " + std::to_string(circular) +
+                                 " cells are in or after circular references (at most " +
+                                 std::to_string(kMaxCircularCells) + ")");
+
+    for (const int32_t i : order) gnm_cell_eval(CellOf(g.cells[i]));
+    // Cycles, names, conditional formats and the like, as the engine does them.
+    workbook_recalc(wb);
+    for (GnmDependent* dep : g.cells) RoundCell(CellOf(dep));
+}
+
+void RoundAllNumbers(Workbook* wb) {
+    const int sheets = workbook_sheet_count(wb);
+    for (int s = 0; s < sheets; ++s)
+        g_hash_table_foreach(workbook_sheet_by_index(wb, s)->cell_hash, RoundEach, nullptr);
+}
+
+}  // namespace krv

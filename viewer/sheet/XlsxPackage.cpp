@@ -1,0 +1,470 @@
+#include "XlsxPackage.h"
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace krv {
+
+namespace {
+
+// More entries than any workbook has; the stored package has no 64-bit extension.
+constexpr zip_int64_t kMaxEntries = 10000;
+
+struct TZipDiscard {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct TZipFileClose {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+std::string Mib(uint64_t bytes) {
+    return std::to_string(bytes >> 20) + " MiB";
+}
+
+struct TEntry {
+    std::string name;  // raw bytes as stored
+    std::string data;
+};
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// ---- dates -------------------------------------------------------------------------------
+
+// Days from 1970-01-01 of a proleptic Gregorian date.
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+bool DaysInMonthOk(int y, int m, int d) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m < 1 || m > 12 || d < 1) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// Reads exactly n digits.
+bool Digits(std::string_view s, size_t& at, size_t n, int& out) {
+    if (at + n > s.size()) return false;
+    out = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = s[at + i];
+        if (c < '0' || c > '9') return false;
+        out = out * 10 + (c - '0');
+    }
+    at += n;
+    return true;
+}
+
+bool Expect(std::string_view s, size_t& at, char c) {
+    if (at >= s.size() || s[at] != c) return false;
+    ++at;
+    return true;
+}
+
+// hh:mm[:ss[.fff]] as a fraction of a day.
+bool ReadTime(std::string_view s, size_t& at, double& fraction) {
+    int h = 0, mi = 0, sec = 0;
+    if (!Digits(s, at, 2, h) || !Expect(s, at, ':') || !Digits(s, at, 2, mi)) return false;
+    double frac = 0;
+    if (at < s.size() && s[at] == ':') {
+        ++at;
+        if (!Digits(s, at, 2, sec)) return false;
+        if (at < s.size() && (s[at] == '.' || s[at] == ',')) {
+            ++at;
+            double scale = 0.1;
+            const size_t start = at;
+            while (at < s.size() && s[at] >= '0' && s[at] <= '9') {
+                frac += (s[at] - '0') * scale;
+                scale /= 10;
+                ++at;
+            }
+            if (at == start) return false;
+        }
+    }
+    if (h > 24 || mi > 59 || sec > 60 || (h == 24 && (mi || sec || frac > 0))) return false;
+    fraction = (h * 3600.0 + mi * 60.0 + sec + frac) / 86400.0;
+    return true;
+}
+
+// ---- XML scanning ------------------------------------------------------------------------
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+struct TTag {
+    size_t begin = 0, end = 0;  // '<' and one past '>'
+    std::string_view qname, local, prefix;
+    bool selfClosing = false;
+};
+
+// The value of an attribute (no prefix) of a start tag; none when absent.
+std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name,
+                                          size_t* valueAt = nullptr) {
+    size_t i = 0;
+    while (i < tag.size() && !IsSpace(tag[i]) && tag[i] != '>' && tag[i] != '/') ++i;  // name
+    while (i < tag.size()) {
+        while (i < tag.size() && IsSpace(tag[i])) ++i;
+        const size_t n0 = i;
+        while (i < tag.size() && tag[i] != '=' && !IsSpace(tag[i]) && tag[i] != '>' &&
+               tag[i] != '/')
+            ++i;
+        const std::string_view attr = tag.substr(n0, i - n0);
+        while (i < tag.size() && IsSpace(tag[i])) ++i;
+        if (i >= tag.size() || tag[i] != '=') {
+            if (i == n0) ++i;  // '/' or '>'
+            continue;
+        }
+        ++i;
+        while (i < tag.size() && IsSpace(tag[i])) ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
+        const char q = tag[i++];
+        const size_t v0 = i;
+        while (i < tag.size() && tag[i] != q) ++i;
+        if (i >= tag.size()) return std::nullopt;
+        if (attr == name) {
+            if (valueAt) *valueAt = v0;
+            return tag.substr(v0, i - v0);
+        }
+        ++i;
+    }
+    return std::nullopt;
+}
+
+// "A1" as 1-based column and row; false when it is no cell reference.
+bool CellRef(std::string_view s, uint64_t& col, uint64_t& row) {
+    size_t i = 0;
+    if (i < s.size() && s[i] == '$') ++i;
+    col = 0;
+    const size_t c0 = i;
+    while (i < s.size() && ((s[i] >= 'A' && s[i] <= 'Z') || (s[i] >= 'a' && s[i] <= 'z')) &&
+           i - c0 < 4)
+        col = col * 26 + static_cast<uint64_t>((s[i++] | 0x20) - 'a' + 1);
+    if (i == c0) return false;
+    if (i < s.size() && s[i] == '$') ++i;
+    row = 0;
+    const size_t r0 = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - r0 < 8)
+        row = row * 10 + static_cast<uint64_t>(s[i++] - '0');
+    return i > r0 && i == s.size();
+}
+
+// Cells an array formula's range covers; 1 when it cannot be read.
+uint64_t RangeArea(std::string_view ref) {
+    const size_t colon = ref.find(':');
+    uint64_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    if (colon == std::string_view::npos) return 1;
+    if (!CellRef(ref.substr(0, colon), c1, r1) || !CellRef(ref.substr(colon + 1), c2, r2)) return 1;
+    const uint64_t w = c2 >= c1 ? c2 - c1 + 1 : c1 - c2 + 1;
+    const uint64_t h = r2 >= r1 ? r2 - r1 + 1 : r1 - r2 + 1;
+    return w * h;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string SerialText(double serial) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", serial);
+    return buf;
+}
+
+bool Date1904(const std::vector<TEntry>& entries) {
+    for (const TEntry& e : entries) {
+        if (e.name != "xl/workbook.xml") continue;
+        const size_t at = e.data.find("date1904");
+        if (at == std::string::npos) return false;
+        const size_t lt = e.data.rfind('<', at);
+        const size_t gt = e.data.find('>', at);
+        if (lt == std::string::npos || gt == std::string::npos) return false;
+        const auto v = Attribute(std::string_view(e.data).substr(lt + 1, gt - lt - 1), "date1904");
+        return v && (*v == "1" || *v == "true");
+    }
+    return false;
+}
+
+// ---- the stored package --------------------------------------------------------------
+
+void Put16(std::vector<uint8_t>& o, uint32_t v) {
+    o.push_back(static_cast<uint8_t>(v));
+    o.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& o, uint32_t v) {
+    Put16(o, v & 0xFFFF);
+    Put16(o, v >> 16);
+}
+
+std::vector<uint8_t> StoredZip(const std::vector<TEntry>& entries) {
+    size_t total = 22;
+    for (const TEntry& e : entries) total += 76 + 2 * e.name.size() + e.data.size();
+    std::vector<uint8_t> out, central;
+    out.reserve(total);
+    for (const TEntry& e : entries) {
+        const uint32_t crc = static_cast<uint32_t>(crc32(
+            0L, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
+        const auto size = static_cast<uint32_t>(e.data.size());
+        const auto offset = static_cast<uint32_t>(out.size());
+        const auto nameLen = static_cast<uint32_t>(e.name.size());
+        Put32(out, 0x04034b50);
+        Put16(out, 20);
+        Put16(out, 0);  // flags
+        Put16(out, 0);  // stored
+        Put16(out, 0);
+        Put16(out, 0x21);  // 1980-01-01
+        Put32(out, crc);
+        Put32(out, size);
+        Put32(out, size);
+        Put16(out, nameLen);
+        Put16(out, 0);
+        out.insert(out.end(), e.name.begin(), e.name.end());
+        out.insert(out.end(), e.data.begin(), e.data.end());
+
+        Put32(central, 0x02014b50);
+        Put16(central, 20);
+        Put16(central, 20);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0x21);
+        Put32(central, crc);
+        Put32(central, size);
+        Put32(central, size);
+        Put16(central, nameLen);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put32(central, 0);
+        Put32(central, offset);
+        central.insert(central.end(), e.name.begin(), e.name.end());
+    }
+    const auto centralAt = static_cast<uint32_t>(out.size());
+    out.insert(out.end(), central.begin(), central.end());
+    Put32(out, 0x06054b50);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, static_cast<uint32_t>(entries.size()));
+    Put16(out, static_cast<uint32_t>(entries.size()));
+    Put32(out, static_cast<uint32_t>(central.size()));
+    Put32(out, centralAt);
+    Put16(out, 0);
+    return out;
+}
+
+}  // namespace
+
+std::optional<double> IsoDateSerial(std::string_view text, bool date1904) {
+    const std::string_view s = Trim(text);
+    size_t at = 0;
+    double fraction = 0;
+    std::optional<int64_t> days;
+    if (s.size() >= 10 && s[4] == '-') {
+        int y = 0, m = 0, d = 0;
+        if (!Digits(s, at, 4, y) || !Expect(s, at, '-') || !Digits(s, at, 2, m) ||
+            !Expect(s, at, '-') || !Digits(s, at, 2, d) || !DaysInMonthOk(y, m, d))
+            return std::nullopt;
+        days = DaysFromCivil(y, m, d);
+        if (at < s.size() && (s[at] == 'T' || s[at] == 't' || s[at] == ' ')) {
+            ++at;
+            if (!ReadTime(s, at, fraction)) return std::nullopt;
+        }
+    } else if (!ReadTime(s, at, fraction)) {
+        return std::nullopt;
+    }
+    // A zone is read and ignored: the cell shows the time it states.
+    if (at < s.size() && (s[at] == 'Z' || s[at] == 'z')) {
+        ++at;
+    } else if (at < s.size() && (s[at] == '+' || s[at] == '-')) {
+        ++at;
+        int hh = 0, mm = 0;
+        if (!Digits(s, at, 2, hh)) return std::nullopt;
+        if (at < s.size() && s[at] == ':') ++at;
+        if (at < s.size() && !Digits(s, at, 2, mm)) return std::nullopt;
+    }
+    if (at != s.size()) return std::nullopt;
+    if (!days) return fraction;
+
+    if (date1904) {
+        const int64_t n = *days - DaysFromCivil(1904, 1, 1);
+        if (n < 0) return std::nullopt;
+        return static_cast<double>(n) + fraction;
+    }
+    // The 1900 system counts a 29 February 1900 that never was: serial 60.
+    const int64_t march1900 = DaysFromCivil(1900, 3, 1);
+    int64_t n = *days >= march1900 ? *days - DaysFromCivil(1899, 12, 30)
+                                   : *days - DaysFromCivil(1899, 12, 31);
+    // The day before serial 1 holds times alone, whichever base the writer counted from.
+    if (n < 0 && *days >= DaysFromCivil(1899, 12, 30)) n = 0;
+    if (n < 0) return std::nullopt;
+    return static_cast<double>(n) + fraction;
+}
+
+std::string ConvertDateCells(std::string_view xml, bool date1904, uint64_t& cells) {
+    std::string out;
+    size_t copied = 0;  // xml up to here is in out (once out is in use)
+    bool changed = false;
+    size_t pos = 0;
+    while ((pos = xml.find('<', pos)) != std::string_view::npos) {
+        if (pos + 1 >= xml.size()) break;
+        const char next = xml[pos + 1];
+        if (next == '!') {
+            const bool comment = xml.substr(pos, 4) == "<!--";
+            const bool cdata = xml.substr(pos, 9) == "<![CDATA[";
+            const size_t e = xml.find(comment ? "-->" : cdata ? "]]>" : ">", pos);
+            if (e == std::string_view::npos) break;
+            pos = e + 1;
+            continue;
+        }
+        if (next == '?' || next == '/') {
+            ++pos;
+            continue;
+        }
+        const size_t gt = xml.find('>', pos);
+        if (gt == std::string_view::npos) break;
+        const std::string_view tag = xml.substr(pos + 1, gt - pos - 1);
+        size_t n = 0;
+        while (n < tag.size() && !IsSpace(tag[n]) && tag[n] != '/' && tag[n] != '>') ++n;
+        const std::string_view qname = tag.substr(0, n);
+        const size_t colon = qname.find(':');
+        const std::string_view local =
+            colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+        const std::string_view prefix =
+            colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon + 1);
+        const bool selfClosing = !tag.empty() && tag.back() == '/';
+        if (local == "f") {
+            const auto t = Attribute(tag, "t");
+            const auto ref = Attribute(tag, "ref");
+            if (t && *t == "array" && ref) cells += RangeArea(*ref) - 1;
+        } else if (local == "c") {
+            ++cells;
+            size_t tAt = 0;
+            const auto t = Attribute(tag, "t", &tAt);
+            if (t && *t == "d" && !selfClosing) {
+                const std::string close = "</" + std::string(qname) + ">";
+                const size_t end = xml.find(close, gt);
+                const std::string vOpen = "<" + std::string(prefix) + "v";
+                size_t v = xml.find(vOpen, gt);
+                if (end != std::string_view::npos && v != std::string_view::npos && v < end &&
+                    v + vOpen.size() < xml.size() &&
+                    (xml[v + vOpen.size()] == '>' || IsSpace(xml[v + vOpen.size()]))) {
+                    const size_t vStart = xml.find('>', v) + 1;
+                    const size_t vEnd = xml.find("</" + std::string(prefix) + "v>", vStart);
+                    if (vStart != 0 && vEnd != std::string_view::npos && vEnd < end) {
+                        if (const auto serial =
+                                IsoDateSerial(xml.substr(vStart, vEnd - vStart), date1904)) {
+                            // The start tag with t="n", the text up to the value, the serial.
+                            const size_t tPos = pos + 1 + tAt;  // the 'd'
+                            out.append(xml.substr(copied, tPos - copied));
+                            out.push_back('n');
+                            out.append(xml.substr(tPos + 1, vStart - tPos - 1));
+                            out.append(SerialText(*serial));
+                            copied = vEnd;
+                            changed = true;
+                            pos = vEnd;
+                            continue;
+                        }
+                    }
+                }
+            }
+        }
+        pos = gt + 1;
+    }
+    if (!changed) return std::string(xml);
+    out.append(xml.substr(copied));
+    return out;
+}
+
+std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxBudget& budget) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (src == nullptr) throw std::runtime_error("the workbook cannot be read");
+    std::unique_ptr<zip_t, TZipDiscard> zip(zip_open_from_source(src, ZIP_RDONLY, &error));
+    zip_error_fini(&error);
+    if (!zip) {
+        zip_source_free(src);
+        throw std::runtime_error("the workbook cannot be read (no ZIP package)");
+    }
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    if (count <= 0 || count > kMaxEntries)
+        throw std::runtime_error("the workbook cannot be read (" + std::to_string(count) +
+                                 " package entries)");
+
+    // Every declared size first: nothing is unpacked from a package over the budget.
+    uint64_t declared = 0;
+    std::vector<uint64_t> sizes(static_cast<size_t>(count));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 ||
+            !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_NAME))
+            throw std::runtime_error("the workbook cannot be read (damaged package)");
+        sizes[static_cast<size_t>(i)] = st.size;
+        declared += std::min<uint64_t>(st.size, budget.unpackedBytes + 1);
+        if (declared > budget.unpackedBytes)
+            throw std::runtime_error("the workbook unpacks to more than " +
+                                     Mib(budget.unpackedBytes) + ", more than a screen can show");
+    }
+
+    std::vector<TEntry> entries(static_cast<size_t>(count));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        TEntry& e = entries[static_cast<size_t>(i)];
+        const char* name = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (name == nullptr)
+            throw std::runtime_error("the workbook cannot be read (damaged package)");
+        e.name = name;
+        if (EndsWith(e.name, "/")) continue;
+        const uint64_t size = sizes[static_cast<size_t>(i)];
+        std::unique_ptr<zip_file_t, TZipFileClose> f(
+            zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0));
+        if (!f) throw std::runtime_error("the workbook cannot be read (damaged package)");
+        e.data.resize(static_cast<size_t>(size));
+        // One byte more than declared is asked for: an entry longer than it says is refused.
+        uint64_t got = 0;
+        char extra = 0;
+        for (;;) {
+            const bool tail = got == size;
+            const zip_int64_t n = tail ? zip_fread(f.get(), &extra, 1)
+                                       : zip_fread(f.get(), e.data.data() + got, size - got);
+            if (n < 0) throw std::runtime_error("the workbook cannot be read (damaged package)");
+            if (n == 0) break;
+            if (tail)
+                throw std::runtime_error(
+                    "the workbook cannot be read (an entry is larger than "
+                    "it declares)");
+            got += static_cast<uint64_t>(n);
+        }
+        if (got != size) throw std::runtime_error("the workbook cannot be read (damaged package)");
+    }
+
+    const bool date1904 = Date1904(entries);
+    uint64_t cells = 0;
+    for (TEntry& e : entries) {
+        if (!EndsWith(e.name, ".xml")) continue;
+        std::string converted = ConvertDateCells(e.data, date1904, cells);
+        if (cells > budget.cells)
+            throw std::runtime_error("the workbook holds more than " +
+                                     std::to_string(budget.cells) +
+                                     " cells, more than a screen can show");
+        e.data = std::move(converted);
+    }
+    return StoredZip(entries);
+}
+
+}  // namespace krv

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace krv {
+
+// What one XLSX workbook may unpack to. A plant report of 10,000 rows unpacks to a few MB
+// and holds about 100,000 cells.
+struct TXlsxBudget {
+    uint64_t unpackedBytes = uint64_t{64} << 20;
+    uint64_t cells = 2'000'000;
+};
+
+// The package the spreadsheet engine reads in place of an XLSX file: every entry read
+// against its declared size and the budgets (declared sizes are checked before anything
+// is unpacked), the cells counted, and dates stored as ISO 8601 texts (t="d") turned into
+// date serial numbers, which the engine does not read. Entries are stored uncompressed.
+// Raises std::runtime_error with the reason when the file is no readable package or is
+// over a budget.
+std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxBudget& budget = {});
+
+// One part's XML: adds its cells (elements "c", and the cells an array formula covers) to
+// `cells` and returns the XML with date cells turned into numbers; the same text when none.
+std::string ConvertDateCells(std::string_view xml, bool date1904, uint64_t& cells);
+
+// The date serial number of an ISO 8601 date and time ("2024-03-07T08:30:00Z", a date
+// alone, a time alone) as it reads, without a time-zone shift; none when it is no such
+// text or falls outside the date system.
+std::optional<double> IsoDateSerial(std::string_view text, bool date1904);
+
+}  // namespace krv
