@@ -43,6 +43,8 @@ struct TNetLimits {
     int replyTimeoutMs = 60000;
     size_t maxReply = kMaxReplyBytes;
     const std::atomic<bool>* cancel = nullptr;
+    // Readable once cancel is set (-1: none): waits end at once rather than at a slice.
+    int wakeFd = -1;
 };
 
 // Connects to host (dotted IPv4 or a name) at ServerPort(). Clears gLastError first and
@@ -60,7 +62,7 @@ std::unique_ptr<TMemStream> RecvReply(const TSocket& sock, const TNetLimits& lim
 std::unique_ptr<TMemStream> ConnectAndExchange(TSocket& sock, const std::string& host,
                                                const TMemStream& request, const TNetLimits& limits);
 // Sleeps ms milliseconds in short steps, returning early once stop is set.
-void PauseUnless(const std::atomic<bool>& stop, int ms);
+void PauseUnless(const std::atomic<bool>& stop, int ms, int wakeFd = -1);
 // Whether a buffer holds a complete frame; its length in frameLen (at least 4).
 bool FrameComplete(const TMemStream& buf, size_t& frameLen);
 

@@ -37,12 +37,14 @@ bool LiveFramesOk(const TMemStream& buf, size_t& checked) {
 TWorker::TWorker(TKRVComm& comm, std::string host, const TNetLimits& limits, int silenceMs)
     : fComm(comm), fHost(std::move(host)), fLimits(limits), fSilenceMs(silenceMs) {
     fLimits.cancel = &fStop;
+    fLimits.wakeFd = fWake.Fd();
     fLimits.maxReply = static_cast<size_t>(kMaxLiveFrame);
     fThread = std::thread([this] { Execute(); });
 }
 
 TWorker::~TWorker() {
     fStop = true;
+    fWake.Raise();
     if (fThread.joinable()) fThread.join();
 }
 
@@ -96,7 +98,7 @@ void TWorker::Execute() {
                 const int wait = backoff.NextMs();
                 if (wait > 0) {
                     DebugLog("Woker Reconnect in %d ms", wait);
-                    PauseUnless(fStop, wait);
+                    PauseUnless(fStop, wait, fWake.Fd());
                     if (fStop) break;
                 }
                 linked = Subscribe(sock);
@@ -109,8 +111,10 @@ void TWorker::Execute() {
                 Drop(sock);
                 continue;
             }
-            pollfd p{sock.Fd(), POLLIN, 0};
-            const int r = ::poll(&p, 1, kPollMs);
+            pollfd p[2] = {{sock.Fd(), POLLIN, 0}, {fWake.Fd(), POLLIN, 0}};
+            int r = ::poll(p, fWake.Fd() >= 0 ? 2 : 1, kPollMs);
+            if (fStop) break;
+            if (r > 0 && p[0].revents == 0) r = 0;
             if (r < 0 && errno != EINTR) {
                 Drop(sock);
                 continue;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Socket.h"
+#include "WakeFd.h"
 
 namespace krv {
 
@@ -33,6 +34,7 @@ private:
     TNetLimits fLimits;
     const int fSilenceMs;
     std::atomic<bool> fStop{false};
+    TWakeFd fWake;        // raised with fStop: the thread's waits end at once
     std::thread fThread;  // last: starts once everything above is set
 };
 
