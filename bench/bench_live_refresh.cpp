@@ -2,7 +2,9 @@
 // against the bare Lua work of the same size.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <lua.hpp>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,65 +12,21 @@
 #include "EvalBatch.h"
 #include "Globals.h"
 #include "KRVComm.h"
+#include "LiveScreen.h"
 #include "MemStream.h"
 #include "MyLua.h"
-#include "ScreenWriter.h"
 #include "TestServer.h"
 #include "Wire.h"
 
 namespace {
 
-constexpr int kObjects = 2000;
-constexpr int kTags = 500;
-constexpr int kConditions = 1000;  // plus one live text per object: 3,000 expressions
-
-std::string Tag(int k) {
-    return "[!T" + std::to_string(k) + "]";
-}
-
-// Object i shows "[!T(i mod 500)] + i"; the first 1,000 also switch their brush on a
-// comparison. Every text differs, so every one is its own expression.
-std::vector<std::string> ExpressionTexts() {
-    std::vector<std::string> out;
-    for (int i = 0; i < kObjects; ++i) out.push_back(Tag(i % kTags) + " + " + std::to_string(i));
-    for (int i = 0; i < kConditions; ++i)
-        out.push_back(Tag(i % kTags) + " > " + std::to_string(i % 100));
-    return out;
-}
-
-std::vector<uint8_t> ScreenBytes() {
-    krv::TScreenPage page;
-    const std::vector<std::string> texts = ExpressionTexts();
-    for (int i = 0; i < kObjects; ++i) {
-        std::string name = std::to_string(i);
-        name.insert(name.begin(), 'o');
-        krv::TJDrawObject1& o = krv::AddObject(page, krv::okBlock, std::move(name));
-        o.SetBox(static_cast<float>(i % 40) * 20, static_cast<float>(i / 40) * 20, 18, 18);
-        o.fTextAttrb[0].fTextR.assign(1, '=').append(texts[static_cast<size_t>(i)]);
-        if (i < kConditions)
-            o.fBrushAttrb.push_back(
-                {.fExpR = texts[static_cast<size_t>(kObjects + i)], .fBkColor = 0xFFFF0000});
-    }
-    return krv::WriteScreen(page);
-}
-
-// A live frame that changes all 500 tags (doubles with a fraction, so every text changes).
-std::vector<uint8_t> Frame(int round) {
-    krv::TMemStream values;
-    std::vector<uint8_t> codes;
-    for (int k = 0; k < kTags; ++k) {
-        krv::WriteInt32(values, k);
-        codes.push_back(static_cast<uint8_t>(krv::WriteDouble(values, k % 100 + round + 0.25)));
-    }
-    krv::TMemStream f;
-    krv::WriteInt32(f, 0);
-    krv::WriteInt32(f, kTags);
-    f.Write(codes.data(), codes.size());
-    krv::WritePadToAlign(f);
-    f.Write(values.Data(), values.Size());
-    f.PutInt32At(0, static_cast<int32_t>(f.Size()));
-    return f.Bytes();
-}
+using krv::bench::ExpressionTexts;
+using krv::bench::Frame;
+using krv::bench::kConditions;
+using krv::bench::kObjects;
+using krv::bench::kTags;
+using krv::bench::ScreenBytes;
+using krv::bench::Tag;
 
 // A subscribed client on a test server, so that tag reads see the injected values.
 class TLiveScreen {
@@ -223,40 +181,119 @@ void BM_TrivialPcalls(benchmark::State& state) {
 }
 BENCHMARK(BM_TrivialPcalls)->Unit(benchmark::kMicrosecond);
 
-// Loading the screen: read, link, register 3,000 expressions (no server: the subscription's
-// thread starts and is stopped by the next load).
+// Loading the screen: read, link, register the 2,500 distinct expressions (compiled and
+// defined as their globals), the refresh plan, subscription start (no server: the
+// subscription's thread starts and is stopped by the next load or the end).
+//
+// Arg 0, a fresh load: a new client and model each time (made and destroyed untimed).
+// Arg 1, a reload over the previous screen of the same model: whatever the load does about
+// the previous screen on its path is timed. Arg 2: the same, plus the release of what the
+// load left to be freed after the new screen is shown (the previous screen's Lua state).
 void BM_LoadScreen(benchmark::State& state) {
     krv::gServer.Set("127.0.0.1");
     krv::SetServerPort(1);  // nothing listens: the subscription never links
     const std::vector<uint8_t> bytes = ScreenBytes();
+    struct TScreen {
+        krv::TScreenPage page;
+        krv::TKRVComm comm;
+        krv::TChartModel model{page, comm};
+    };
+    auto s = std::make_unique<TScreen>();
+    const int mode = static_cast<int>(state.range(0));
+    if (mode != 0) {
+        krv::TMemStream sr(bytes);
+        s->model.LoadFromStream(sr, {}, {});
+    }
+    for (auto _ : state) {
+        if (mode == 0) {
+            state.PauseTiming();
+            s.reset();
+            s = std::make_unique<TScreen>();
+            state.ResumeTiming();
+        }
+        krv::TMemStream sr(bytes);
+        benchmark::DoNotOptimize(s->model.LoadFromStream(sr, {}, {}));
+        if (mode == 1) state.PauseTiming();
+        s->comm.ReleaseRetired();  // the control does it once the new screen is shown
+        if (mode == 1) state.ResumeTiming();
+    }
+    s.reset();  // after the timed loop
+}
+BENCHMARK(BM_LoadScreen)->ArgName("reload")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The chunks the client compiles for the screen's distinct expressions, exactly: its tag
+// numbers, its chunk texts and names, its host functions as the chunks' arguments.
+std::vector<krv::TMyLua::TExpChunk> ClientChunks() {
+    krv::SetServerPort(1);
     krv::TScreenPage page;
     krv::TKRVComm comm;
     krv::TChartModel model(page, comm);
-    for (auto _ : state) {
-        krv::TMemStream sr(bytes);
-        benchmark::DoNotOptimize(model.LoadFromStream(sr, {}, {}));
+    krv::TMemStream sr(ScreenBytes());
+    model.LoadFromStream(sr, {}, {});
+    std::map<std::string, int> tags;
+    for (int i = 0; i < comm.TagCount(); ++i) tags[comm.TagKey(i)] = i;
+    const std::vector<std::string> texts = ExpressionTexts();
+    std::map<int, std::string> bodies;  // by expression index: each distinct text once
+    auto add = [&](int idx, const std::string& text) {
+        std::string body = text;
+        const size_t open = body.find("[!");
+        const size_t close = body.find(']', open);
+        body.replace(
+            open, close - open + 1,
+            "KRV_READ_TAG(" + std::to_string(tags.at(body.substr(open, close - open + 1))) + ")");
+        bodies.emplace(idx, body);
+    };
+    for (size_t i = 0; i < page.fItems.size(); ++i) {
+        const krv::TJDrawObject1& o = *page.fItems[i];
+        add(o.fTextAttrb[0].fiExpText, texts[i]);
+        for (size_t j = 1; j < o.fBrushAttrb.size(); ++j)
+            add(o.fBrushAttrb[j].fiExp, texts[kObjects + i]);
+    }
+    std::vector<krv::TMyLua::TExpChunk> out;
+    char name[32];
+    for (const auto& [idx, body] : bodies) {
+        std::snprintf(name, sizeof name, "exp_%.05d", idx);
+        out.push_back(krv::TMyLua::ExpChunk(body, name));
     }
     comm.SetConnected(false);
+    return out;
 }
-BENCHMARK(BM_LoadScreen)->Unit(benchmark::kMillisecond);
 
-// Baseline: luaL_loadstring of the same expression texts in a fresh state.
-void BM_LoadStrings(benchmark::State& state) {
-    std::vector<std::string> chunks;
-    for (const std::string& t : ExpressionTexts()) chunks.push_back("return " + t);
+// The fair baseline of BM_LoadScreen: a fresh Lua state with the standard libraries and the
+// host functions, then luaL_loadbuffer of exactly the client's chunks, each run with its
+// host functions (defining its global, returning the function) and the function kept in
+// the registry. The previous state is closed untimed (Arg 0) or timed (Arg 1).
+void BM_CompileChunks(benchmark::State& state) {
+    const std::vector<krv::TMyLua::TExpChunk> chunks = ClientChunks();
+    const bool closeTimed = state.range(0) == 1;
+    lua_State* L = nullptr;
+    size_t failed = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        lua_State* L = luaL_newstate();
-        state.ResumeTiming();
-        for (const std::string& c : chunks) {
-            luaL_loadstring(L, c.c_str());
-            lua_pop(L, 1);
+        if (!closeTimed) state.PauseTiming();
+        if (L) lua_close(L);
+        if (!closeTimed) state.ResumeTiming();
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        for (const char* n : {"KRV_READ_TAG", "KRV_Year", "KRV_Month", "KRV_Day", "KRV_Hour",
+                              "KRV_Minute", "KRV_Second", "KRV_Now", "KRV_FormatDateTime",
+                              "KRV_IIF", "KRV_FORMAT", "KRV_TONUM"}) {
+            lua_pushcfunction(L, [](lua_State*) { return 0; });
+            lua_setglobal(L, n);
         }
-        state.PauseTiming();
-        lua_close(L);
-        state.ResumeTiming();
+        for (const krv::TMyLua::TExpChunk& c : chunks) {
+            if (luaL_loadbuffer(L, c.text.data(), c.text.size(), c.chunkName.c_str()) != LUA_OK ||
+                lua_pcall(L, krv::TMyLua::PushHostFunctions(L, c.hostMask), 1, 0) != LUA_OK) {
+                ++failed;
+                lua_pop(L, 1);
+                continue;
+            }
+            luaL_ref(L, LUA_REGISTRYINDEX);
+        }
     }
+    if (L) lua_close(L);
+    if (failed > 0) state.SkipWithError("a chunk failed to compile");
+    state.counters["chunks"] = static_cast<double>(chunks.size());
 }
-BENCHMARK(BM_LoadStrings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileChunks)->ArgName("close_timed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -121,6 +121,10 @@ TEST_F(ExprTest, ClearForgetsExpressionsTagsAndState) {
     Eval("[!A]");
     comm.Clear();
     EXPECT_EQ(comm.TagCount(), 0);
+    // The old state is closed later, off the path of the next screen.
+    EXPECT_TRUE(comm.HasRetired());
+    comm.ReleaseRetired();
+    EXPECT_FALSE(comm.HasRetired());
     EXPECT_EQ(comm.DoRegExp("G"), 0);  // a new state: G is gone
     TSVVal1 pv = Untouched();
     comm.GetExpVal(pv, 0);

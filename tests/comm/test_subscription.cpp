@@ -1,5 +1,6 @@
 // The live subscription against the test server: request, first frame, pushes,
 // reconnects and teardown.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -303,6 +304,23 @@ TEST_F(Subscription, TurningOffForgetsTagsAndStopsTheThread) {
     comm.DoRegTag("[!TANK]");
     comm.SetConnected(true);
     EXPECT_TRUE(ScanUntil(0, 42.5));
+}
+
+// A new screen stops the old subscription on its path: a linked receive thread is woken
+// at once rather than at the end of its poll slice (50 ms).
+TEST_F(Subscription, StoppingALinkedSubscriptionDoesNotWaitForItsPoll) {
+    std::vector<Clock::duration> stops;
+    for (int i = 0; i < 5; ++i) {
+        comm.DoRegTag("[!PUMP_1]");
+        comm.SetConnected(true);
+        ASSERT_TRUE(ScanUntil(0, 1));
+        std::this_thread::sleep_for(5ms);  // the thread is back in its poll
+        const auto start = Clock::now();
+        comm.SetConnected(false);
+        stops.push_back(Clock::now() - start);
+    }
+    std::sort(stops.begin(), stops.end());
+    EXPECT_LT(stops[2], 10ms);  // the median
 }
 
 // Stopping never waits for the network.

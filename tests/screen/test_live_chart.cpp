@@ -72,6 +72,7 @@ private slots:
     void cleanup();
     void liveValuesFollowTheServer();
     void staticLoadStopsTheTimer();
+    void firstPaintShowsTheFirstFrame();
     void clicksAskWriteAndJump_data();
     void clicksAskWriteAndJump();
     void failedWriteShowsTheError();
@@ -176,6 +177,38 @@ void TestLiveChart::liveValuesFollowTheServer() {
     server->SetLive("[!LV]", 75.0);
     QTRY_COMPARE_WITH_TIMEOUT(fill.fVal[0], 75.0f, 3000);
     KRV_PROBE(chart->grab().toImage(), (TProbes{{100, 100, kRed}, {100, 40, kWhite}}), 3);
+}
+
+// Records the live text of the second object at every paint of the control.
+class TPaintSpy : public QObject {
+public:
+    explicit TPaintSpy(TKRVChart& chart) : fChart(chart) { chart.installEventFilter(this); }
+    std::vector<std::string> fShown;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && fChart.Page().fItems.size() > 1)
+            fShown.push_back(fChart.Page().fItems[1]->fTextAttrb[0].fTextR);
+        return false;
+    }
+
+private:
+    TKRVChart& fChart;
+};
+
+// A new live screen is painted first with its first frame applied, not with a missing
+// value (an error text) that the frame replaces a moment later.
+void TestLiveChart::firstPaintShowsTheFirstFrame() {
+    TScreenPage src = Page();
+    TJDrawObject1& text = AddObject(src, okBlock, "t");
+    text.SetBox(0, 0, 50, 20);
+    text.fTextAttrb[0].fTextR = "=[!T] .. '!'";
+    for (int round = 0; round < 3; ++round) {
+        TPaintSpy spy(*chart);
+        Load(src);
+        QTRY_VERIFY_WITH_TIMEOUT(!spy.fShown.empty(), 700);
+        QCOMPARE(spy.fShown.front(), std::string("abc!"));
+    }
 }
 
 void TestLiveChart::staticLoadStopsTheTimer() {

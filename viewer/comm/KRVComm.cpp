@@ -15,6 +15,11 @@ TKRVComm::TKRVComm() = default;
 TKRVComm::~TKRVComm() {
     StopWorkers();
     Clear();
+    ReleaseRetired();
+}
+
+void TKRVComm::ReleaseRetired() {
+    fRetiredLua.reset();
 }
 
 void TKRVComm::StopWorkers() {
@@ -105,7 +110,9 @@ bool TKRVComm::GetTagVal(TSVVal1& pv, int idx) const {
 
 void TKRVComm::Clear() {
     fExpDic.clear();
-    fLua.reset();
+    // Closing a large state takes a while: it waits for ReleaseRetired, after the next
+    // screen is shown. An older one still waiting goes now.
+    if (fLua) fRetiredLua = std::move(fLua);
     fTagDic.clear();
     fTagList.clear();
 }

@@ -95,7 +95,12 @@ public:
         const TTagEntry* t = TagEntry(idx);
         return t ? t->key : std::string();
     }
+    // Forgets every tag and expression. The Lua state of the expressions is not closed
+    // here but kept for ReleaseRetired (or the next Clear), off the path of a new screen.
     void Clear();
+    // Closes the Lua state the last Clear set aside.
+    void ReleaseRetired();
+    bool HasRetired() const { return fRetiredLua != nullptr; }
 
     // --- expressions (Lua)
     int DoRegExp(const std::string& Exp);
@@ -202,6 +207,7 @@ private:
     std::atomic<bool> fActive{false};
     std::atomic<bool> fLinked{false};
     std::unique_ptr<TMyLua> fLua;
+    std::unique_ptr<TMyLua> fRetiredLua;  // closed by ReleaseRetired
     std::unordered_map<std::string, int> fExpDic;
     std::vector<std::unique_ptr<TTagEntry>> fTagList;
     std::unordered_map<std::string, int> fTagDic;

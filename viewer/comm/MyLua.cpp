@@ -110,10 +110,8 @@ std::tm NowFields() {
 }
 
 struct TDefineArgs {
-    const std::string* chunk;
+    const TMyLua::TExpChunk* chunk;
     const char* name;
-    bool bounded;       // defines a bounded expression, which will run unhooked
-    uint32_t hostMask;  // its host functions, the chunk's varargs in kHost's order
 };
 
 }  // namespace
@@ -187,7 +185,7 @@ void* TMyLua::Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     auto* a = static_cast<TAlloc*>(ud);
     const size_t old = ptr ? osize : 0;  // without ptr, osize is a type code
     if (nsize == 0) {
-        std::free(ptr);
+        a->arena.Free(ptr, old);
         a->used -= old;
         return nullptr;
     }
@@ -198,7 +196,7 @@ void* TMyLua::Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
         a->textRefused = true;
         return nullptr;
     }
-    void* p = std::realloc(ptr, nsize);
+    void* p = ptr ? a->arena.Resize(ptr, old, nsize) : a->arena.Allocate(nsize);
     if (p) a->used = a->used - old + nsize;
     return p;
 }
@@ -473,34 +471,47 @@ std::span<const char* const> TMyLua::HostNames() {
     return names;
 }
 
+TMyLua::TExpChunk TMyLua::ExpChunk(const std::string& body, const char* name) {
+    TExpChunk c;
+    c.bounded = IsBoundedExpression(body, HostNames(), &c.hostMask);
+    // Named by its own text, as a string chunk is: messages read [string "function ..."].
+    c.chunkName = std::string("function ") + name + "()\r\nreturn " + body + "\r\nend";
+    if (!c.bounded) {
+        c.hostMask = 0;
+        c.text = c.chunkName;
+        return c;
+    }
+    // The host functions become the chunk's locals: no later assignment to their globals
+    // reaches this expression, so its calls stay the host's own. The function is a local
+    // too, returned by the chunk and then also made the global: taken back from the
+    // globals, it could be whatever a script's metamethods on them give, and it will run
+    // unhooked. Both additions keep the body on line 2.
+    c.text = HostLocals(c.hostMask) + "local " + name + ";" + c.chunkName + "\r\n_ENV." + name +
+             "=" + name + "\r\nreturn " + name;
+    return c;
+}
+
+int TMyLua::PushHostFunctions(lua_State* L, uint32_t mask) {
+    int n = 0;
+    for (size_t i = 0; i < kHostCount; ++i) {
+        if (mask & (uint32_t{1} << i)) {
+            lua_pushcfunction(L, kHost[i].func);
+            ++n;
+        }
+    }
+    return n;
+}
+
 int TMyLua::DefineChunk(lua_State* L) {
     const auto* args = static_cast<const TDefineArgs*>(lua_touserdata(L, 1));
-    const std::string& chunk = *args->chunk;
-    // Named by its own text, as a string chunk is: messages read [string "function ..."].
-    if (!args->bounded) {
-        if (luaL_loadbufferx(L, chunk.data(), chunk.size(), chunk.c_str(), "t") != LUA_OK)
-            return lua_error(L);
+    const TExpChunk& c = *args->chunk;
+    if (luaL_loadbufferx(L, c.text.data(), c.text.size(), c.chunkName.c_str(), "t") != LUA_OK)
+        return lua_error(L);
+    if (!c.bounded) {
         lua_call(L, 0, 0);
         lua_getglobal(L, args->name);
     } else {
-        // The host functions become the chunk's locals: no later assignment to their
-        // globals reaches this expression, so its calls stay the host's own. The function
-        // is a local too, returned by the chunk and then also made the global: taken back
-        // from the globals, it could be whatever a script's metamethods on them give, and
-        // it will run unhooked. Both additions keep the body on line 2.
-        const std::string name = args->name;
-        const std::string text = HostLocals(args->hostMask) + "local " + name + ";" + chunk +
-                                 "\r\n_ENV." + name + "=" + name + "\r\nreturn " + name;
-        if (luaL_loadbufferx(L, text.data(), text.size(), chunk.c_str(), "t") != LUA_OK)
-            return lua_error(L);
-        int n = 0;
-        for (size_t i = 0; i < kHostCount; ++i) {
-            if (args->hostMask & (uint32_t{1} << i)) {
-                lua_pushcfunction(L, kHost[i].func);
-                ++n;
-            }
-        }
-        lua_call(L, n, 1);
+        lua_call(L, PushHostFunctions(L, c.hostMask), 1);
     }
     if (lua_type(L, -1) != LUA_TFUNCTION)
         lua_pushinteger(L, kNoRef);
@@ -516,23 +527,21 @@ int TMyLua::CallByName(lua_State* L) {
 }
 
 int TMyLua::Define(const std::string& chunk, const char* name) {
-    return Define(chunk, name, false, 0);
+    return Define(TExpChunk{chunk, chunk, false, 0}, name);
 }
 
 void TMyLua::DefineExp(int idx, const std::string& body, const char* name) {
     if (idx < 0) return;
-    uint32_t used = 0;
-    const bool bounded = IsBoundedExpression(body, HostNames(), &used);
-    const std::string chunk = std::string("function ") + name + "()\r\nreturn " + body + "\r\nend";
-    const int ref = Define(chunk, name, bounded, used);
+    const TExpChunk chunk = ExpChunk(body, name);
+    const int ref = Define(chunk, name);
     if (fExps.size() <= static_cast<size_t>(idx)) fExps.resize(static_cast<size_t>(idx) + 1);
-    fExps[static_cast<size_t>(idx)] = {ref, bounded && ref != kNoRef};
+    fExps[static_cast<size_t>(idx)] = {ref, chunk.bounded && ref != kNoRef};
 }
 
-int TMyLua::Define(const std::string& chunk, const char* name, bool bounded, uint32_t hostMask) {
+int TMyLua::Define(const TExpChunk& chunk, const char* name) {
     lua_State* L = fL.get();
     TRun run(*this, true);
-    const TDefineArgs args{&chunk, name, bounded, hostMask};
+    const TDefineArgs args{&chunk, name};
     lua_pushcfunction(L, DefineChunk);
     lua_pushlightuserdata(L, const_cast<TDefineArgs*>(&args));
     if (lua_pcall(L, 1, 1, 0) != LUA_OK) {

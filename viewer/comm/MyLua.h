@@ -12,6 +12,7 @@
 
 #include "EvalBudget.h"
 #include "KRVComm.h"
+#include "LuaArena.h"
 #include "SVVal1.h"
 
 struct lua_State;
@@ -51,6 +52,19 @@ public:
     // is bounded by its own length (IsBoundedExpression) is bound to the host functions
     // themselves and later runs without the instruction hook.
     void DefineExp(int idx, const std::string& body, const char* name);
+    // What DefineExp compiles for body as the global function name: the chunk text, the
+    // name Lua's messages give it, whether it is bounded (IsBoundedExpression) and then
+    // the host functions (bits in kHost's order) it takes as arguments, bound as locals.
+    struct TExpChunk {
+        std::string text;
+        std::string chunkName;
+        bool bounded = false;
+        uint32_t hostMask = 0;
+    };
+    static TExpChunk ExpChunk(const std::string& body, const char* name);
+    // Pushes the host functions of mask, the arguments of a bounded chunk; how many.
+    static int PushHostFunctions(lua_State* L, uint32_t mask);
+
     // Calls the function behind ref (or the global `name`) with no arguments and stores
     // its result, an error's message included, into pv as an expression result.
     void CallRef(int ref, TSVVal1& pv);
@@ -95,6 +109,7 @@ private:
         size_t used = 0;
         size_t limit = kMemoryLimit;
         bool textRefused = false;  // a text over kMaxTextBytes was asked for
+        TLuaArena arena;
     };
     struct TStateCloser {
         void operator()(lua_State* L) const;
@@ -122,9 +137,7 @@ private:
     void StoreOutcome(int status, TSVVal1& pv);
     static void StoreResult(lua_State* L, TSVVal1& pv);
     bool StoreText(int status, std::string& text);
-    // bounded: chunk defines a bounded expression; hostMask: the host functions (bits in
-    // kHost's order) it binds as locals.
-    int Define(const std::string& chunk, const char* name, bool bounded, uint32_t hostMask);
+    int Define(const TExpChunk& chunk, const char* name);
     void Call(int ref, TSVVal1& pv, bool hooked);
     double CallNumber(int ref, bool hooked);
     void StartBudget(bool hooked);
@@ -150,7 +163,7 @@ private:
     static int KRV_FORMAT(lua_State* L);
     static int KRV_TONUM(lua_State* L);
 
-    TAlloc fAlloc;  // outlives the state
+    TAlloc fAlloc;  // outlives the state: closing it frees blocks into the arena
     TLocale fLocale;
     std::unique_ptr<lua_State, TStateCloser> fL;
     struct TExp {

@@ -38,9 +38,10 @@ int WaitFor(int fd, short events, int timeoutMs, const TNetLimits& l) {
         if (Cancelled(l)) return 0;
         const int left = timeoutMs - ElapsedMs(start);
         if (left <= 0) return 0;
-        pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, left < kSliceMs ? left : kSliceMs);
-        if (r > 0) return 1;
+        pollfd p[2] = {{fd, events, 0}, {l.wakeFd, POLLIN, 0}};
+        const int r = ::poll(p, l.wakeFd >= 0 ? 2 : 1, left < kSliceMs ? left : kSliceMs);
+        if (r > 0 && p[0].revents != 0) return 1;
+        if (r > 0) continue;  // woken: the cancel check above ends the wait
         if (r < 0 && errno != EINTR) return -1;
     }
 }

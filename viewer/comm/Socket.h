@@ -43,6 +43,8 @@ struct TNetLimits {
     int replyTimeoutMs = 60000;
     size_t maxReply = kMaxReplyBytes;
     const std::atomic<bool>* cancel = nullptr;
+    // Readable once cancel is set (-1: none): waits end at once rather than at a slice.
+    int wakeFd = -1;
 };
 
 // Connects to host (dotted IPv4 or a name) at ServerPort(). Clears gLastError first and

@@ -46,12 +46,14 @@ TWorker::TWorker(TKRVComm& comm, std::string host, const TNetLimits& limits, int
       fSilenceMs(silenceMs),
       fBackoffTimes(backoff) {
     fLimits.cancel = &fStop.Flag();
+    fLimits.wakeFd = fWake.Fd();
     fLimits.maxReply = static_cast<size_t>(kMaxLiveFrame);
     fThread = std::thread([this] { Execute(); });
 }
 
 TWorker::~TWorker() {
     fStop.Stop();
+    fWake.Raise();
     if (fThread.joinable()) fThread.join();
 }
 
@@ -115,8 +117,10 @@ void TWorker::Execute() {
                 Drop(sock);
                 continue;
             }
-            pollfd p{sock.Fd(), POLLIN, 0};
-            const int r = ::poll(&p, 1, kPollMs);
+            pollfd p[2] = {{sock.Fd(), POLLIN, 0}, {fWake.Fd(), POLLIN, 0}};
+            int r = ::poll(p, fWake.Fd() >= 0 ? 2 : 1, kPollMs);
+            if (fStop.Stopped()) break;
+            if (r > 0 && p[0].revents == 0) r = 0;
             if (r < 0 && errno != EINTR) {
                 Drop(sock);
                 continue;

@@ -6,6 +6,7 @@
 #include "Backoff.h"
 #include "Socket.h"
 #include "StopSignal.h"
+#include "WakeFd.h"
 
 namespace krv {
 
@@ -36,6 +37,7 @@ private:
     const int fSilenceMs;
     const TBackoffTimes fBackoffTimes;
     TStopSignal fStop;
+    TWakeFd fWake;  // raised with fStop: the thread's socket waits end at once
     std::thread fThread;  // last: starts once everything above is set
 };
 

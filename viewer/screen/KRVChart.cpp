@@ -18,8 +18,12 @@ namespace krv {
 namespace {
 
 constexpr int kRefreshMs = 1000;
-// How often a new subscription is checked for its first frame.
+// How often a new subscription is checked for its first frame: often while the new screen
+// waits for it to be painted, then as before.
+constexpr int kFirstFrameQuickPollMs = 2;
 constexpr int kFirstFramePollMs = 20;
+// How long a new live screen waits for its first frame before it is painted without it.
+constexpr int kFirstFrameWaitMs = 300;
 
 QString Text(const std::string& s) {
     return QString::fromStdString(s);
@@ -55,6 +59,7 @@ void TKRVChart::LoadFromStream(TMemStream& sr, const TRenameMap& ren) {
     // Stopped before the read: a failed read leaves nothing registered to evaluate.
     fTimer.stop();
     fFirstFrame.stop();
+    fAwaitingFirstFrame = false;
     fCache.Clear();
     if (gExtForm != nullptr) gExtForm->HideEditor();
     bool live = false;
@@ -64,16 +69,28 @@ void TKRVChart::LoadFromStream(TMemStream& sr, const TRenameMap& ren) {
         Repaint();
         throw;
     }
+    if (live && fComm->Connected()) {
+        // The first frame follows within milliseconds: the screen is refreshed with it and
+        // painted then, not first with every value missing (an error text per live text).
+        // Until then the control keeps showing what it showed; after kFirstFrameWaitMs it is
+        // refreshed and painted without values.
+        fTimer.start();
+        fAwaitingFirstFrame = true;
+        fFirstFrameWait.start();
+        fFirstFrame.setInterval(kFirstFrameQuickPollMs);
+        fFirstFrame.start();
+        return;
+    }
     Repaint();
     if (!live) return;
     fTimer.start();
-    if (fComm->Connected()) fFirstFrame.start();
     DoRefresh();
 }
 
 void TKRVChart::Clear() {
     fModel.Clear();
     fCache.Clear();
+    fAwaitingFirstFrame = false;
     if (gExtForm != nullptr) gExtForm->HideEditor();
     Repaint();
 }
@@ -84,7 +101,8 @@ void TKRVChart::Repaint() {
 
 void TKRVChart::DoRefresh() {
     try {
-        if (fModel.DoRefresh()) Repaint();
+        const bool changed = fModel.DoRefresh();
+        if (changed && !fAwaitingFirstFrame) Repaint();
     } catch (const std::exception& e) {
         DebugLog("chart refresh: %s", e.what());
     } catch (...) {
@@ -95,12 +113,29 @@ void TKRVChart::DoRefresh() {
 void TKRVChart::PollFirstFrame() {
     if (!fComm->Connected()) {
         fFirstFrame.stop();
+        EndFirstFrameWait();
         return;
     }
     // Linked: the first frame is in the buffer, so this scan applies it.
-    if (!fComm->Linked()) return;
+    if (!fComm->Linked()) {
+        if (fAwaitingFirstFrame && fFirstFrameWait.hasExpired(kFirstFrameWaitMs)) {
+            fFirstFrame.setInterval(kFirstFramePollMs);
+            EndFirstFrameWait();
+        }
+        return;
+    }
     fFirstFrame.stop();
+    fFirstFrame.setInterval(kFirstFramePollMs);
+    fAwaitingFirstFrame = false;
     DoRefresh();
+    Repaint();
+}
+
+void TKRVChart::EndFirstFrameWait() {
+    if (!fAwaitingFirstFrame) return;
+    fAwaitingFirstFrame = false;
+    DoRefresh();
+    Repaint();
 }
 
 QPointF TKRVChart::ToPage(QPointF local) const {
@@ -110,11 +145,23 @@ QPointF TKRVChart::ToPage(QPointF local) const {
 }
 
 void TKRVChart::paintEvent(QPaintEvent* event) {
+    // Asked to paint (an expose) while the first frame is awaited: applied first if it is
+    // in, so the screen is never painted without values it already has.
+    if (fAwaitingFirstFrame && fComm->Linked()) {
+        fFirstFrame.stop();
+        fFirstFrame.setInterval(kFirstFramePollMs);
+        fAwaitingFirstFrame = false;
+        DoRefresh();
+    }
     try {
         QPainter painter(this);
         TScreenPainter(fCache).Paint(painter, fPage, QSizeF(size()), event->rect());
     } catch (const std::exception& e) {
         DebugLog("chart paint: %s", e.what());
+    }
+    // The previous screen's Lua state is closed once this one is on the screen.
+    if (fComm->HasRetired()) {
+        QTimer::singleShot(0, this, [this] { fComm->ReleaseRetired(); });
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointF>
 #include <QString>
 #include <QTimer>
@@ -40,9 +41,10 @@ public:
     ~TKRVChart() override;
 
     // Clears the control and its server client, then reads a screen file with a rename map
-    // and makes it live: the timer runs and the screen refreshes at once, and again as soon
-    // as the subscription's first frame is in. Throws std::runtime_error when the file cannot
-    // be read; the objects read so far stay, never evaluated.
+    // and makes it live: the timer runs and the screen refreshes at once, or, when it
+    // subscribed, as soon as the subscription's first frame is in, and is painted after
+    // that refresh (without values only when the frame is late). Throws std::runtime_error when the
+    // file cannot be read; the objects read so far stay, never evaluated.
     void LoadFromStream(TMemStream& sr, const TRenameMap& ren);
     // Frees the objects and the picture; the page becomes 640 x 480. The background colour,
     // the timer and the subscription stay. Hides the overlays.
@@ -83,6 +85,8 @@ private:
     void ShowMessage(TChartMessage kind, const QString& text);
     // Until the subscription's first frame is in, checked every few milliseconds.
     void PollFirstFrame();
+    // Stops waiting for the first frame before the first paint: refreshes and paints.
+    void EndFirstFrameWait();
 
     TScreenPage fPage;
     TPaintCache fCache;
@@ -91,6 +95,9 @@ private:
     TClickModel fClicks;
     QTimer fTimer;
     QTimer fFirstFrame;
+    // A new live screen is not painted until its first frame is applied (or the wait ends).
+    bool fAwaitingFirstFrame = false;
+    QElapsedTimer fFirstFrameWait;
     // The overlay form, when this control was the first and created it.
     std::unique_ptr<TFormExt> fOwnForm;
 };
