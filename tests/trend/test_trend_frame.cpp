@@ -378,6 +378,9 @@ private slots:
         Click(&screen, "btnEntire");
         QCOMPARE(screen.Tabs()->currentIndex(), 3);
         QCOMPARE(Find<QLineEdit>(&screen, "edTitle")->text(), QString());
+        // A pasted title is cut as a file's is (the chart measures it).
+        Find<QLineEdit>(&screen, "edTitle")->setText(QString(100000, QLatin1Char('T')));
+        QCOMPARE(Find<QLineEdit>(&screen, "edTitle")->text().size(), kMaxTrendText);
         Find<QLineEdit>(&screen, "edTitle")->setText(QStringLiteral("Plant"));
         // Line weight is a slider box from 1 to 10 in steps of 0.001, with an entry.
         auto* weight = Find<TSliderBox>(&screen, "tbLineWeight");

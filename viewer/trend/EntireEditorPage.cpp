@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "SliderBox.h"
+#include "TrendFile.h"
 
 namespace krv {
 
@@ -44,6 +45,7 @@ TEntireEditorPage::TEntireEditorPage(QWidget* parent) : QWidget(parent) {
     auto* form = new QFormLayout;
     fTitle = new QLineEdit(this);
     fTitle->setObjectName(QStringLiteral("edTitle"));
+    fTitle->setMaxLength(kMaxTrendText);  // as a file is read: the chart measures the title
     fTitleFontSize = SizeBox("sbTitleFontSize", this);
     fLineWeight = new TSliderBox(this);
     fLineWeight->setObjectName(QStringLiteral("tbLineWeight"));

@@ -11,6 +11,7 @@
 
 #include "NumberBox.h"
 #include "PenIcons.h"
+#include "TrendFile.h"
 
 namespace krv {
 
@@ -54,6 +55,7 @@ TPenEditorPage::TPenEditorPage(QWidget* parent) : QWidget(parent) {
     }
     fCaption = new QLineEdit(this);
     fCaption->setObjectName(QStringLiteral("edCaption"));
+    fCaption->setMaxLength(kMaxTrendText);  // as a file is read
     fColor = new QComboBox(this);
     fColor->setObjectName(QStringLiteral("cbColor"));
     FillColorCombo();
@@ -72,6 +74,7 @@ TPenEditorPage::TPenEditorPage(QWidget* parent) : QWidget(parent) {
     tagRow->addWidget(browse);
     fUnit = new QLineEdit(this);
     fUnit->setObjectName(QStringLiteral("edUnit"));
+    fUnit->setMaxLength(kMaxTrendText);
     form->addRow(QStringLiteral("ChartType"), fType);
     form->addRow(QStringLiteral("Caption"), fCaption);
     form->addRow(QStringLiteral("Color"), fColor);
