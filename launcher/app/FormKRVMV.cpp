@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,6 +20,7 @@
 #include <QUrl>
 
 #include "AboutBox.h"
+#include "DesktopOpen.h"
 #include "GuideDocument.h"
 #include "LauncherFile.h"
 #include "MOStringGrid.h"
@@ -162,15 +162,16 @@ void TFormKRVMV::BuildActions() {
         const QString path = QString::fromStdString(
             GuideDocumentPath(QDir::currentPath().toStdString(),
                               QCoreApplication::applicationDirPath().toStdString()));
-        // A missing guide, or no program for PDF files (no xdg-open), opens nothing: say so.
-        QString why;
+        // A missing guide, or no program for PDF files, opens nothing: say so.
+        auto failed = [this, path](const QString& why) {
+            if (fShowError)
+                fShowError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, why));
+        };
         if (!QFileInfo::exists(path)) {
-            why = QStringLiteral("No such file or directory");
-        } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-            why = QStringLiteral("No program that opens PDF files was found.");
+            failed(QStringLiteral("No such file or directory"));
+            return;
         }
-        if (!why.isEmpty() && fShowError)
-            fShowError(QStringLiteral("Cannot open file \"") + path + QStringLiteral("\". ") + why);
+        OpenWithDesktop(path, QStringLiteral("PDF files"), this, failed);
     });
     QAction* about = help->addAction(QStringLiteral("&About..."));
     about->setObjectName(QStringLiteral("AboutMenu"));

@@ -724,6 +724,8 @@ TEST_F(FrameAlarmTest, DocumentsOpenInThePdfViewOrThePlayer) {
     auto* player = Find<TVideoPane>("fPlayerControl");
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->isVisible());
+    EXPECT_GT(player->height(), Find<QWidget>("TabItem3")->height() * 3 / 4)
+        << "the pane takes the page below the back button";
     // No video in it: the player's reason is on the pane, not a black area.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return player->Text().startsWith("clip.mp4\n\nThis document cannot be shown: "); },

@@ -1,11 +1,11 @@
 // The main form after login: the launcher's slot, alarm alerts, logout, help, keyboard.
-#include <QDesktopServices>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
 
+#include "FakeXdgOpen.h"
 #include "FormFixture.h"
 #include "KRVComm.h"
 #include "KeyboardOffset.h"
@@ -148,41 +148,48 @@ TEST_F(FormDuties, LogoutDropsTheRegionsStopsTheSlotAndRestoresTheFields) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return TakeDirtySlot(launcher->Map(), 1, slot); }, 2500));
 }
 
-class TUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void Open(const QUrl& url) { urls << url; }
-};
-
 TEST_F(FormDuties, HelpOpensThePdfBesideTheProgram) {
-    TUrlRecorder recorder;
-    QDesktopServices::setUrlHandler("file", &recorder, "Open");
+    test::TFakeXdgOpen desktop(dir.Path() / "bin", 0);
     Make({});
     Find<QToolButton>("btnHelp")->click();
-    EXPECT_TRUE(recorder.urls.isEmpty());
     const QString pdf = QString::fromStdString((dir.Path() / "program" / "KRVViewer.pdf").string());
     EXPECT_EQ(TakeErrorBoxes(),
               QStringList{"Cannot open file \"" + pdf + "\". No such file or directory"});
     std::ofstream(pdf.toStdString()) << "%PDF";
     Find<QToolButton>("sbHelp2")->click();
-    QDesktopServices::unsetUrlHandler("file");
-    EXPECT_EQ(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop.Opened().empty(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(desktop.Opened(), pdf.toStdString() + "\n");
+    EXPECT_TRUE(TakeErrorBoxes().isEmpty());
 }
 
-// No program opens PDF files (no xdg-open on the path): Help names the guide it could not open.
-TEST_F(FormDuties, HelpSaysSoWhenNoProgramOpensPdfFiles) {
+// Help when nothing opens the guide: no xdg-open, or xdg-open finds no program for PDF
+// files or that program fails. The message names the file.
+TEST_F(FormDuties, HelpSaysSoWhenNoProgramOpensTheGuide) {
     const QString pdf = QString::fromStdString((dir.Path() / "program" / "KRVViewer.pdf").string());
     std::ofstream(pdf.toStdString()) << "%PDF";
-    std::filesystem::create_directories(dir.Path() / "empty");
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QByteArray::fromStdString((dir.Path() / "empty").string()));
+    const struct {
+        std::optional<int> exitCode;
+        const char* why;
+    } cases[] = {
+        {std::nullopt, "No program that opens PDF files was found."},
+        {3, "No program that opens PDF files was found."},
+        {4, "The program for PDF files could not open it."},
+    };
     Make({});
-    Find<QToolButton>("btnHelp")->click();
-    qputenv("PATH", path);
-    EXPECT_EQ(TakeErrorBoxes(), QStringList{"Cannot open file \"" + pdf +
-                                            "\". No program that opens PDF files was found."});
+    int n = 0;
+    for (const auto& c : cases) {
+        test::TFakeXdgOpen desktop(dir.Path() / ("bin" + std::to_string(n++)), c.exitCode);
+        Find<QToolButton>("btnHelp")->click();
+        QStringList boxes;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                boxes << TakeErrorBoxes();
+                return !boxes.isEmpty();
+            },
+            5000));
+        EXPECT_EQ(boxes, QStringList{"Cannot open file \"" + pdf + "\". " + c.why});
+    }
 }
 
 TEST_F(FormDuties, TheKeyboardLiftsTheFocusedEditAndLetsItDownAgain) {
@@ -228,5 +235,3 @@ TEST(LiftedContent, GrowsSoTheOffsetCanBeScrolled) {
 
 }  // namespace
 }  // namespace krv
-
-#include "test_form_duties.moc"

@@ -569,6 +569,14 @@ TEST_F(FormNavigation, LargePicturesAreShownScaledAndANonPictureIsNamedAsOpened)
     WriteFile("pics/huge.png", LargeRgbPng(10000, 10000));
     WriteFile("pics/drawing.png", LargeRgbPng(8000, 6000));
     WriteFile("pics/none.png", "no picture at all");
+    // A bitmap reader cannot scale while decoding: 12,000 x 12,000 declared in 54 bytes.
+    std::string bmp = "BM";
+    auto le = [&bmp](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) bmp.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    le(54, 4), le(0, 4), le(54, 4), le(40, 4), le(12000, 4), le(12000, 4), le(1, 2), le(24, 2);
+    le(0, 4), le(0, 4), le(2835, 4), le(2835, 4), le(0, 4), le(0, 4);
+    WriteFile("pics/vast.bmp", bmp);
     Login();
     const struct {
         const char* cmd;
@@ -578,6 +586,9 @@ TEST_F(FormNavigation, LargePicturesAreShownScaledAndANonPictureIsNamedAsOpened)
         {":JPG:pics/huge.png", {10000, 10000}, nullptr},
         {":JPG:pics/drawing.png", {8000, 6000}, nullptr},
         {":JPG:pics/none.png", {}, "pics/none.png: the image cannot be read"},
+        {":JPG:pics/vast.bmp",
+         {},
+         "pics/vast.bmp: the picture is too large to show (12000 x 12000 pixels)"},
     };
     const QScreen* screen = form->screen();
     const QSize room = (QSizeF(screen->size()) * screen->devicePixelRatio())

@@ -1,7 +1,6 @@
 // The launcher form with its launcher files: save and load, the baseline and its questions,
 // ticking a row, the password column, editing the grid in place and the recent list.
 #include <QAction>
-#include <QDesktopServices>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FakeXdgOpen.h"
 #include "FormFixture.h"
 #include "LauncherFile.h"
 #include "OpenFileHistories.h"
@@ -321,48 +321,42 @@ TEST_F(FormTest, AboutBoxShowsTheLauncherVersion) {
     EXPECT_FALSE(form->findChild<QLabel*>("Copyright")->text().isEmpty());
 }
 
-// Records the files handed to the desktop.
-class TUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void Open(const QUrl& url) { urls << url; }
-};
-
-// The guide from the current folder; a missing one, or no program that opens PDF files
-// (no xdg-open on the path), says so with the file's name.
+// The guide from the current folder; a missing one, or no program that opens PDF files,
+// says so with the file's name.
 TEST_F(FormTest, GuideOpensOrSaysWhyNot) {
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.Path().string())));
     const QString pdf = File("KRVMultiViewer.pdf");
     QAction* guide = form->findChild<QAction*>("GuideMenu");
     ASSERT_NE(guide, nullptr);
-
-    guide->trigger();
-    EXPECT_EQ(errors, QStringList{"Cannot open file \"" + pdf + "\". No such file or directory"});
-
+    {
+        TFakeXdgOpen desktop(dir.Path() / "bin0", 0);
+        guide->trigger();
+        EXPECT_EQ(errors,
+                  QStringList{"Cannot open file \"" + pdf + "\". No such file or directory"});
+    }
     std::ofstream(pdf.toStdString()) << "%PDF";
+    for (const int code : {-1, 3}) {
+        errors.clear();
+        TFakeXdgOpen desktop(dir.Path() / ("bin" + std::to_string(code + 2)),
+                             code < 0 ? std::nullopt : std::optional<int>(code));
+        guide->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 5000)) << code;
+        EXPECT_EQ(errors, QStringList{"Cannot open file \"" + pdf +
+                                      "\". No program that opens PDF files was found."})
+            << code;
+    }
     errors.clear();
-    const QByteArray path = qgetenv("PATH");
-    std::filesystem::create_directories(dir.Path() / "empty");
-    qputenv("PATH", File("empty").toLocal8Bit());
-    guide->trigger();
-    qputenv("PATH", path);
-    EXPECT_EQ(errors, QStringList{"Cannot open file \"" + pdf +
-                                  "\". No program that opens PDF files was found."});
-
-    errors.clear();
-    TUrlRecorder recorder;
-    QDesktopServices::setUrlHandler("file", &recorder, "Open");
-    guide->trigger();
-    QDesktopServices::unsetUrlHandler("file");
+    {
+        TFakeXdgOpen desktop(dir.Path() / "bin9", 0);
+        guide->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop.Opened().empty(); }, 5000));
+        QTest::qWait(50);
+        EXPECT_EQ(desktop.Opened(), pdf.toStdString() + "\n");
+    }
     EXPECT_TRUE(errors.isEmpty());
-    EXPECT_EQ(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
     QDir::setCurrent(before);
 }
 
 }  // namespace
 }  // namespace krv::test
-
-#include "test_form_file.moc"

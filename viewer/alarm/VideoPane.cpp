@@ -9,6 +9,8 @@ namespace krv {
 TVideoPane::TVideoPane(QWidget* parent) : QWidget(parent), fSink(new QVideoSink(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(64, 48);
+    // The page's whole room below its back button, as the PDF view takes it.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(fSink, &QVideoSink::videoFrameChanged, this, &TVideoPane::FrameChanged);
 }
 

@@ -2,7 +2,6 @@
 // help, the drawer and the keyboard offset.
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -15,6 +14,7 @@
 #include <cerrno>
 
 #include "AlarmSound.h"
+#include "DesktopOpen.h"
 #include "FileBytes.h"
 #include "FormKRV.h"
 #include "KRVComm.h"
@@ -98,11 +98,10 @@ void TFormKRV::btnHelpClick() {
         ShowError(OpenErrorText(path.toStdString(), ENOENT));
         return;
     }
-    // Without a program for PDF files (no xdg-open) the desktop opens nothing: say so.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-        ShowError("Cannot open file \"" + path.toStdString() +
-                  "\". No program that opens PDF files was found.");
-    }
+    // Without a program for PDF files the desktop opens nothing: say so.
+    OpenWithDesktop(path, QStringLiteral("PDF files"), this, [this, path](const QString& why) {
+        ShowError("Cannot open file \"" + path.toStdString() + "\". " + why.toStdString());
+    });
 }
 
 void TFormKRV::sbMasterClick() {

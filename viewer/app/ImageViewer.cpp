@@ -25,11 +25,18 @@ QString TImageViewer::LoadFile(const QString& path) {
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     // Nothing larger than the screen can be seen: a drawing of many thousand pixels is
-    // decoded to the screen's size (readers that cannot scale while decoding still hold
-    // the whole picture for a moment, within the budget).
+    // decoded to the screen's size.
     QSize screenSize(1920, 1080);
     if (const QScreen* s = screen()) {
         screenSize = (QSizeF(s->size()) * s->devicePixelRatio()).toSize().expandedTo(screenSize);
+    }
+    // A reader that cannot scale while decoding holds the whole picture first: past the
+    // budget it is refused before anything is allocated.
+    if (!reader.supportsOption(QImageIOHandler::ScaledSize) && full.isValid() &&
+        qint64(full.width()) * full.height() * 4 > kDecodeBudgetMiB * 1024LL * 1024) {
+        return QStringLiteral("the picture is too large to show (%1 x %2 pixels)")
+            .arg(full.width())
+            .arg(full.height());
     }
     const QSize target = DecodeSize(full, screenSize);
     if (target != full) reader.setScaledSize(target);
@@ -37,15 +44,7 @@ QString TImageViewer::LoadFile(const QString& path) {
     QImageReader::setAllocationLimit(kDecodeBudgetMiB);
     QImage image = reader.read();
     QImageReader::setAllocationLimit(limit);
-    if (image.isNull()) {
-        if (full.isValid() &&
-            qint64(full.width()) * full.height() * 4 > kDecodeBudgetMiB * 1024LL * 1024) {
-            return QStringLiteral("the picture is too large to show (%1 x %2 pixels)")
-                .arg(full.width())
-                .arg(full.height());
-        }
-        return QStringLiteral("the image cannot be read");
-    }
+    if (image.isNull()) return QStringLiteral("the image cannot be read");
     fImage = std::move(image);
     ImageViewer1Resize();
     return QString();
