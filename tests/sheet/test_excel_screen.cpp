@@ -111,7 +111,7 @@ void TestExcelScreen::unreadableBytesFailTheLoad() {
     QVERIFY(!screen.Image().isNull());
     const QSize shown = screen.Control()->size();
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             screen.LoadFromStream(QByteArray("PK\x03\x04 not a workbook", 22)));
+                             screen.LoadFromStream(QByteArrayLiteral("PK\x03\x04 not a workbook")));
     QVERIFY(screen.Image().isNull());
     QVERIFY(screen.Model().Tags().empty());
     QVERIFY(!screen.Model().Engine().IsOpen());
