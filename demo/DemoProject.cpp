@@ -27,6 +27,10 @@ constexpr uint32_t kRunning = 0xFF2EAD4B;
 constexpr uint32_t kClosed = 0xFFD64545;
 constexpr uint32_t kButton = 0xFF2F6DB5;
 constexpr uint32_t kPanel = 0xFFFFFFFF;
+// A part whose state is unknown: grey diagonals on a pale ground, neither stopped nor
+// running, empty nor full.
+constexpr uint32_t kUnknownGround = 0xFFF1F3F5;
+constexpr uint32_t kUnknownHatch = 0xFF9AA3AD;
 
 // The pump states ramp 1..10 under the server's simulation: the duty pump runs on
 // 1..5 and the standby pump on 6..10, so they take turns every five seconds.
@@ -39,6 +43,10 @@ const std::string kPump2Known = "[!PUMP_2] ~= nil";
 const std::string kPump2Runs = "(" + kPump2Known + " and [!PUMP_2] > 5)";
 const std::string kValveOpen = "[!VALVE_1] == 'OPEN'";
 const std::string kValveClosed = "[!VALVE_1] == 'CLOSED'";
+const std::string kValveKnown = "(" + kValveOpen + " or " + kValveClosed + ")";
+// A panel row's state: nil (no value, no icon) while the pump's state is unknown.
+const std::string kPump1State = "[!PUMP_1] and ([!PUMP_1] <= 5 and 1 or 0)";
+const std::string kPump2State = "[!PUMP_2] and ([!PUMP_2] > 5 and 1 or 0)";
 
 const std::string kWebPage =
     "::URL data:text/html,<html><body style='font-family:sans-serif'>"
@@ -81,6 +89,17 @@ void BrushWhen(TJDrawObject1& o, const std::string& cond, uint32_t color) {
     o.fBrushAttrb.push_back(std::move(alt));
 }
 
+// An alternate brush of grey diagonals while cond holds: the part's state is unknown.
+void UnknownWhen(TJDrawObject1& o, const std::string& cond) {
+    TBrushAttrb alt = o.fBrushAttrb[0];
+    alt.fExpR = cond;
+    alt.fBkColorEnable = 1;
+    alt.fBkColor = kUnknownGround;
+    alt.fBrColor = kUnknownHatch;
+    alt.fBkStyle = 4;
+    o.fBrushAttrb.push_back(std::move(alt));
+}
+
 // A text without frame or fill; a text starting with "=" is a live expression.
 TJDrawObject1& Text(TScreenPage& p, std::string name, float x, float y, float w, float h,
                     std::string text, int32_t size = 14, uint32_t color = kInk,
@@ -109,9 +128,10 @@ TJDrawObject1& Box(TScreenPage& p, std::string name, float x, float y, float w, 
     return o;
 }
 
-// A pipe through points; blue while cond holds.
+// A pipe through points; blue while cond holds, dashed while known does not (whether
+// water flows is unknown).
 TJDrawObject1& Pipe(TScreenPage& p, std::string name, std::vector<TPointF> points,
-                    const std::string& cond) {
+                    const std::string& cond, const std::string& known) {
     TJDrawObject1& o = AddObject(p, okLines, std::move(name));
     float x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
     for (const TPointF& pt : points) {
@@ -125,6 +145,10 @@ TJDrawObject1& Pipe(TScreenPage& p, std::string name, std::vector<TPointF> point
     flowing.fExpR = cond;
     flowing.fLineColor = kFlowing;
     o.fLineAttrb.push_back(flowing);
+    TLineAttrb unknown = o.fLineAttrb[0];
+    unknown.fExpR = "not (" + known + ")";
+    unknown.fLineStyle = 1;
+    o.fLineAttrb.push_back(unknown);
     return o;
 }
 
@@ -132,8 +156,9 @@ TJDrawObject1& Pipe(TScreenPage& p, std::string name, std::vector<TPointF> point
 void Tank(TScreenPage& p, const std::string& id, const std::string& caption, float x, float y,
           float w, float h, const std::string& tag, const std::string& max) {
     Text(p, id + "_CAPTION", x - 20, y - 34, w + 40, 24, id + "  " + caption, 15, kInk);
-    Box(p, id + "_SHELL", x, y, w, h, kWhite);
-    // Without a level the tank shows empty (its text says "---").
+    // Without a level the tank shows neither water nor an empty tank: grey diagonals, and
+    // its text says "---".
+    UnknownWhen(Box(p, id + "_SHELL", x, y, w, h, kWhite), tag + " == nil");
     TJDrawObject1& water = Box(p, id + "_WATER", x, y, w, h, kWater);
     water.fFillAttrb = {
         .fEnable = 1, .fExpValueR = "(" + tag + " or 0)", .fExpMaxR = max, .fExpMinR = "0"};
@@ -158,8 +183,11 @@ void Pump(TScreenPage& p, const std::string& id, float cx, float cy, float r,
     Brush(body, kStopped);
     Line(body, kSteel, 3);
     BrushWhen(body, runs, kRunning);
+    UnknownWhen(body, "not (" + known + ")");
     body.fTextAttrb[0].fTextR = id;
     body.fTextAttrb[0].fTextColor = kWhite;
+    // Dark on the pale ground of the unknown state.
+    body.fTextAttrb.push_back({.fExpR = "not (" + known + ")", .fTextR = id, .fTextColor = kSteel});
     body.fTextSize = static_cast<int32_t>(r * 0.55f);
     TJDrawObject1& state = Text(p, id + "_STATE", cx - 60, cy + r + 6, 120, 22, "---", 13, kMuted);
     state.fTextAttrb.push_back({.fExpR = runs, .fTextR = "RUNNING", .fTextColor = kRunning});
@@ -259,9 +287,12 @@ TScreenPage OverviewScreen() {
 
     // Water runs from T1 through the duty pump and the valve into T2.
     const std::string flows = kPump1Runs + " and " + kValveOpen;
-    Pipe(p, "PIPE_T1_P1", {{240, 420}, {320, 420}}, kPump1Runs);
-    Pipe(p, "PIPE_P1_V1", {{400, 420}, {480, 420}}, flows);
-    Pipe(p, "PIPE_V1_T2", {{560, 420}, {620, 420}, {620, 180}, {680, 180}}, flows);
+    // A stopped pump or a closed valve is known to hold the water.
+    const std::string flowKnown = "(" + kPump1Known + " and " + kValveKnown + ") or (" +
+                                  kPump1Known + " and not " + kPump1Runs + ") or " + kValveClosed;
+    Pipe(p, "PIPE_T1_P1", {{240, 420}, {320, 420}}, kPump1Runs, kPump1Known);
+    Pipe(p, "PIPE_P1_V1", {{400, 420}, {480, 420}}, flows, flowKnown);
+    Pipe(p, "PIPE_V1_T2", {{560, 420}, {620, 420}, {620, 180}, {680, 180}}, flows, flowKnown);
     Tank(p, "T1", "Raw water", 80, 140, 160, 320, "[!TANK_1.LEVEL]", "10");
     Tank(p, "T2", "Clear water", 680, 140, 160, 320, "[!TANK_2.LEVEL]", "6");
     Pump(p, "P1", 360, 420, 40, kPump1Known, kPump1Runs);
@@ -330,7 +361,8 @@ std::string PanelFile() {
     // authority.
     const std::string level1 = "=KRV_FORMAT('%.2f', [!TANK_1.LEVEL], '---')";
     const std::string level2 = "=KRV_FORMAT('%.2f', [!TANK_2.LEVEL], '---')";
-    const std::string mixer = "=([!MIXER_1.CMD] or 0) ~= 0 and 'ON' or 'OFF'";
+    const std::string mixer =
+        "=[!MIXER_1.CMD] == nil and '---' or ([!MIXER_1.CMD] ~= 0 and 'ON' or 'OFF')";
     // As on the screens: a stopped pump shows no flow.
     const std::string flow1 = "=not (" + kPump1Known + ") and '---' or " + kPump1Runs +
                               " and KRV_FORMAT('%.1f', [!PUMP_1.FLOW], '---') or '0.0'";
@@ -340,8 +372,8 @@ std::string PanelFile() {
            PanelLine({"", "", "4", "T1 fill", "", "", "[!TANK_1.LEVEL]", "", "", "10", "0"}) +
            PanelLine({"", "", "1", "Tank T2", level2, "m"}) +
            PanelLine({"", "", "4", "T2 fill", "", "", "[!TANK_2.LEVEL]", "", "", "6", "0"}) +
-           PanelLine({"2", "Pumps", "10", "Pump P1", flow1, "m3/h", kPump1Runs}) +
-           PanelLine({"", "", "10", "Pump P2", flow2, "m3/h", kPump2Runs}) +
+           PanelLine({"2", "Pumps", "10", "Pump P1", flow1, "m3/h", kPump1State}) +
+           PanelLine({"", "", "10", "Pump P2", flow2, "m3/h", kPump2State}) +
            PanelLine({"", "", "1", "Batches", "=KRV_FORMAT('%.0f', [!BATCH_COUNT], '---')"}) +
            PanelLine({"3", "Controls", "2", "Mixer M1", mixer, "", "[!MIXER_1.CMD]",
                       "[!MIXER_1.CMD]", "", "", "", "2"}) +

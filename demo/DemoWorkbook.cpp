@@ -17,20 +17,23 @@ std::vector<uint8_t> DemoWorkbookBytes() {
         const char* input;  // a tag or a formula
         const char* format;
     };
+    // Every tag is read on the second sheet and shown here through a formula that says
+    // "---" while it has no value (a tag cell without a value is blank, and a sum of blanks
+    // would read 0).
     const TRow rows[] = {
-        {"Tank 1 level (m)", "[!TANK_1.LEVEL]", "0.00"},
-        {"Tank 2 level (m)", "[!TANK_2.LEVEL]", "0.00"},
-        {"Levels T1 + T2 (m)", "=B3+B4", "0.00"},
-        // A stopped pump delivers nothing, whatever its meter reads (states and readings are
-        // on the second sheet); "---" until its state is known.
+        {"Tank 1 level (m)", "=IF(ISNUMBER(Sheet2!B6),Sheet2!B6,\"---\")", "0.00"},
+        {"Tank 2 level (m)", "=IF(ISNUMBER(Sheet2!B7),Sheet2!B7,\"---\")", "0.00"},
+        {"Levels T1 + T2 (m)", "=IFERROR(B3+B4,\"---\")", "0.00"},
+        // A stopped pump delivers nothing, whatever its meter reads; "---" until its state
+        // is known.
         {"Pump 1 flow (m3/h)", "=IF(ISNUMBER(Sheet2!B2),IF(Sheet2!B2<=5,Sheet2!B4,0),\"---\")",
          "0.0"},
         {"Pump 2 flow (m3/h)", "=IF(ISNUMBER(Sheet2!B3),IF(Sheet2!B3>5,Sheet2!B5,0),\"---\")",
          "0.0"},
         {"Total flow (m3/h)", "=IFERROR(B6+B7,\"---\")", "0.0"},
-        {"Valve", "[!VALVE_1]", "General"},
-        {"Batches", "[!BATCH_COUNT]", "0"},
-        {"Mode", "=Sheet2!B1", "General"},
+        {"Valve", "=IF(Sheet2!B8=\"\",\"---\",Sheet2!B8)", "General"},
+        {"Batches", "=IF(ISNUMBER(Sheet2!B9),Sheet2!B9,\"---\")", "0"},
+        {"Mode", "=IF(Sheet2!B1=\"\",\"---\",Sheet2!B1)", "General"},
     };
     int r = 3;
     for (const TRow& row : rows) {
@@ -48,17 +51,19 @@ std::vector<uint8_t> DemoWorkbookBytes() {
     w.SetColWidth(1, 2, 90);
     w.SetColWidth(1, 3, 40);
     w.SetPrintArea(1, {1, 1, r, 3});
-    // The mode lives on the second sheet; the report shows it through a formula.
-    w.SetText(2, 1, 1, "Mode");
-    w.SetText(2, 1, 2, "[!MODE]");
-    // The pumps take turns: the duty pump runs on states 1 to 5, the standby pump on 6 to 10.
-    const char* const pumps[][2] = {{"Pump 1 state", "[!PUMP_1]"},
-                                    {"Pump 2 state", "[!PUMP_2]"},
-                                    {"Pump 1 meter (m3/h)", "[!PUMP_1.FLOW]"},
-                                    {"Pump 2 meter (m3/h)", "[!PUMP_2.FLOW]"}};
-    for (int i = 0; i < 4; ++i) {
-        w.SetText(2, 2 + i, 1, pumps[i][0]);
-        w.SetText(2, 2 + i, 2, pumps[i][1]);
+    // The tags on the second sheet.
+    const char* const tags[][2] = {{"Mode", "[!MODE]"},
+                                   {"Pump 1 state", "[!PUMP_1]"},
+                                   {"Pump 2 state", "[!PUMP_2]"},
+                                   {"Pump 1 meter (m3/h)", "[!PUMP_1.FLOW]"},
+                                   {"Pump 2 meter (m3/h)", "[!PUMP_2.FLOW]"},
+                                   {"Tank 1 level (m)", "[!TANK_1.LEVEL]"},
+                                   {"Tank 2 level (m)", "[!TANK_2.LEVEL]"},
+                                   {"Valve", "[!VALVE_1]"},
+                                   {"Batches", "[!BATCH_COUNT]"}};
+    for (int i = 0; i < 9; ++i) {
+        w.SetText(2, 1 + i, 1, tags[i][0]);
+        w.SetText(2, 1 + i, 2, tags[i][1]);
     }
     return w.Save(TWorkbookWriter::wfXlsx);
 }

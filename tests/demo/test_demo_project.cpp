@@ -192,10 +192,23 @@ TEST(DemoWithoutValues, ShowsDashesAndNoError) {
             if (o->fName == "V1_STATE") {
                 EXPECT_EQ(Shown(*o), "Valve ---");
             }
+            // No water, and the tank, the pumps and the pipes in their unknown look (grey
+            // diagonals, dashes), so that none reads as empty, stopped or dry.
             if (o->fName.ends_with("_WATER")) {
-                EXPECT_EQ(o->fFillAttrb.fVal[0], 0.0f) << o->fName << " shows an empty tank";
+                EXPECT_EQ(o->fFillAttrb.fVal[0], 0.0f) << o->fName;
             }
-            if (o->fName == "V1" || o->fName == "P1" || o->fName == "P2") {
+            const bool pump = o->fName == "P1" || o->fName == "P2";
+            if (o->fName.ends_with("_SHELL") || pump) {
+                const TBrushAttrb& b = o->fBrushAttrb.at(static_cast<size_t>(o->fBrushActive));
+                EXPECT_GT(o->fBrushActive, 0) << o->fName;
+                EXPECT_EQ(b.fBkStyle, 4) << o->fName << " in its unknown look";
+            }
+            if (pump) EXPECT_EQ(o->fTextActive, 1) << o->fName;
+            if (o->fName.starts_with("PIPE_")) {
+                EXPECT_EQ(o->fLineAttrb.at(static_cast<size_t>(o->fLineActive)).fLineStyle, 1)
+                    << o->fName << " dashed";
+            }
+            if (o->fName == "V1") {
                 EXPECT_EQ(o->fBrushActive, 0) << o->fName << " in its unknown colour";
             }
         }
@@ -273,6 +286,25 @@ TEST_F(DemoPanel, RowsShowLiveValuesAndTheMixerWrites) {
     const auto mixer = static_cast<size_t>(Row("Mixer M1"));
     EXPECT_TRUE(RefreshUntil([&] { return grid.Items()[mixer].detail == "ON"; }));
     EXPECT_EQ(grid.Items()[mixer].detail2, "1");
+}
+
+// With the server gone every row says "---" and no picture contradicts it: no pump icon,
+// the mixer's switch in neither state, the bars greyed.
+TEST_F(DemoPanel, WithoutValuesEveryRowShowsNoValue) {
+    grid.Load(demo::PanelFile());
+    ASSERT_TRUE(RefreshUntil([&] { return grid.Items().at(1).detail == "5.00"; }));
+    server.Stop();
+    ASSERT_TRUE(RefreshUntil([&] { return grid.Items().at(1).detail == "---"; }));
+    for (const TGridItem& it : grid.Items()) {
+        if (it.kind == TGridKind::Header) continue;
+        if (it.kind == TGridKind::Item3 || it.kind == TGridKind::Item4) {
+            ASSERT_TRUE(it.picture.has_value()) << it.caption;
+            EXPECT_TRUE(it.picture->noValue) << it.caption;
+        }
+        if (it.kind != TGridKind::Item4) EXPECT_EQ(it.detail, "---") << it.caption;
+        EXPECT_EQ(it.icon, -1) << it.caption;
+    }
+    EXPECT_EQ(grid.Items()[static_cast<size_t>(Row("Mixer M1"))].detail2, "-1");
 }
 
 TEST_F(DemoPanel, AStoppedPumpShowsNoFlow) {

@@ -65,11 +65,20 @@ TEST(DemoWorkbook, EveryTagHasALiveValueAndTheFormulasFollowThem) {
     for (const auto& t : model.Tags()) EXPECT_TRUE(live.count(t->fTag)) << t->fTag;
     EXPECT_GT(model.Image().width, 0);
 
-    engine->SetCellNumber(1, 3, 2, 5.25);
-    engine->SetCellNumber(1, 4, 2, 3);
+    // Loaded without values, the tag cells are blank and every line of the report says
+    // "---": no sum of blanks reads 0.
+    for (int row = 3; row <= 11; ++row) EXPECT_EQ(engine->ShownText(1, row, 2), "---") << row;
+
+    engine->SetCellNumber(2, 6, 2, 5.25);
+    engine->SetCellNumber(2, 7, 2, 3);
     engine->SetCellText(2, 1, 2, "AUTO");
+    engine->SetCellText(2, 8, 2, "OPEN");
+    engine->SetCellNumber(2, 9, 2, 100);
     engine->Recalc();
+    EXPECT_EQ(engine->ShownText(1, 3, 2), "5.25");
     EXPECT_EQ(engine->ShownText(1, 5, 2), "8.25");
+    EXPECT_EQ(engine->ShownText(1, 9, 2), "OPEN");
+    EXPECT_EQ(engine->ShownText(1, 10, 2), "100");
     EXPECT_EQ(engine->ShownText(1, 11, 2), "AUTO");
 
     // The report's pump flows: "---" without a state, the meter while the pump runs, none

@@ -95,6 +95,12 @@ void TestExcelScreen::pushedValuesAppearInThePicture() {
     // A number that becomes a text of the same digits is written again.
     server->SetLive("[!T1]", test::TValue{std::string("12345")});
     QTRY_COMPARE_WITH_TIMEOUT(m.Engine().CellValue(1, 1, 1).kind, TCellKind::ckText, 5000);
+
+    // The server gone: no value, not the last ones received.
+    server->Stop();
+    QTRY_COMPARE_WITH_TIMEOUT(m.Engine().CellValue(1, 1, 1).kind, TCellKind::ckEmpty, 5000);
+    QCOMPARE(m.Engine().CellValue(2, 1, 1).kind, TCellKind::ckEmpty);
+    QTRY_COMPARE_WITH_TIMEOUT(Ink(screen, 1, 1), 0, 5000);
 }
 
 void TestExcelScreen::unreadableBytesFailTheLoad() {
@@ -105,7 +111,7 @@ void TestExcelScreen::unreadableBytesFailTheLoad() {
     QVERIFY(!screen.Image().isNull());
     const QSize shown = screen.Control()->size();
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             screen.LoadFromStream(QByteArray("PK\x03\x04 not a workbook", 22)));
+                             screen.LoadFromStream(QByteArrayLiteral("PK\x03\x04 not a workbook")));
     QVERIFY(screen.Image().isNull());
     QVERIFY(screen.Model().Tags().empty());
     QVERIFY(!screen.Model().Engine().IsOpen());

@@ -150,7 +150,8 @@ void TFrameAlarm::BuildList() {
     lbAlarm->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     lbAlarm->setModel(fListModel);
     lbAlarm->setItemDelegate(fListDelegate);
-    lbAlarm->viewport()->installEventFilter(this);
+    fListViewport = lbAlarm->viewport();
+    fListViewport->installEventFilter(this);
     static_cast<QVBoxLayout*>(TabItem1->layout())->addWidget(lbAlarm, 1);
 
     Panel4 = new QFrame(TabItem1);
@@ -217,7 +218,8 @@ void TFrameAlarm::BuildDetail() {
     ksTableView3->setObjectName(QStringLiteral("ksTableView3"));
     ksTableView3->setSelectionMode(QAbstractItemView::NoSelection);
     ksTableView3->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    ksTableView3->viewport()->installEventFilter(this);
+    fCommentViewport = ksTableView3->viewport();
+    fCommentViewport->installEventFilter(this);
     static_cast<QVBoxLayout*>(ksTabItem0->layout())->addWidget(ksTableView3, 1);
     Panel3 = new QFrame(ksTabItem0);
     Panel3->setObjectName(QStringLiteral("Panel3"));
@@ -536,7 +538,7 @@ void TFrameAlarm::SbJumpClick() {
 
 // The list's pull-down gesture and the comment table's mouse buttons.
 bool TFrameAlarm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lbAlarm->viewport()) {
+    if (watched == fListViewport) {
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* me = static_cast<QMouseEvent*>(event);
             fbPulled = false;
@@ -562,7 +564,7 @@ bool TFrameAlarm::eventFilter(QObject* watched, QEvent* event) {
             if (fPullStartY >= 0 && !Syncing()) lbRefresh->hide();
             fPullStartY = -1;
         }
-    } else if (watched == ksTableView3->viewport()) {
+    } else if (watched == fCommentViewport) {
         if (event->type() == QEvent::MouseButtonPress) {
             fbRight = static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
         } else if (event->type() == QEvent::MouseButtonRelease) {

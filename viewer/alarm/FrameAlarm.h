@@ -178,6 +178,9 @@ private:
     QWidget* ksTabItem0 = nullptr;
     QListWidget* ksTableView2 = nullptr;
     QListWidget* ksTableView3 = nullptr;
+    // The filtered viewports, kept so that the filter never asks a list that may be dying.
+    QWidget* fListViewport = nullptr;
+    QWidget* fCommentViewport = nullptr;
     // A comment list that could not be loaded says so here.
     QLabel* lbCommentError = nullptr;
     QFrame* Panel3 = nullptr;

@@ -124,6 +124,10 @@ TFormKRV::TFormKRV(TViewerStart start, TViewerHooks hooks, QWidget* parent)
 
 TFormKRV::~TFormKRV() {
     qApp->removeEventFilter(this);
+    // The window's own closing (in the base destructor) changes the focus: the handlers
+    // must not reach this half-destroyed form.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QGuiApplication::inputMethod(), nullptr, this, nullptr);
     if (fFetchTask && fFetchTask->Running()) {
         fFetchTask.reset();  // waits for the fetch
         QApplication::restoreOverrideCursor();

@@ -76,7 +76,8 @@ TFrameGrid::TFrameGrid(QWidget* parent) : QWidget(parent) {
     fDelegate = new TGridDelegate(*fItems, this);
     lbGrid->setModel(fItems);
     lbGrid->setItemDelegate(fDelegate);
-    lbGrid->viewport()->installEventFilter(this);
+    fViewport = lbGrid->viewport();
+    fViewport->installEventFilter(this);
     lay->addWidget(lbGrid);
 
     BuildSwitchEditor();
@@ -95,6 +96,9 @@ TFrameGrid::TFrameGrid(QWidget* parent) : QWidget(parent) {
 TFrameGrid::~TFrameGrid() {
     Timer1->stop();
     fFirstFrame->stop();
+    // The dying viewport's own events must not reach the filter, which would ask the
+    // half-destroyed list for its viewport.
+    fViewport->removeEventFilter(this);
     // The list and its item model read fGrid: they go before it does.
     delete lbGrid;
     delete fItems;
@@ -215,7 +219,7 @@ void TFrameGrid::resizeEvent(QResizeEvent* event) {
 }
 
 bool TFrameGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lbGrid->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == fViewport && event->type() == QEvent::MouseButtonRelease) {
         // Only the primary button (or a tap) clicks; other buttons leave the editors alone.
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) ClickAt(mouse->position().toPoint());

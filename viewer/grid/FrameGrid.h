@@ -87,6 +87,8 @@ private:
     QTimer* Timer1 = nullptr;
     QTimer* fFirstFrame = nullptr;
     QListView* lbGrid = nullptr;
+    // lbGrid's viewport, kept so that the filter never has to ask the list for it.
+    QWidget* fViewport = nullptr;
 
     QFrame* Rectangle1 = nullptr;
     QLabel* lblLink = nullptr;

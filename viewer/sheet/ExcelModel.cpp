@@ -104,10 +104,13 @@ bool TExcelModel::UpdateImage(bool bFirst) {
     if (fKRVComm && fKRVComm->TagCount() > 0) {
         if (!fKRVComm->Connected()) fKRVComm->SetConnected(true);
         fKRVComm->DoScan();
+        // Without a link the cells hold the last values received; like the expressions of
+        // the other screens, the sheet shows no value then rather than stale ones.
+        const bool linked = fKRVComm->Linked();
         TSVVal1 v;
         for (auto& t : fTagVList) {
             v = TSVVal1();
-            fKRVComm->GetTagVal(v, t->fTagID);
+            if (linked) fKRVComm->GetTagVal(v, t->fTagID);
             if (TakeTagValue(*t, v, bFirst)) result = true;
             if (t->fbPending) t->fbDirty = true;
         }

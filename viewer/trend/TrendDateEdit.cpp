@@ -8,8 +8,9 @@ namespace krv {
 TTrendDateEdit::TTrendDateEdit(QWidget* parent) : QDateEdit(parent) {
     setCalendarPopup(true);
     // The picker is a window of its own around the calendar: its showing and hiding tell
-    // when it is open.
-    calendarWidget()->window()->installEventFilter(this);
+    // when it is open. Kept: the filter compares with it and never asks the edit again.
+    fPicker = calendarWidget()->window();
+    fPicker->installEventFilter(this);
 }
 
 void TTrendDateEdit::focusOutEvent(QFocusEvent* event) {
@@ -18,7 +19,7 @@ void TTrendDateEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 bool TTrendDateEdit::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == calendarWidget()->window()) {
+    if (watched == fPicker) {
         if (event->type() == QEvent::Show) {
             fbShowing = true;
         } else if (event->type() == QEvent::Hide && fbShowing) {

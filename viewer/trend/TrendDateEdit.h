@@ -23,6 +23,7 @@ protected:
 
 private:
     bool fbShowing = false;
+    QWidget* fPicker = nullptr;
 };
 
 }  // namespace krv
