@@ -103,7 +103,9 @@ TEST(Calculation, IsoDateCellsReadAsTheirDate) {
         EXPECT_EQ(engine->ShownText(1, 1, 1), "2024-03-07 08:30") << pr;
         EXPECT_EQ(engine->ShownText(1, 1, 2), "2024-03-07 08:30") << pr;
         EXPECT_EQ(engine->CellValue(1, 1, 4).number, engine->CellValue(1, 1, 1).number + 1) << pr;
-        if (*pr == '\0') EXPECT_EQ(engine->ShownText(1, 1, 3), "1900-02-28 00:00");
+        if (*pr == '\0') {
+            EXPECT_EQ(engine->ShownText(1, 1, 3), "1900-02-28 00:00");
+        }
     }
 }
 

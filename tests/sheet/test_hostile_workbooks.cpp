@@ -159,17 +159,39 @@ TEST(HostileWorkbooks, AGoodWorkbookLoadsInTheChild) {
 }
 
 // A formula chain down column A: A1 = A2 + 1, ..., A(n-1) = An + 1, An = 1; A1 is n. With
-// `circle`, An = A1 + 1 closes it into one circular reference.
-std::vector<uint8_t> Chain(int n, bool circle = false) {
+// `circle`, An = A1 + 1 closes it into one circular reference; with `indirect`, each link
+// is made while calculating (INDIRECT("A2") + 1), which no dependency order can see.
+std::vector<uint8_t> Chain(int n, bool circle = false, bool indirect = false) {
     std::string rows;
-    rows.reserve(static_cast<size_t>(n) * 48);
-    for (int r = 1; r < n; ++r)
-        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><f>A" +
-                std::to_string(r + 1) + "+1</f></c></row>";
+    rows.reserve(static_cast<size_t>(n) * 64);
+    for (int r = 1; r < n; ++r) {
+        const std::string next = "A" + std::to_string(r + 1);
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><f>" +
+                (indirect ? "INDIRECT(&quot;" + next + "&quot;)" : next) + "+1</f></c></row>";
+    }
     const std::string last = std::to_string(n);
     rows += "<row r=\"" + last + "\"><c r=\"A" + last + "\">" +
             (circle ? "<f>A1+1</f>" : "<v>1</v>") + "</c></row>";
     return Xlsx(SheetXml(rows));
+}
+
+// A1 = lvl_1, where each name is the next plus 1 and the last is 1: A1 is n. Each name is
+// defined after the one it uses.
+std::vector<uint8_t> NestedNames(int n) {
+    std::string names =
+        "<definedNames><definedName name=\"lvl_" + std::to_string(n) + "\">1</definedName>";
+    for (int i = n - 1; i >= 1; --i)
+        names += "<definedName name=\"lvl_" + std::to_string(i) + "\">lvl_" +
+                 std::to_string(i + 1) + "+1</definedName>";
+    names += "</definedNames>";
+    return Xlsx(SheetXml("<row r=\"1\"><c r=\"A1\"><f>lvl_1</f></c></row>"), {}, {}, names);
+}
+
+// A1 = 1+1+...+1 with `terms` ones.
+std::vector<uint8_t> LongFormula(int terms) {
+    std::string f = "1";
+    for (int i = 1; i < terms; ++i) f += "+1";
+    return Xlsx(SheetXml("<row r=\"1\"><c r=\"A1\"><f>" + f + "</f></c></row>"));
 }
 
 // Formula chains as deep as the engine's own recalculation cannot go on the window's stack
@@ -188,6 +210,11 @@ TEST(HostileWorkbooks, FormulaChainsAreCalculatedAndLongCirclesRefused) {
         // A short circle is shown as the engine calculates it; A1 holds a number.
         {"circle of 2", Chain(2, true), ""},
         {"circle of 20,000", Chain(20000, true), "!circular"},
+        {"INDIRECT chain of 100,000", Chain(100000, false, true), "=100000"},
+        {"INDIRECT chain of 120,000", Chain(120000, false, true), "!INDIRECT"},
+        {"names nested 2,000 deep", NestedNames(2000), "=2000"},
+        {"names nested 20,000 deep", NestedNames(20000), "!nested"},
+        {"formula of a million terms", LongFormula(1000000), "!formula longer than"},
     };
     for (const TCase& c : cases) {
         const int status = RunChild(c.bytes, c.expect);

@@ -153,7 +153,10 @@ public:
             // formula): the whole workbook is calculated once.
             RoundAllNumbers(wb);
             workbook_queue_all_recalc(wb);
-            RecalcInOrder(wb);
+            RunOnCalcStack([wb] {
+                CheckCalculable(wb);
+                RecalcInOrder(wb);
+            });
             workbook_update_graphs(wb);
         } catch (...) {
             g_object_unref(wb);
@@ -286,7 +289,7 @@ public:
     }
 
     void Recalc() override {
-        if (fBook) RecalcInOrder(fBook);
+        if (fBook) RunOnCalcStack([this] { RecalcInOrder(fBook); });
     }
 
     void Render(const TCellRange& range, const TPixelTarget& target) override {

@@ -15,6 +15,10 @@ namespace {
 
 // More entries than any workbook has; the stored package has no 64-bit extension.
 constexpr zip_int64_t kMaxEntries = 10000;
+// A formula's text in the XML: Excel allows 8,192 characters, which escaping can make a
+// few times longer. The engine parses and evaluates a formula recursively: a formula of
+// a million terms overflows its stack.
+constexpr size_t kMaxFormulaBytes = 64 * 1024;
 
 struct TZipDiscard {
     void operator()(zip_t* z) const { zip_discard(z); }
@@ -347,6 +351,15 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, uint64_t& cell
         const std::string_view prefix =
             colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon + 1);
         const bool selfClosing = !tag.empty() && tag.back() == '/';
+        if (!selfClosing && (local == "f" || local == "definedName" || local == "formula" ||
+                             local == "formula1" || local == "formula2")) {
+            const size_t textEnd = xml.find('<', gt);
+            if ((textEnd == std::string_view::npos ? xml.size() : textEnd) - gt - 1 >
+                kMaxFormulaBytes)
+                throw std::runtime_error("the workbook holds a formula longer than " +
+                                         std::to_string(kMaxFormulaBytes / 1024) +
+                                         " KiB, more than spreadsheet programs allow");
+        }
         if (local == "f") {
             const auto t = Attribute(tag, "t");
             const auto ref = Attribute(tag, "ref");

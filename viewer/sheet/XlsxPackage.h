@@ -25,6 +25,7 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
 
 // One part's XML: adds its cells (elements "c", and the cells an array formula covers) to
 // `cells` and returns the XML with date cells turned into numbers; the same text when none.
+// Raises std::runtime_error on a formula text far longer than spreadsheet programs allow.
 std::string ConvertDateCells(std::string_view xml, bool date1904, uint64_t& cells);
 
 // The date serial number of an ISO 8601 date and time ("2024-03-07T08:30:00Z", a date
