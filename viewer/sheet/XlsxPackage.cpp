@@ -412,10 +412,11 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
     zip_error_fini(&error);
     if (!zip) {
         zip_source_free(src);
-        throw std::runtime_error("the workbook cannot be read (no ZIP package)");
+        throw std::runtime_error("the workbook cannot be read");
     }
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-    if (count <= 0 || count > kMaxEntries)
+    if (count <= 0) throw std::runtime_error("the workbook cannot be read");
+    if (count > kMaxEntries)
         throw std::runtime_error("the workbook cannot be read (" + std::to_string(count) +
                                  " package entries)");
 
@@ -427,7 +428,7 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
         zip_stat_init(&st);
         if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 ||
             !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_NAME))
-            throw std::runtime_error("the workbook cannot be read (damaged package)");
+            throw std::runtime_error("the workbook cannot be read");
         sizes[static_cast<size_t>(i)] = st.size;
         declared += std::min<uint64_t>(st.size, budget.unpackedBytes + 1);
         if (declared > budget.unpackedBytes)
@@ -439,14 +440,13 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
     for (zip_int64_t i = 0; i < count; ++i) {
         TEntry& e = entries[static_cast<size_t>(i)];
         const char* name = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        if (name == nullptr)
-            throw std::runtime_error("the workbook cannot be read (damaged package)");
+        if (name == nullptr) throw std::runtime_error("the workbook cannot be read");
         e.name = name;
         if (EndsWith(e.name, "/")) continue;
         const uint64_t size = sizes[static_cast<size_t>(i)];
         std::unique_ptr<zip_file_t, TZipFileClose> f(
             zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0));
-        if (!f) throw std::runtime_error("the workbook cannot be read (damaged package)");
+        if (!f) throw std::runtime_error("the workbook cannot be read");
         e.data.resize(static_cast<size_t>(size));
         // One byte more than declared is asked for: an entry longer than it says is refused.
         uint64_t got = 0;
@@ -455,7 +455,7 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
             const bool tail = got == size;
             const zip_int64_t n = tail ? zip_fread(f.get(), &extra, 1)
                                        : zip_fread(f.get(), e.data.data() + got, size - got);
-            if (n < 0) throw std::runtime_error("the workbook cannot be read (damaged package)");
+            if (n < 0) throw std::runtime_error("the workbook cannot be read");
             if (n == 0) break;
             if (tail)
                 throw std::runtime_error(
@@ -463,7 +463,7 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
                     "it declares)");
             got += static_cast<uint64_t>(n);
         }
-        if (got != size) throw std::runtime_error("the workbook cannot be read (damaged package)");
+        if (got != size) throw std::runtime_error("the workbook cannot be read");
     }
 
     const bool date1904 = Date1904(entries);
