@@ -1,5 +1,7 @@
 // Hostile workbooks go through the engine in a child process under a memory limit: each
 // is a clean load failure or a load whose picture stays within one page, never a crash.
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-output-memory.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -19,6 +21,7 @@
 #include "ExcelModel.h"
 #include "GnmWorkbookEngine.h"
 #include "WorkbookWriter.h"
+#include "XlsCells.h"
 #include "XlsxFixture.h"
 
 extern char** environ;
@@ -331,12 +334,42 @@ std::vector<uint8_t> WorkbookAround(const TRawEntry& sheet) {
     return RawZip(parts);
 }
 
-// A compound-file signature and 17 MiB after it: refused by its size before it is read.
-std::vector<uint8_t> Xls17Mib() {
-    std::vector<uint8_t> b(size_t{17} << 20, 0);
+// A compound-file signature and 65 MiB after it: refused by its size before it is read.
+std::vector<uint8_t> Xls65Mib() {
+    std::vector<uint8_t> b(size_t{65} << 20, 0);
     const uint8_t magic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     std::copy(std::begin(magic), std::end(magic), b.begin());
     return b;
+}
+
+// A compound file whose workbook stream holds the given BIFF records.
+std::vector<uint8_t> CompoundFile(const std::vector<uint8_t>& workbookStream) {
+    GsfOutput* sink = gsf_output_memory_new();
+    GsfOutfile* cfb = gsf_outfile_msole_new(sink);
+    GsfOutput* stream = gsf_outfile_new_child(cfb, "Workbook", FALSE);
+    gsf_output_write(stream, workbookStream.size(), workbookStream.data());
+    gsf_output_close(stream);
+    g_object_unref(stream);
+    gsf_output_close(GSF_OUTPUT(cfb));
+    g_object_unref(cfb);
+    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
+    std::vector<uint8_t> out(bytes, bytes + gsf_output_size(sink));
+    g_object_unref(sink);
+    return out;
+}
+
+// An XLS whose one array formula covers the whole sheet (65,536 × 256 cells).
+std::vector<uint8_t> XlsArrayOverTheSheet() {
+    std::vector<uint8_t> s;
+    auto record = [&](uint16_t type, const std::vector<uint8_t>& body) {
+        Le(s, type, 2);
+        Le(s, body.size(), 2);
+        s.insert(s.end(), body.begin(), body.end());
+    };
+    record(0x0809, {0x00, 0x06, 0x10, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // BOF
+    record(0x0221, {0, 0, 0xFF, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0, 0, 3, 0, 0x1E, 1, 0});
+    record(0x000A, {});  // EOF
+    return CompoundFile(s);
 }
 
 const std::string kSheetHead =
@@ -378,7 +411,8 @@ TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
         {"3 GiB comment declared as 4 KiB", WorkbookAround(lying), "!larger than it declares"},
         {"2.1 million cells", WorkbookAround(many), "!more than 2000000 cells"},
         {"array formula over the sheet", array, "!more than 2000000 cells"},
-        {"XLS of 17 MiB", Xls17Mib(), "!larger than 16 MiB"},
+        {"XLS of 65 MiB", Xls65Mib(), "!larger than 64 MiB"},
+        {"XLS array formula over the sheet", XlsArrayOverTheSheet(), "!more than 2000000 cells"},
     };
     for (const TCase& c : cases) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -391,6 +425,21 @@ TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
         // The child starts the library too (a fraction of a second).
         EXPECT_LT(seconds, 3.0) << c.name;
     }
+}
+
+// The XLS cell count reads the record headers of the workbook stream: numbers, texts and
+// formulas of every sheet, and the cells under an array formula.
+TEST(HostileWorkbooks, XlsCellsAreCountedFromTheirRecords) {
+    TWorkbookWriter w(2);
+    w.SetInput(1, 1, 1, "1.5");
+    w.SetInput(1, 1, 2, "text");
+    w.SetInput(1, 2, 1, "=A1*2");
+    w.SetInput(2, 3, 3, "7");
+    w.SetInput(2, 3, 4, "8");  // beside 7: may be stored as one MULRK record
+    EXPECT_EQ(CountXlsCells(w.Save(TWorkbookWriter::wfXls), 100), 5u);
+    EXPECT_GT(CountXlsCells(XlsArrayOverTheSheet(), 3000000), 2000000u);
+    const std::vector<uint8_t> noCompoundFile(4096, 0);
+    EXPECT_THROW(CountXlsCells(noCompoundFile, 100), std::runtime_error);
 }
 
 }  // namespace
