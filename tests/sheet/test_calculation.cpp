@@ -155,6 +155,15 @@ TEST(Calculation, DateCellsRewrittenAndCellsCounted) {
               "<!-- <c t=\"d\"><v>2024-01-01</v></c> --><c t='d' s=\"2\"><v>not a date</v></c>"
               "<c r=\"C1\"><f t=\"array\" ref=\"C1:D3\">1</f></c></x:row>");
     EXPECT_EQ(cells, 4u + 5u);  // four cells, and five more under the array formula
+
+    // A formula text far longer than spreadsheet programs allow, also inside CDATA.
+    const std::string terms(100000, '1');
+    for (const std::string& f : {"<f>" + terms + "</f>", "<x:f><![CDATA[" + terms + "]]></x:f>",
+                                 "<definedName name=\"a\">" + terms + "</definedName>"}) {
+        EXPECT_THROW(ConvertDateCells("<c>" + f + "</c>", false, cells), std::runtime_error)
+            << f.substr(0, 20);
+    }
+    EXPECT_NO_THROW(ConvertDateCells("<c><f>" + terms.substr(0, 8000) + "</f></c>", false, cells));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <zip.h>
 #include <zlib.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -108,12 +107,6 @@ bool ReadTime(std::string_view s, size_t& at, double& fraction) {
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
-
-struct TTag {
-    size_t begin = 0, end = 0;  // '<' and one past '>'
-    std::string_view qname, local, prefix;
-    bool selfClosing = false;
-};
 
 // The value of an attribute (no prefix) of a start tag; none when absent.
 std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name,
@@ -353,7 +346,8 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, uint64_t& cell
         const bool selfClosing = !tag.empty() && tag.back() == '/';
         if (!selfClosing && (local == "f" || local == "definedName" || local == "formula" ||
                              local == "formula1" || local == "formula2")) {
-            const size_t textEnd = xml.find('<', gt);
+            // Up to its end tag: CDATA sections and comments count too.
+            const size_t textEnd = xml.find("</" + std::string(qname) + ">", gt);
             if ((textEnd == std::string_view::npos ? xml.size() : textEnd) - gt - 1 >
                 kMaxFormulaBytes)
                 throw std::runtime_error("the workbook holds a formula longer than " +
