@@ -358,18 +358,45 @@ std::vector<uint8_t> CompoundFile(const std::vector<uint8_t>& workbookStream) {
     return out;
 }
 
+void Record(std::vector<uint8_t>& s, uint16_t type, const std::vector<uint8_t>& body) {
+    Le(s, type, 2);
+    Le(s, body.size(), 2);
+    s.insert(s.end(), body.begin(), body.end());
+}
+
+const std::vector<uint8_t> kBof = {0x00, 0x06, 0x05, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
 // An XLS whose one array formula covers the whole sheet (65,536 × 256 cells).
 std::vector<uint8_t> XlsArrayOverTheSheet() {
     std::vector<uint8_t> s;
-    auto record = [&](uint16_t type, const std::vector<uint8_t>& body) {
-        Le(s, type, 2);
-        Le(s, body.size(), 2);
-        s.insert(s.end(), body.begin(), body.end());
-    };
-    record(0x0809, {0x00, 0x06, 0x10, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // BOF
-    record(0x0221, {0, 0, 0xFF, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0, 0, 3, 0, 0x1E, 1, 0});
-    record(0x000A, {});  // EOF
+    Record(s, 0x0809, kBof);
+    Record(s, 0x0221, {0, 0, 0xFF, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0, 0, 3, 0, 0x1E, 1, 0});
+    Record(s, 0x000A, {});  // EOF
     return CompoundFile(s);
+}
+
+// An XLS workbook that lists `n` sheets.
+std::vector<uint8_t> XlsSheets(int n) {
+    std::vector<uint8_t> s;
+    Record(s, 0x0809, kBof);
+    for (int i = 0; i < n; ++i) Record(s, 0x0085, {0, 0, 0, 0, 0, 0, 1, 0, 'S'});
+    Record(s, 0x000A, {});
+    return CompoundFile(s);
+}
+
+// An XLSX workbook part that lists `n` sheets (of which only the first has a part).
+std::vector<uint8_t> XlsxSheets(int n) {
+    std::vector<TZipItem> items = XlsxParts(SheetXml(""));
+    std::string sheets;
+    for (int i = 1; i <= n; ++i)
+        sheets += "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) +
+                  "\" r:id=\"rId1\"/>";
+    for (TZipItem& it : items) {
+        const size_t at = it.content.find("<sheets>");
+        if (it.name == "xl/workbook.xml" && at != std::string::npos)
+            it.content.insert(at + 8, sheets);
+    }
+    return BuildZip(items);
 }
 
 const std::string kSheetHead =
@@ -413,6 +440,8 @@ TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
         {"array formula over the sheet", array, "!more than 2000000 cells"},
         {"XLS of 65 MiB", Xls65Mib(), "!larger than 64 MiB"},
         {"XLS array formula over the sheet", XlsArrayOverTheSheet(), "!more than 2000000 cells"},
+        {"XLSX of 1,001 sheets", XlsxSheets(1000), "!more than 1000 sheets"},
+        {"XLS of 1,001 sheets", XlsSheets(1001), "!more than 1000 sheets"},
     };
     for (const TCase& c : cases) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -436,8 +465,10 @@ TEST(HostileWorkbooks, XlsCellsAreCountedFromTheirRecords) {
     w.SetInput(1, 2, 1, "=A1*2");
     w.SetInput(2, 3, 3, "7");
     w.SetInput(2, 3, 4, "8");  // beside 7: may be stored as one MULRK record
-    EXPECT_EQ(CountXlsCells(w.Save(TWorkbookWriter::wfXls), 100), 5u);
-    EXPECT_GT(CountXlsCells(XlsArrayOverTheSheet(), 3000000), 2000000u);
+    const TXlsxCounts counts = CountXlsCells(w.Save(TWorkbookWriter::wfXls), 100);
+    EXPECT_EQ(counts.cells, 5u);
+    EXPECT_EQ(counts.sheets, 2u);
+    EXPECT_GT(CountXlsCells(XlsArrayOverTheSheet(), 3000000).cells, 2000000u);
     const std::vector<uint8_t> noCompoundFile(4096, 0);
     EXPECT_THROW(CountXlsCells(noCompoundFile, 100), std::runtime_error);
 }

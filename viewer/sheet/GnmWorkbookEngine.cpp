@@ -116,10 +116,15 @@ public:
                 throw std::runtime_error("the workbook is larger than " +
                                          std::to_string(kXlsBudget.unpackedBytes >> 20) +
                                          " MiB, more than a screen can show");
-            if (CountXlsCells(bytes, kXlsBudget.cells) > kXlsBudget.cells)
+            const TXlsxCounts counts = CountXlsCells(bytes, kXlsBudget.cells);
+            if (counts.cells > kXlsBudget.cells)
                 throw std::runtime_error("the workbook holds more than " +
                                          std::to_string(kXlsBudget.cells) +
                                          " cells, more than a screen can show");
+            if (counts.sheets > kXlsBudget.sheets)
+                throw std::runtime_error("the workbook has more than " +
+                                         std::to_string(kXlsBudget.sheets) +
+                                         " sheets, more than a screen can show");
         } else if (bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' && bytes[2] == 3 &&
                    bytes[3] == 4) {
             id = "Gnumeric_Excel:xlsx";

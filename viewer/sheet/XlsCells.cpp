@@ -29,7 +29,7 @@ uint32_t Le16(const guint8* b) {
 
 }  // namespace
 
-uint64_t CountXlsCells(const std::vector<uint8_t>& bytes, uint64_t stopAt) {
+TXlsxCounts CountXlsCells(const std::vector<uint8_t>& bytes, uint64_t stopAt) {
     // The input reads the caller's bytes in place.
     TUnref<GsfInput> source(
         gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
@@ -39,7 +39,8 @@ uint64_t CountXlsCells(const std::vector<uint8_t>& bytes, uint64_t stopAt) {
     if (stream.p == nullptr) stream.p = gsf_infile_child_by_name(file.p, "Book");
     if (stream.p == nullptr) throw std::runtime_error("the workbook cannot be read");
 
-    uint64_t cells = 0;
+    TXlsxCounts counts;
+    uint64_t& cells = counts.cells;
     while (cells <= stopAt) {
         const guint8* head = gsf_input_read(stream.p, 4, nullptr);
         if (head == nullptr) break;
@@ -57,6 +58,9 @@ uint64_t CountXlsCells(const std::vector<uint8_t>& bytes, uint64_t stopAt) {
             case 0x0406:
                 ++cells;
                 break;
+            case 0x0085:  // BOUNDSHEET
+                ++counts.sheets;
+                break;
             case 0x00BD:  // MULRK: row, first column, 6 bytes a cell, last column
                 if (length >= 6) cells += (length - 6) / 6;
                 break;
@@ -72,7 +76,7 @@ uint64_t CountXlsCells(const std::vector<uint8_t>& bytes, uint64_t stopAt) {
                 break;
         }
     }
-    return cells;
+    return counts;
 }
 
 }  // namespace krv

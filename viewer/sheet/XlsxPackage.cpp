@@ -312,7 +312,7 @@ std::optional<double> IsoDateSerial(std::string_view text, bool date1904) {
     return static_cast<double>(n) + fraction;
 }
 
-std::string ConvertDateCells(std::string_view xml, bool date1904, uint64_t& cells) {
+std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& counts) {
     std::string out;
     size_t copied = 0;  // xml up to here is in out (once out is in use)
     bool changed = false;
@@ -357,9 +357,11 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, uint64_t& cell
         if (local == "f") {
             const auto t = Attribute(tag, "t");
             const auto ref = Attribute(tag, "ref");
-            if (t && *t == "array" && ref) cells += RangeArea(*ref) - 1;
+            if (t && *t == "array" && ref) counts.cells += RangeArea(*ref) - 1;
+        } else if (local == "sheet") {
+            ++counts.sheets;
         } else if (local == "c") {
-            ++cells;
+            ++counts.cells;
             size_t tAt = 0;
             const auto t = Attribute(tag, "t", &tAt);
             if (t && *t == "d" && !selfClosing) {
@@ -461,14 +463,17 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
     }
 
     const bool date1904 = Date1904(entries);
-    uint64_t cells = 0;
+    TXlsxCounts counts;
     for (TEntry& e : entries) {
         if (!EndsWith(e.name, ".xml")) continue;
-        std::string converted = ConvertDateCells(e.data, date1904, cells);
-        if (cells > budget.cells)
+        std::string converted = ConvertDateCells(e.data, date1904, counts);
+        if (counts.cells > budget.cells)
             throw std::runtime_error("the workbook holds more than " +
                                      std::to_string(budget.cells) +
                                      " cells, more than a screen can show");
+        if (counts.sheets > budget.sheets)
+            throw std::runtime_error("the workbook has more than " + std::to_string(budget.sheets) +
+                                     " sheets, more than a screen can show");
         e.data = std::move(converted);
     }
     return StoredZip(entries);
