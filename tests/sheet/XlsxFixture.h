@@ -15,9 +15,11 @@ inline std::string SheetXml(const std::string& rows, const std::string& before =
 }
 
 // The parts of a minimal XLSX around one sheet's XML (the last part); `styles` is a styles
-// part when not empty and `workbookPr` goes into the workbook part (date1904="1").
+// part when not empty, `workbookPr` goes into the workbook part (date1904="1") and `names`
+// after its sheets (definedNames).
 inline std::vector<TZipItem> XlsxParts(const std::string& sheetXml, const std::string& styles = {},
-                                       const std::string& workbookPr = {}) {
+                                       const std::string& workbookPr = {},
+                                       const std::string& names = {}) {
     const std::string ct =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -45,7 +47,7 @@ inline std::vector<TZipItem> XlsxParts(const std::string& sheetXml, const std::s
         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
         (workbookPr.empty() ? std::string() : "<workbookPr " + workbookPr + "/>") +
-        "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+        "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>" + names + "</workbook>";
     const std::string wbRels =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -67,8 +69,9 @@ inline std::vector<TZipItem> XlsxParts(const std::string& sheetXml, const std::s
 }
 
 inline std::vector<uint8_t> Xlsx(const std::string& sheetXml, const std::string& styles = {},
-                                 const std::string& workbookPr = {}) {
-    return BuildZip(XlsxParts(sheetXml, styles, workbookPr));
+                                 const std::string& workbookPr = {},
+                                 const std::string& names = {}) {
+    return BuildZip(XlsxParts(sheetXml, styles, workbookPr, names));
 }
 
 // A styles part whose cell format 1 shows numbers with `format`.

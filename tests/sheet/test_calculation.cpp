@@ -103,7 +103,9 @@ TEST(Calculation, IsoDateCellsReadAsTheirDate) {
         EXPECT_EQ(engine->ShownText(1, 1, 1), "2024-03-07 08:30") << pr;
         EXPECT_EQ(engine->ShownText(1, 1, 2), "2024-03-07 08:30") << pr;
         EXPECT_EQ(engine->CellValue(1, 1, 4).number, engine->CellValue(1, 1, 1).number + 1) << pr;
-        if (*pr == '\0') EXPECT_EQ(engine->ShownText(1, 1, 3), "1900-02-28 00:00");
+        if (*pr == '\0') {
+            EXPECT_EQ(engine->ShownText(1, 1, 3), "1900-02-28 00:00");
+        }
     }
 }
 
@@ -143,16 +145,28 @@ TEST(Calculation, IsoDateSerials) {
 }
 
 TEST(Calculation, DateCellsRewrittenAndCellsCounted) {
-    uint64_t cells = 0;
+    TXlsxCounts counts;
     const std::string xml =
         "<x:row><x:c r=\"A1\" t=\"d\"><x:v>2024-03-07</x:v></x:c><x:c r=\"B1\" t=\"d\"/>"
         "<!-- <c t=\"d\"><v>2024-01-01</v></c> --><c t='d' s=\"2\"><v>not a date</v></c>"
         "<c r=\"C1\"><f t=\"array\" ref=\"C1:D3\">1</f></c></x:row>";
-    EXPECT_EQ(ConvertDateCells(xml, false, cells),
+    EXPECT_EQ(ConvertDateCells(xml, false, counts),
               "<x:row><x:c r=\"A1\" t=\"n\"><x:v>45358</x:v></x:c><x:c r=\"B1\" t=\"d\"/>"
               "<!-- <c t=\"d\"><v>2024-01-01</v></c> --><c t='d' s=\"2\"><v>not a date</v></c>"
               "<c r=\"C1\"><f t=\"array\" ref=\"C1:D3\">1</f></c></x:row>");
-    EXPECT_EQ(cells, 4u + 5u);  // four cells, and five more under the array formula
+    EXPECT_EQ(counts.cells, 4u + 5u);  // four cells, and five more under the array formula
+    ConvertDateCells("<sheets><sheet name=\"a\"/><x:sheet name=\"b\"/></sheets><sheetData/>", false,
+                     counts);
+    EXPECT_EQ(counts.sheets, 2u);
+
+    // A formula text far longer than spreadsheet programs allow, also inside CDATA.
+    const std::string terms(100000, '1');
+    for (const std::string& f : {"<f>" + terms + "</f>", "<x:f><![CDATA[" + terms + "]]></x:f>",
+                                 "<definedName name=\"a\">" + terms + "</definedName>"}) {
+        EXPECT_THROW(ConvertDateCells("<c>" + f + "</c>", false, counts), std::runtime_error)
+            << f.substr(0, 20);
+    }
+    EXPECT_NO_THROW(ConvertDateCells("<c><f>" + terms.substr(0, 8000) + "</f></c>", false, counts));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Hostile workbooks go through the engine in a child process under a memory limit: each
 // is a clean load failure or a load whose picture stays within one page, never a crash.
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-output-memory.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -19,6 +21,7 @@
 #include "ExcelModel.h"
 #include "GnmWorkbookEngine.h"
 #include "WorkbookWriter.h"
+#include "XlsCells.h"
 #include "XlsxFixture.h"
 
 extern char** environ;
@@ -159,17 +162,39 @@ TEST(HostileWorkbooks, AGoodWorkbookLoadsInTheChild) {
 }
 
 // A formula chain down column A: A1 = A2 + 1, ..., A(n-1) = An + 1, An = 1; A1 is n. With
-// `circle`, An = A1 + 1 closes it into one circular reference.
-std::vector<uint8_t> Chain(int n, bool circle = false) {
+// `circle`, An = A1 + 1 closes it into one circular reference; with `indirect`, each link
+// is made while calculating (INDIRECT("A2") + 1), which no dependency order can see.
+std::vector<uint8_t> Chain(int n, bool circle = false, bool indirect = false) {
     std::string rows;
-    rows.reserve(static_cast<size_t>(n) * 48);
-    for (int r = 1; r < n; ++r)
-        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><f>A" +
-                std::to_string(r + 1) + "+1</f></c></row>";
+    rows.reserve(static_cast<size_t>(n) * 64);
+    for (int r = 1; r < n; ++r) {
+        const std::string next = "A" + std::to_string(r + 1);
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><f>" +
+                (indirect ? "INDIRECT(&quot;" + next + "&quot;)" : next) + "+1</f></c></row>";
+    }
     const std::string last = std::to_string(n);
     rows += "<row r=\"" + last + "\"><c r=\"A" + last + "\">" +
             (circle ? "<f>A1+1</f>" : "<v>1</v>") + "</c></row>";
     return Xlsx(SheetXml(rows));
+}
+
+// A1 = lvl_1, where each name is the next plus 1 and the last is 1: A1 is n. Each name is
+// defined after the one it uses.
+std::vector<uint8_t> NestedNames(int n) {
+    std::string names =
+        "<definedNames><definedName name=\"lvl_" + std::to_string(n) + "\">1</definedName>";
+    for (int i = n - 1; i >= 1; --i)
+        names += "<definedName name=\"lvl_" + std::to_string(i) + "\">lvl_" +
+                 std::to_string(i + 1) + "+1</definedName>";
+    names += "</definedNames>";
+    return Xlsx(SheetXml("<row r=\"1\"><c r=\"A1\"><f>lvl_1</f></c></row>"), {}, {}, names);
+}
+
+// A1 = 1+1+...+1 with `terms` ones.
+std::vector<uint8_t> LongFormula(int terms) {
+    std::string f = "1";
+    for (int i = 1; i < terms; ++i) f += "+1";
+    return Xlsx(SheetXml("<row r=\"1\"><c r=\"A1\"><f>" + f + "</f></c></row>"));
 }
 
 // Formula chains as deep as the engine's own recalculation cannot go on the window's stack
@@ -188,6 +213,11 @@ TEST(HostileWorkbooks, FormulaChainsAreCalculatedAndLongCirclesRefused) {
         // A short circle is shown as the engine calculates it; A1 holds a number.
         {"circle of 2", Chain(2, true), ""},
         {"circle of 20,000", Chain(20000, true), "!circular"},
+        {"INDIRECT chain of 100,000", Chain(100000, false, true), "=100000"},
+        {"INDIRECT chain of 120,000", Chain(120000, false, true), "!INDIRECT"},
+        {"names nested 2,000 deep", NestedNames(2000), "=2000"},
+        {"names nested 20,000 deep", NestedNames(20000), "!nested"},
+        {"formula of a million terms", LongFormula(1000000), "!formula longer than"},
     };
     for (const TCase& c : cases) {
         const int status = RunChild(c.bytes, c.expect);
@@ -304,12 +334,69 @@ std::vector<uint8_t> WorkbookAround(const TRawEntry& sheet) {
     return RawZip(parts);
 }
 
-// A compound-file signature and 17 MiB after it: refused by its size before it is read.
-std::vector<uint8_t> Xls17Mib() {
-    std::vector<uint8_t> b(size_t{17} << 20, 0);
+// A compound-file signature and 65 MiB after it: refused by its size before it is read.
+std::vector<uint8_t> Xls65Mib() {
+    std::vector<uint8_t> b(size_t{65} << 20, 0);
     const uint8_t magic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     std::copy(std::begin(magic), std::end(magic), b.begin());
     return b;
+}
+
+// A compound file whose workbook stream holds the given BIFF records.
+std::vector<uint8_t> CompoundFile(const std::vector<uint8_t>& workbookStream) {
+    GsfOutput* sink = gsf_output_memory_new();
+    GsfOutfile* cfb = gsf_outfile_msole_new(sink);
+    GsfOutput* stream = gsf_outfile_new_child(cfb, "Workbook", FALSE);
+    gsf_output_write(stream, workbookStream.size(), workbookStream.data());
+    gsf_output_close(stream);
+    g_object_unref(stream);
+    gsf_output_close(GSF_OUTPUT(cfb));
+    g_object_unref(cfb);
+    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
+    std::vector<uint8_t> out(bytes, bytes + gsf_output_size(sink));
+    g_object_unref(sink);
+    return out;
+}
+
+void Record(std::vector<uint8_t>& s, uint16_t type, const std::vector<uint8_t>& body) {
+    Le(s, type, 2);
+    Le(s, body.size(), 2);
+    s.insert(s.end(), body.begin(), body.end());
+}
+
+const std::vector<uint8_t> kBof = {0x00, 0x06, 0x05, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// An XLS whose one array formula covers the whole sheet (65,536 × 256 cells).
+std::vector<uint8_t> XlsArrayOverTheSheet() {
+    std::vector<uint8_t> s;
+    Record(s, 0x0809, kBof);
+    Record(s, 0x0221, {0, 0, 0xFF, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0, 0, 3, 0, 0x1E, 1, 0});
+    Record(s, 0x000A, {});  // EOF
+    return CompoundFile(s);
+}
+
+// An XLS workbook that lists `n` sheets.
+std::vector<uint8_t> XlsSheets(int n) {
+    std::vector<uint8_t> s;
+    Record(s, 0x0809, kBof);
+    for (int i = 0; i < n; ++i) Record(s, 0x0085, {0, 0, 0, 0, 0, 0, 1, 0, 'S'});
+    Record(s, 0x000A, {});
+    return CompoundFile(s);
+}
+
+// An XLSX workbook part that lists `n` sheets (of which only the first has a part).
+std::vector<uint8_t> XlsxSheets(int n) {
+    std::vector<TZipItem> items = XlsxParts(SheetXml(""));
+    std::string sheets;
+    for (int i = 1; i <= n; ++i)
+        sheets += "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) +
+                  "\" r:id=\"rId1\"/>";
+    for (TZipItem& it : items) {
+        const size_t at = it.content.find("<sheets>");
+        if (it.name == "xl/workbook.xml" && at != std::string::npos)
+            it.content.insert(at + 8, sheets);
+    }
+    return BuildZip(items);
 }
 
 const std::string kSheetHead =
@@ -351,7 +438,10 @@ TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
         {"3 GiB comment declared as 4 KiB", WorkbookAround(lying), "!larger than it declares"},
         {"2.1 million cells", WorkbookAround(many), "!more than 2000000 cells"},
         {"array formula over the sheet", array, "!more than 2000000 cells"},
-        {"XLS of 17 MiB", Xls17Mib(), "!larger than 16 MiB"},
+        {"XLS of 65 MiB", Xls65Mib(), "!larger than 64 MiB"},
+        {"XLS array formula over the sheet", XlsArrayOverTheSheet(), "!more than 2000000 cells"},
+        {"XLSX of 1,001 sheets", XlsxSheets(1000), "!more than 1000 sheets"},
+        {"XLS of 1,001 sheets", XlsSheets(1001), "!more than 1000 sheets"},
     };
     for (const TCase& c : cases) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -364,6 +454,23 @@ TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
         // The child starts the library too (a fraction of a second).
         EXPECT_LT(seconds, 3.0) << c.name;
     }
+}
+
+// The XLS cell count reads the record headers of the workbook stream: numbers, texts and
+// formulas of every sheet, and the cells under an array formula.
+TEST(HostileWorkbooks, XlsCellsAreCountedFromTheirRecords) {
+    TWorkbookWriter w(2);
+    w.SetInput(1, 1, 1, "1.5");
+    w.SetInput(1, 1, 2, "text");
+    w.SetInput(1, 2, 1, "=A1*2");
+    w.SetInput(2, 3, 3, "7");
+    w.SetInput(2, 3, 4, "8");  // beside 7: may be stored as one MULRK record
+    const TXlsxCounts counts = CountXlsCells(w.Save(TWorkbookWriter::wfXls), 100);
+    EXPECT_EQ(counts.cells, 5u);
+    EXPECT_EQ(counts.sheets, 2u);
+    EXPECT_GT(CountXlsCells(XlsArrayOverTheSheet(), 3000000).cells, 2000000u);
+    const std::vector<uint8_t> noCompoundFile(4096, 0);
+    EXPECT_THROW(CountXlsCells(noCompoundFile, 100), std::runtime_error);
 }
 
 }  // namespace

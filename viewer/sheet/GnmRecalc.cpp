@@ -1,10 +1,19 @@
 // Evaluation in dependency order on the Gnumeric library (compiled with QT_NO_KEYWORDS).
 #include "GnmRecalc.h"
 
-// Keep this order: the library's headers rely on gnumeric.h first.
+// The library's headers rely on gnumeric.h (in GnmRecalc.h) first, expr-impl.h on
+// position.h before it.
+#include <position.h>
+//
 #include <cell.h>
 #include <dependent.h>
+#include <expr-impl.h>
+#include <expr-name.h>
+#include <expr.h>
+#include <func.h>
+#include <pthread.h>
 #include <sheet.h>
+#include <strings.h>
 #include <value.h>
 #include <workbook.h>
 
@@ -12,6 +21,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,7 +62,120 @@ void RoundEach(gpointer, gpointer cell, gpointer) {
     RoundCell(static_cast<GnmCell*>(cell));
 }
 
+struct TJob {
+    const std::function<void()>* fn;
+    std::exception_ptr error;
+};
+
+void* JobBody(void* p) {
+    auto* job = static_cast<TJob*>(p);
+    try {
+        (*job->fn)();
+    } catch (...) {
+        job->error = std::current_exception();
+    }
+    return nullptr;
+}
+
+// Finds references made while calculating, through names too.
+struct TDynamicWalk {
+    std::map<const GnmNamedExpr*, bool> names;  // the answer for each name walked
+    int depth = 0;
+    bool dynamic = false;
+    bool tooDeep = false;
+};
+
+bool IsDynamic(const GnmExpr* expr, TDynamicWalk& w);
+
+GnmExpr const* VisitDynamic(GnmExpr const* expr, GnmExprWalk* data) {
+    auto& w = *static_cast<TDynamicWalk*>(data->user);
+    switch (GNM_EXPR_GET_OPER(expr)) {
+        case GNM_EXPR_OP_FUNCALL: {
+            const char* name = gnm_func_get_name(expr->func.func, FALSE);
+            if (name && (strcasecmp(name, "indirect") == 0 || strcasecmp(name, "offset") == 0))
+                w.dynamic = true;
+            break;
+        }
+        case GNM_EXPR_OP_RANGE_CTOR:
+        case GNM_EXPR_OP_INTERSECT:
+            w.dynamic = true;
+            break;
+        case GNM_EXPR_OP_NAME: {
+            const GnmNamedExpr* n = expr->name.name;
+            if (n == nullptr || n->texpr == nullptr) break;
+            const auto seen = w.names.find(n);
+            if (seen != w.names.end()) {
+                w.dynamic = w.dynamic || seen->second;
+                break;
+            }
+            w.names[n] = false;  // a name that refers to itself ends here
+            if (++w.depth > kMaxNameDepth) {
+                w.tooDeep = true;
+            } else {
+                TDynamicWalk inner;
+                inner.names.swap(w.names);
+                inner.depth = w.depth;
+                const bool dyn = IsDynamic(n->texpr->expr, inner);
+                w.names.swap(inner.names);
+                w.tooDeep = w.tooDeep || inner.tooDeep;
+                w.names[n] = dyn;
+                w.dynamic = w.dynamic || dyn;
+            }
+            --w.depth;
+            break;
+        }
+        default:
+            break;
+    }
+    if (w.dynamic || w.tooDeep) data->stop = TRUE;
+    return nullptr;
+}
+
+bool IsDynamic(const GnmExpr* expr, TDynamicWalk& w) {
+    w.dynamic = false;
+    gnm_expr_walk(expr, VisitDynamic, &w);
+    return w.dynamic;
+}
+
 }  // namespace
+
+void RunOnCalcStack(const std::function<void()>& fn) {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) throw std::runtime_error("no thread for the calculation");
+    pthread_attr_setstacksize(&attr, kCalcStackBytes);
+    TJob job{&fn, nullptr};
+    pthread_t thread;
+    const int rc = pthread_create(&thread, &attr, JobBody, &job);
+    pthread_attr_destroy(&attr);
+    if (rc != 0)
+        throw std::runtime_error("the workbook cannot be calculated: no memory for a thread");
+    pthread_join(thread, nullptr);
+    if (job.error) std::rethrow_exception(job.error);
+}
+
+void CheckCalculable(Workbook* wb) {
+    TDynamicWalk walk;
+    size_t dynamic = 0;
+    const int sheets = workbook_sheet_count(wb);
+    for (int s = 0; s < sheets; ++s) {
+        Sheet* sheet = workbook_sheet_by_index(wb, s);
+        if (sheet->deps == nullptr) continue;
+        DEPENDENT_CONTAINER_FOREACH_DEPENDENT(sheet->deps, dep, {
+            if (dependent_is_cell(dep) && dep->texpr != nullptr) {
+                if (IsDynamic(dep->texpr->expr, walk)) ++dynamic;
+                if (walk.tooDeep)
+                    throw std::runtime_error(
+                        "the workbook cannot be calculated: its names are nested more than " +
+                        std::to_string(kMaxNameDepth) + " deep");
+            }
+        });
+    }
+    if (dynamic > kMaxDynamicCells)
+        throw std::runtime_error("the workbook cannot be calculated: " + std::to_string(dynamic) +
+                                 " formulas make references as they are calculated (INDIRECT, "
+                                 "OFFSET; at most " +
+                                 std::to_string(kMaxDynamicCells) + ")");
+}
 
 gnm_float Round15(gnm_float v) {
     if (!std::isfinite(v) || v == 0) return v;

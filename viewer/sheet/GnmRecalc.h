@@ -5,12 +5,31 @@
 #include <numbers.h>
 
 #include <cstddef>
+#include <functional>
 
 namespace krv {
 
 // Cells in or after circular references that the engine may evaluate: it recurses through
 // them one frame chain per cell.
 constexpr size_t kMaxCircularCells = 10000;
+
+// Formula cells whose references are made while they are calculated (INDIRECT, OFFSET, a
+// range built by an operator): the engine recurses through such a chain, which the
+// dependency order cannot flatten. The calculation's stack holds this many levels with a
+// wide margin.
+constexpr size_t kMaxDynamicCells = 100000;
+// Names defined through other names, one inside the next.
+constexpr int kMaxNameDepth = 10000;
+// Stack of the thread that calculates.
+constexpr size_t kCalcStackBytes = size_t{256} << 20;
+
+// Runs fn on a thread of its own with a stack of kCalcStackBytes and waits for it; what fn
+// raises is raised here. The engine is used by one thread at a time: the caller waits.
+void RunOnCalcStack(const std::function<void()>& fn);
+
+// Raises std::runtime_error when the workbook has more than kMaxDynamicCells formula cells
+// that make references while calculated, or names nested deeper than kMaxNameDepth.
+void CheckCalculable(Workbook* wb);
 
 // Evaluates every cell of the workbook that needs it, each after the cells it depends on,
 // so that the engine's own evaluation (which recurses into every precedent not yet

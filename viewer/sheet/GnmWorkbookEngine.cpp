@@ -32,6 +32,7 @@
 
 #include "GnmRecalc.h"
 #include "GnmSession.h"
+#include "XlsCells.h"
 #include "XlsxPackage.h"
 
 namespace krv {
@@ -55,8 +56,8 @@ GOCmdContext* GnmSession() {
 namespace {
 
 constexpr unsigned char kBiffMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-// An XLS file is read as it is: its size bounds its cells (a few million at most).
-constexpr size_t kMaxXlsBytes = size_t{16} << 20;
+// An XLS file is read as it is, within the budgets of an XLSX package.
+const TXlsxBudget kXlsBudget;
 
 // GObject reference released at scope end.
 template <typename T>
@@ -111,10 +112,19 @@ public:
         if (bytes.size() >= sizeof kBiffMagic &&
             std::memcmp(bytes.data(), kBiffMagic, sizeof kBiffMagic) == 0) {
             id = "Gnumeric_Excel:excel";
-            if (bytes.size() > kMaxXlsBytes)
+            if (bytes.size() > kXlsBudget.unpackedBytes)
                 throw std::runtime_error("the workbook is larger than " +
-                                         std::to_string(kMaxXlsBytes >> 20) +
+                                         std::to_string(kXlsBudget.unpackedBytes >> 20) +
                                          " MiB, more than a screen can show");
+            const TXlsxCounts counts = CountXlsCells(bytes, kXlsBudget.cells);
+            if (counts.cells > kXlsBudget.cells)
+                throw std::runtime_error("the workbook holds more than " +
+                                         std::to_string(kXlsBudget.cells) +
+                                         " cells, more than a screen can show");
+            if (counts.sheets > kXlsBudget.sheets)
+                throw std::runtime_error("the workbook has more than " +
+                                         std::to_string(kXlsBudget.sheets) +
+                                         " sheets, more than a screen can show");
         } else if (bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' && bytes[2] == 3 &&
                    bytes[3] == 4) {
             id = "Gnumeric_Excel:xlsx";
@@ -153,7 +163,10 @@ public:
             // formula): the whole workbook is calculated once.
             RoundAllNumbers(wb);
             workbook_queue_all_recalc(wb);
-            RecalcInOrder(wb);
+            RunOnCalcStack([wb] {
+                CheckCalculable(wb);
+                RecalcInOrder(wb);
+            });
             workbook_update_graphs(wb);
         } catch (...) {
             g_object_unref(wb);
@@ -286,7 +299,7 @@ public:
     }
 
     void Recalc() override {
-        if (fBook) RecalcInOrder(fBook);
+        if (fBook) RunOnCalcStack([this] { RecalcInOrder(fBook); });
     }
 
     void Render(const TCellRange& range, const TPixelTarget& target) override {

@@ -3,7 +3,6 @@
 #include <zip.h>
 #include <zlib.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,6 +14,10 @@ namespace {
 
 // More entries than any workbook has; the stored package has no 64-bit extension.
 constexpr zip_int64_t kMaxEntries = 10000;
+// A formula's text in the XML: Excel allows 8,192 characters, which escaping can make a
+// few times longer. The engine parses and evaluates a formula recursively: a formula of
+// a million terms overflows its stack.
+constexpr size_t kMaxFormulaBytes = 64 * 1024;
 
 struct TZipDiscard {
     void operator()(zip_t* z) const { zip_discard(z); }
@@ -104,12 +107,6 @@ bool ReadTime(std::string_view s, size_t& at, double& fraction) {
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
-
-struct TTag {
-    size_t begin = 0, end = 0;  // '<' and one past '>'
-    std::string_view qname, local, prefix;
-    bool selfClosing = false;
-};
 
 // The value of an attribute (no prefix) of a start tag; none when absent.
 std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name,
@@ -315,7 +312,7 @@ std::optional<double> IsoDateSerial(std::string_view text, bool date1904) {
     return static_cast<double>(n) + fraction;
 }
 
-std::string ConvertDateCells(std::string_view xml, bool date1904, uint64_t& cells) {
+std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& counts) {
     std::string out;
     size_t copied = 0;  // xml up to here is in out (once out is in use)
     bool changed = false;
@@ -347,12 +344,24 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, uint64_t& cell
         const std::string_view prefix =
             colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon + 1);
         const bool selfClosing = !tag.empty() && tag.back() == '/';
+        if (!selfClosing && (local == "f" || local == "definedName" || local == "formula" ||
+                             local == "formula1" || local == "formula2")) {
+            // Up to its end tag: CDATA sections and comments count too.
+            const size_t textEnd = xml.find("</" + std::string(qname) + ">", gt);
+            if ((textEnd == std::string_view::npos ? xml.size() : textEnd) - gt - 1 >
+                kMaxFormulaBytes)
+                throw std::runtime_error("the workbook holds a formula longer than " +
+                                         std::to_string(kMaxFormulaBytes / 1024) +
+                                         " KiB, more than spreadsheet programs allow");
+        }
         if (local == "f") {
             const auto t = Attribute(tag, "t");
             const auto ref = Attribute(tag, "ref");
-            if (t && *t == "array" && ref) cells += RangeArea(*ref) - 1;
+            if (t && *t == "array" && ref) counts.cells += RangeArea(*ref) - 1;
+        } else if (local == "sheet") {
+            ++counts.sheets;
         } else if (local == "c") {
-            ++cells;
+            ++counts.cells;
             size_t tAt = 0;
             const auto t = Attribute(tag, "t", &tAt);
             if (t && *t == "d" && !selfClosing) {
@@ -399,10 +408,11 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
     zip_error_fini(&error);
     if (!zip) {
         zip_source_free(src);
-        throw std::runtime_error("the workbook cannot be read (no ZIP package)");
+        throw std::runtime_error("the workbook cannot be read");
     }
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-    if (count <= 0 || count > kMaxEntries)
+    if (count <= 0) throw std::runtime_error("the workbook cannot be read");
+    if (count > kMaxEntries)
         throw std::runtime_error("the workbook cannot be read (" + std::to_string(count) +
                                  " package entries)");
 
@@ -414,7 +424,7 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
         zip_stat_init(&st);
         if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 ||
             !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_NAME))
-            throw std::runtime_error("the workbook cannot be read (damaged package)");
+            throw std::runtime_error("the workbook cannot be read");
         sizes[static_cast<size_t>(i)] = st.size;
         declared += std::min<uint64_t>(st.size, budget.unpackedBytes + 1);
         if (declared > budget.unpackedBytes)
@@ -426,14 +436,13 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
     for (zip_int64_t i = 0; i < count; ++i) {
         TEntry& e = entries[static_cast<size_t>(i)];
         const char* name = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        if (name == nullptr)
-            throw std::runtime_error("the workbook cannot be read (damaged package)");
+        if (name == nullptr) throw std::runtime_error("the workbook cannot be read");
         e.name = name;
         if (EndsWith(e.name, "/")) continue;
         const uint64_t size = sizes[static_cast<size_t>(i)];
         std::unique_ptr<zip_file_t, TZipFileClose> f(
             zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0));
-        if (!f) throw std::runtime_error("the workbook cannot be read (damaged package)");
+        if (!f) throw std::runtime_error("the workbook cannot be read");
         e.data.resize(static_cast<size_t>(size));
         // One byte more than declared is asked for: an entry longer than it says is refused.
         uint64_t got = 0;
@@ -442,7 +451,7 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
             const bool tail = got == size;
             const zip_int64_t n = tail ? zip_fread(f.get(), &extra, 1)
                                        : zip_fread(f.get(), e.data.data() + got, size - got);
-            if (n < 0) throw std::runtime_error("the workbook cannot be read (damaged package)");
+            if (n < 0) throw std::runtime_error("the workbook cannot be read");
             if (n == 0) break;
             if (tail)
                 throw std::runtime_error(
@@ -450,18 +459,21 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
                     "it declares)");
             got += static_cast<uint64_t>(n);
         }
-        if (got != size) throw std::runtime_error("the workbook cannot be read (damaged package)");
+        if (got != size) throw std::runtime_error("the workbook cannot be read");
     }
 
     const bool date1904 = Date1904(entries);
-    uint64_t cells = 0;
+    TXlsxCounts counts;
     for (TEntry& e : entries) {
         if (!EndsWith(e.name, ".xml")) continue;
-        std::string converted = ConvertDateCells(e.data, date1904, cells);
-        if (cells > budget.cells)
+        std::string converted = ConvertDateCells(e.data, date1904, counts);
+        if (counts.cells > budget.cells)
             throw std::runtime_error("the workbook holds more than " +
                                      std::to_string(budget.cells) +
                                      " cells, more than a screen can show");
+        if (counts.sheets > budget.sheets)
+            throw std::runtime_error("the workbook has more than " + std::to_string(budget.sheets) +
+                                     " sheets, more than a screen can show");
         e.data = std::move(converted);
     }
     return StoredZip(entries);

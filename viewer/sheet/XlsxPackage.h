@@ -13,6 +13,14 @@ namespace krv {
 struct TXlsxBudget {
     uint64_t unpackedBytes = uint64_t{64} << 20;
     uint64_t cells = 2'000'000;
+    // Each sheet costs the engine about half a millisecond even when empty.
+    uint64_t sheets = 1000;
+};
+
+// What the parts of a package hold.
+struct TXlsxCounts {
+    uint64_t cells = 0;
+    uint64_t sheets = 0;
 };
 
 // The package the spreadsheet engine reads in place of an XLSX file: every entry read
@@ -23,9 +31,11 @@ struct TXlsxBudget {
 // over a budget.
 std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxBudget& budget = {});
 
-// One part's XML: adds its cells (elements "c", and the cells an array formula covers) to
-// `cells` and returns the XML with date cells turned into numbers; the same text when none.
-std::string ConvertDateCells(std::string_view xml, bool date1904, uint64_t& cells);
+// One part's XML: adds its cells (elements "c", and the cells an array formula covers) and
+// its sheets (elements "sheet" of the workbook part) to `counts` and returns the XML with date
+// cells turned into numbers; the same text when none. Raises std::runtime_error on a formula text
+// far longer than spreadsheet programs allow.
+std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& counts);
 
 // The date serial number of an ISO 8601 date and time ("2024-03-07T08:30:00Z", a date
 // alone, a time alone) as it reads, without a time-zone shift; none when it is no such
