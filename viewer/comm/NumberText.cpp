@@ -146,12 +146,19 @@ void FormatNumberResultInto(std::string& out, double v) {
 
 std::string_view NumberResultChars(double v, TNumberResultBuffer& buf) {
     char* const end = buf.data() + buf.size();
-    if (IsWholeResult(v)) {
-        const auto res = std::to_chars(buf.data(), end, static_cast<long long>(v));
-        return {buf.data(), static_cast<size_t>(res.ptr - buf.data())};
+    // IsWholeResult without a rounding call: below 10^15 a double is whole exactly when it
+    // converts to an integer and back unchanged.
+    if (std::fabs(v) < 1e15) {
+        const auto whole = static_cast<long long>(v);
+        if (static_cast<double>(whole) == v) {
+            const auto res = std::to_chars(buf.data(), end, whole);
+            return {buf.data(), static_cast<size_t>(res.ptr - buf.data())};
+        }
+    } else {
+        return {};  // beyond FastRound's range, NaN and infinities: the general conversion
     }
     int64_t n = 0;
-    if (v == std::trunc(v) || !FastRound(v, 2, n)) return {};  // NaN and infinities too
+    if (!FastRound(v, 2, n)) return {};
     const char* start = WriteFixedBack(end, n, 2, v < 0 && n != 0);
     return {start, static_cast<size_t>(end - start)};
 }
