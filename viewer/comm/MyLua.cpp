@@ -134,10 +134,12 @@ public:
     TRun& operator=(const TRun&) = delete;
 
 private:
-    // The locale to restore; null when none was switched.
+    // The locale to restore; null when none was switched. One call: setting the locale the
+    // thread already runs in (inside a batch) changes nothing and says so.
     static locale_t Enter(locale_t numeric) {
-        if (!numeric || uselocale(locale_t{}) == numeric) return locale_t{};
-        return uselocale(numeric);
+        if (!numeric) return locale_t{};
+        const locale_t prev = uselocale(numeric);
+        return prev == numeric ? locale_t{} : prev;
     }
 
     TMyLua& fLua;
