@@ -188,7 +188,8 @@ BENCHMARK(BM_TrivialPcalls)->Unit(benchmark::kMicrosecond);
 // Arg 0, a fresh load: a new client and model each time (made and destroyed untimed).
 // Arg 1, a reload over the previous screen of the same model: whatever the load does about
 // the previous screen on its path is timed. Arg 2: the same, plus the release of what the
-// load left to be freed after the new screen is shown (the previous screen's Lua state).
+// load left to be freed after the new screen is shown (the previous screen's objects and
+// Lua state).
 void BM_LoadScreen(benchmark::State& state) {
     krv::gServer.Set("127.0.0.1");
     krv::SetServerPort(1);  // nothing listens: the subscription never links
@@ -214,7 +215,7 @@ void BM_LoadScreen(benchmark::State& state) {
         krv::TMemStream sr(bytes);
         benchmark::DoNotOptimize(s->model.LoadFromStream(sr, {}, {}));
         if (mode == 1) state.PauseTiming();
-        s->comm.ReleaseRetired();  // the control does it once the new screen is shown
+        s->model.ReleaseRetired();  // the control does it once the new screen is shown
         if (mode == 1) state.ResumeTiming();
     }
     s.reset();  // after the timed loop

@@ -178,6 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"'ab\\0cd'", kUntouched, "ab", true},
         ResultCase{"'\\255\\254'", kUntouched, "", true},
         ResultCase{"'温度 25'", kUntouched, "温度 25", true},
+        ResultCase{"'ab\\255'", kUntouched, "", true},       // invalid behind plain ASCII
+        ResultCase{"'温\\0\\255'", kUntouched, "温", true},  // cut at the NUL first
+        ResultCase{"'\\1\\127'", kUntouched, "\x01\x7f", true},
         ResultCase{"'12'", kUntouched, "12", true}, ResultCase{"{}", kUntouched, "before", false},
         ResultCase{"print", kUntouched, "before", false},
         ResultCase{"error({})", kUntouched, "before", false}));

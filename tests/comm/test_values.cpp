@@ -101,6 +101,44 @@ TEST(NumberText, IgnoresTheLocale) {
     std::setlocale(LC_ALL, saved.c_str());
 }
 
+// The quick result text is the full conversion's whenever it gives one: whole numbers up
+// to and beyond 10^15, halves and ties, negative zero, values too large or not finite.
+TEST(NumberText, QuickResultTextIsTheFullOne) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -7.0,
+                                  42.5,
+                                  2.675,
+                                  0.125,
+                                  -0.004,
+                                  999999999999999.0,
+                                  1e15,
+                                  -1e15,
+                                  4503599627370496.0,
+                                  1099511627775.5,
+                                  1099511627776.5,
+                                  9.3e18,
+                                  -9.3e18,
+                                  1e300,
+                                  std::nan(""),
+                                  HUGE_VAL,
+                                  -HUGE_VAL,
+                                  0.005,
+                                  5e-324};
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 20000; ++i) values.push_back(std::ldexp(unit(rng), i % 60));
+    for (int i = 0; i < 2000; ++i) values.push_back(std::round(std::ldexp(unit(rng), i % 64)));
+    for (const double v : values) {
+        std::string full;
+        FormatNumberResultInto(full, v);
+        TNumberResultBuffer buf;
+        const std::string_view quick = NumberResultChars(v, buf);
+        if (quick.data()) ASSERT_EQ(quick, full) << v;
+    }
+}
+
 // The fixed text of every value, decimals 0 to 6: the correctly rounded digits of the
 // exact binary value (as the general conversion gives them), and no "-0.00".
 TEST(NumberText, FixedTextIsTheCorrectlyRoundedValue) {

@@ -168,6 +168,29 @@ TEST_F(LiveLoad, AFailedReadLeavesNothingToEvaluate) {
     EXPECT_FALSE(model.DoRefresh());
 }
 
+// A load sets the screen before aside (its objects and Lua state) instead of freeing it
+// on the new screen's path; the new screen is live and evaluates meanwhile.
+TEST_F(LiveLoad, AReloadSetsTheScreenBeforeAsideUntilReleased) {
+    TScreenPage first;
+    Block(first, "a").fTextAttrb[0].fTextR = "=(function() G = 1 return 'first' end)()";
+    ASSERT_TRUE(Load(first));
+    ASSERT_TRUE(RefreshUntil([&] { return page.fItems[0]->fTextAttrb[0].fTextR == "first"; }));
+    const TJDrawObject1* before = page.fItems[0].get();
+    EXPECT_FALSE(model.HasRetired());
+
+    TScreenPage second;
+    Block(second, "b").fTextAttrb[0].fTextR = "=G or 'new state'";
+    ASSERT_TRUE(Load(second));
+    EXPECT_TRUE(model.HasRetired());
+    EXPECT_NE(page.fItems[0].get(), before);  // the old object is still alive: not reused
+    ASSERT_TRUE(RefreshUntil([&] { return page.fItems[0]->fTextAttrb[0].fTextR == "new state"; }));
+    model.ReleaseRetired();
+    EXPECT_FALSE(model.HasRetired());
+    EXPECT_FALSE(comm.HasRetired());
+    model.DoRefresh();
+    EXPECT_EQ(page.fItems[0]->fTextAttrb[0].fTextR, "new state");
+}
+
 // --- refresh
 
 struct AlternateCase {

@@ -134,10 +134,12 @@ public:
     TRun& operator=(const TRun&) = delete;
 
 private:
-    // The locale to restore; null when none was switched.
+    // The locale to restore; null when none was switched. One call: setting the locale the
+    // thread already runs in (inside a batch) changes nothing and says so.
     static locale_t Enter(locale_t eval) {
-        if (!eval || uselocale(locale_t{}) == eval) return locale_t{};
-        return uselocale(eval);
+        if (!eval) return locale_t{};
+        const locale_t prev = uselocale(eval);
+        return prev == eval ? locale_t{} : prev;
     }
 
     TMyLua& fLua;
@@ -573,6 +575,18 @@ bool TMyLua::CallExpText(int idx, std::string& text) {
 
 namespace {
 
+// A text result as a cell shows it: up to its first NUL, and nothing unless it is valid
+// UTF-8. Plain ASCII, the usual result, is recognised in one pass.
+std::string_view ResultText(const char* s, size_t n) {
+    size_t i = 0;
+    while (i < n && static_cast<unsigned char>(s[i] - 1) < 0x7F) ++i;  // 1 to 0x7F
+    if (i == n) return {s, n};
+    if (const void* nul = std::memchr(s + i, 0, n - i))
+        n = static_cast<size_t>(static_cast<const char*>(nul) - s);
+    const std::string_view v(s, n);
+    return IsValidUtf8(v) ? v : std::string_view();
+}
+
 // Replaces text by v unless it is the same already; true when it changed. Compared byte
 // by byte before anything is written: most texts stay as they were.
 bool UpdateText(std::string& text, std::string_view v) {
@@ -608,10 +622,7 @@ bool TMyLua::StoreText(int status, std::string& text) {
         case LUA_TSTRING: {
             size_t n = 0;
             const char* s = lua_tolstring(L, -1, &n);
-            if (const void* nul = std::memchr(s, 0, n))
-                n = static_cast<size_t>(static_cast<const char*>(nul) - s);
-            const std::string_view v(s, n);
-            return UpdateText(text, IsValidUtf8(v) ? v : std::string_view());
+            return UpdateText(text, ResultText(s, n));
         }
         default:
             return UpdateText(text, {});  // nil, tables, ...: no text
@@ -683,13 +694,7 @@ void TMyLua::StoreResult(lua_State* L, TSVVal1& pv) {
         case LUA_TSTRING: {
             size_t n = 0;
             const char* s = lua_tolstring(L, -1, &n);
-            if (const void* nul = std::memchr(s, 0, n))
-                n = static_cast<size_t>(static_cast<const char*>(nul) - s);
-            const std::string_view text(s, n);
-            if (IsValidUtf8(text))
-                pv.fstr.assign(text);
-            else
-                pv.fstr.clear();
+            pv.fstr.assign(ResultText(s, n));
             break;
         }
         default:

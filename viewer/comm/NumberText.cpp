@@ -82,10 +82,6 @@ bool FastFixed(std::string& out, double v, int decimals) {
     return true;
 }
 
-bool IsWholeResult(double v) {
-    return v == std::trunc(v) && std::fabs(v) < 1e15;
-}
-
 }  // namespace
 
 std::string FormatGeneral(double v) {
@@ -134,24 +130,38 @@ void FormatFixedInto(std::string& out, double v, int decimals) {
 }
 
 void FormatNumberResultInto(std::string& out, double v) {
-    if (IsWholeResult(v)) {
-        // Whole numbers are the common case: the integer text is the same and cheap.
-        char buf[24];
-        const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
-        out.assign(buf, res.ptr);
-    } else {
-        FormatFixedInto(out, v, v == std::trunc(v) ? 0 : 2);
+    // A whole number below 10^15 is shown without decimals. Tested without a rounding call:
+    // in that range a double is whole exactly when it converts to an integer and back.
+    if (std::fabs(v) < 1e15) {
+        const auto whole = static_cast<long long>(v);
+        if (static_cast<double>(whole) == v) {
+            // Whole numbers are the common case: the integer text is the same and cheap.
+            char buf[24];
+            const auto res = std::to_chars(buf, buf + sizeof buf, whole);
+            out.assign(buf, res.ptr);
+        } else {
+            FormatFixedInto(out, v, 2);
+        }
+        return;
     }
+    FormatFixedInto(out, v, v == std::trunc(v) ? 0 : 2);
 }
 
 std::string_view NumberResultChars(double v, TNumberResultBuffer& buf) {
     char* const end = buf.data() + buf.size();
-    if (IsWholeResult(v)) {
-        const auto res = std::to_chars(buf.data(), end, static_cast<long long>(v));
-        return {buf.data(), static_cast<size_t>(res.ptr - buf.data())};
+    // A whole number below 10^15 is shown without decimals. Tested without a rounding call:
+    // in that range a double is whole exactly when it converts to an integer and back.
+    if (std::fabs(v) < 1e15) {
+        const auto whole = static_cast<long long>(v);
+        if (static_cast<double>(whole) == v) {
+            const auto res = std::to_chars(buf.data(), end, whole);
+            return {buf.data(), static_cast<size_t>(res.ptr - buf.data())};
+        }
+    } else {
+        return {};  // beyond FastRound's range, NaN and infinities: the general conversion
     }
     int64_t n = 0;
-    if (v == std::trunc(v) || !FastRound(v, 2, n)) return {};  // NaN and infinities too
+    if (!FastRound(v, 2, n)) return {};
     const char* start = WriteFixedBack(end, n, 2, v < 0 && n != 0);
     return {start, static_cast<size_t>(end - start)};
 }

@@ -20,6 +20,9 @@ void TChartModel::Clear() {
 
 bool TChartModel::LoadFromStream(TMemStream& sr, const TRenameMap& ren,
                                  const TPictureDecoder& decode) {
+    // Thousands of objects take a while to free: after the new screen is shown.
+    fPlan.Clear();
+    fRetired = std::move(fPage.fItems);
     Clear();
     fComm.Clear();
     fComm.SetConnected(false);
@@ -32,6 +35,11 @@ bool TChartModel::LoadFromStream(TMemStream& sr, const TRenameMap& ren,
     fLive = live;
     if (live && fComm.TagCount() > 0) fComm.SetConnected(true);
     return live;
+}
+
+void TChartModel::ReleaseRetired() {
+    fRetired.clear();
+    fComm.ReleaseRetired();
 }
 
 bool TChartModel::DoRefresh() {

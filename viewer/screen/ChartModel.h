@@ -30,7 +30,12 @@ public:
     // runs the 1000 ms timer and one DoRefresh at once; false: the timer stays off.
     // Throws the reader's std::runtime_error; the objects read so far stay, unregistered,
     // and are never evaluated.
+    // The objects and the Lua state of the screen before are not freed on this path but kept
+    // for ReleaseRetired (or the next load).
     bool LoadFromStream(TMemStream& sr, const TRenameMap& ren, const TPictureDecoder& decode);
+    // Frees what the last load set aside; for the control once the new screen is shown.
+    void ReleaseRetired();
+    bool HasRetired() const { return !fRetired.empty() || fComm.HasRetired(); }
     // One tick: a scan of at most one frame, then every object re-evaluated. True when the
     // control must repaint. Never throws: a frame or an evaluation that fails is lost.
     bool DoRefresh();
@@ -45,7 +50,8 @@ public:
 private:
     TScreenPage& fPage;
     TKRVComm& fComm;
-    TRefreshPlan fPlan;  // what a tick evaluates, built at load
+    TRefreshPlan fPlan;                                    // what a tick evaluates, built at load
+    std::vector<std::unique_ptr<TJDrawObject1>> fRetired;  // the objects before a load
     uint64_t fGeneration = 0;
     bool fRegistered = false;
     bool fLive = false;

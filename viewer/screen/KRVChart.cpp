@@ -159,10 +159,8 @@ void TKRVChart::paintEvent(QPaintEvent* event) {
     } catch (const std::exception& e) {
         DebugLog("chart paint: %s", e.what());
     }
-    // The previous screen's Lua state is closed once this one is on the screen.
-    if (fComm->HasRetired()) {
-        QTimer::singleShot(0, this, [this] { fComm->ReleaseRetired(); });
-    }
+    // What the previous screen left is freed once this one is on the screen.
+    if (fModel.HasRetired()) QTimer::singleShot(0, this, [this] { fModel.ReleaseRetired(); });
 }
 
 void TKRVChart::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -83,6 +83,10 @@ bool TRefreshPlan::RunFill(TStep& s, TKRVComm& comm) {
     return changed;
 }
 
+namespace {
+constexpr size_t kAhead = 8;
+}
+
 bool TRefreshPlan::Run(TKRVComm& comm) {
     bool changed = false;
     const size_t n = fSteps.size();
@@ -90,9 +94,9 @@ bool TRefreshPlan::Run(TKRVComm& comm) {
         TStep& s = fSteps[i];
         switch (s.kind) {
             case TKind::kText: {
-                // The text a few steps on is needed soon: its line is fetched meanwhile.
-                if (i + 2 < n && fSteps[i + 2].kind == TKind::kText)
-                    __builtin_prefetch(fSteps[i + 2].target);
+                // The text some steps on is needed soon: its line is fetched meanwhile.
+                if (i + kAhead < n && fSteps[i + kAhead].kind == TKind::kText)
+                    __builtin_prefetch(fSteps[i + kAhead].target, 1);
                 changed |= comm.GetExpText(s.exp, static_cast<TTextAttrb*>(s.target)->fTextR);
                 break;
             }
