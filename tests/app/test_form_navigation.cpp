@@ -2,7 +2,6 @@
 // the back step, images, PDF documents, web pages and the side menu.
 #include <QBuffer>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -17,6 +16,7 @@
 #include <QToolButton>
 
 #include "DocumentCommand.h"
+#include "FakeXdgOpen.h"
 #include "FormFixture.h"
 #include "Frame.h"
 #include "FrameFMXTrend.h"
@@ -30,6 +30,7 @@
 #include "KRVPanel.h"
 #include "LargePng.h"
 #include "ScreenWriter.h"
+#include "TrendFile.h"
 #include "ViewerIcons.h"
 #include "ViewerMutex.h"
 #include "WebPane.h"
@@ -87,19 +88,6 @@ private:
     std::vector<QUrl>* fLog;
     QUrl fUrl;
 };
-
-}  // namespace
-
-// Receives the files handed to the desktop.
-class TDesktopSpy : public QObject {
-    Q_OBJECT
-public:
-    std::vector<QUrl> opened;
-public slots:
-    void Open(const QUrl& url) { opened.push_back(url); }
-};
-
-namespace {
 
 class FormNavigation : public FormFixture {
 protected:
@@ -302,18 +290,20 @@ protected:
         std::string lines;
         for (size_t i = 0; i <= kMaxGridLines; ++i) lines += "\t\t1\n";
         WriteServerFile("LINES.KRVG", lines);
+        // A trend file over its budget is not read whole either.
+        WriteServerFile("BIG.KRVT", std::string(static_cast<size_t>(kMaxTrendFileBytes) + 1, ' '));
         WriteFile("xls/plan.xlsx", "sheet");
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "Open");
+        desktop.emplace(dir.Path() / "bin", 0);
     }
     void TearDown() override {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        desktop.reset();
         FormNavigation::TearDown();
     }
     bool StartupShown() const {
         const auto& items = form->ScreenView()->Chart()->Page().fItems;
         return items.size() == 1 && items[0]->fName == "Start";
     }
-    TDesktopSpy desktop;
+    std::optional<test::TFakeXdgOpen> desktop;
 };
 
 TEST_P(FormRouting, ByKind) {
@@ -344,7 +334,11 @@ TEST_P(FormRouting, ByKind) {
     if (auto* excel = Find<QWidget>("fExcel")) {
         EXPECT_NE(excel->isVisible(), form->ScreenView()->isVisible());
     }
-    EXPECT_EQ(desktop.opened.size(), c.cmd.starts_with(":EXCEL:") ? 1u : 0u);
+    if (c.cmd.starts_with(":EXCEL:")) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->Opened().empty(); }, 5000));
+    } else {
+        EXPECT_EQ(desktop->Opened(), "");
+    }
     EXPECT_EQ(ViewerMutex().Depth(), 0);
 }
 
@@ -410,6 +404,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Cannot open file \"BIG.KRVG\". File too large",
                                  nullptr,
                                  "BIG.KRVG"},
+                      TRouteCase{"ATrendFileOverItsSizeIsNotRead",
+                                 "BIG.KRVT",
+                                 {"BIG.KRVT"},
+                                 "tiEdit",
+                                 "Cannot open file \"BIG.KRVT\". File too large",
+                                 nullptr,
+                                 "BIG.KRVT"},
                       TRouteCase{"APanelOverItsLinesIsRefused",
                                  "LINES.KRVG",
                                  {},
@@ -683,18 +684,42 @@ TEST_F(FormNavigation, ServerFolderRowsAreListedLiveAndClickedFilesOpen) {
 TEST_F(FormNavigation, SpreadsheetsGoToTheDesktopWithoutHistory) {
     WriteFile("xls/plan.xlsx", "sheet");
     WriteFile("xls/run.sh", "#!/bin/sh");
-    TDesktopSpy desktop;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "Open");
     Login();
-    form->InternalLoad(":EXCEL:xls/plan.xlsx", false);
-    ASSERT_TRUE(WaitFetch());
+    // The desktop opens the workbook, finds no program for it, or has no launcher at all:
+    // the last two say so, naming the file.
+    const struct {
+        std::optional<int> exitCode;
+        const char* why;
+    } cases[] = {{0, nullptr},
+                 {3, "No program that opens spreadsheet files was found."},
+                 {std::nullopt, "No program that opens spreadsheet files was found."}};
+    int n = 0;
+    for (const auto& c : cases) {
+        test::TFakeXdgOpen desktop(dir.Path() / ("bin" + std::to_string(n++)), c.exitCode);
+        form->InternalLoad(":EXCEL:xls/plan.xlsx", false);
+        ASSERT_TRUE(WaitFetch());
+        QStringList boxes;
+        if (c.exitCode) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.Opened().empty(); }, 5000));
+            EXPECT_TRUE(QString::fromStdString(desktop.Opened()).trimmed().endsWith("plan.xlsx"));
+        }
+        if (c.why) {
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return !(boxes += TakeErrorBoxes()).isEmpty(); }, 5000));
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes[0].startsWith("Cannot open file \"")) << boxes[0].toStdString();
+            EXPECT_TRUE(boxes[0].contains("plan.xlsx\". ")) << boxes[0].toStdString();
+            EXPECT_TRUE(boxes[0].endsWith(c.why)) << boxes[0].toStdString();
+        } else {
+            QTest::qWait(100);
+            EXPECT_TRUE(TakeErrorBoxes().isEmpty());
+        }
+    }
+    test::TFakeXdgOpen desktop(dir.Path() / "bin-script", 0);
     form->InternalLoad(":EXCEL:xls/run.sh", false);
     ASSERT_TRUE(WaitFetch());
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(desktop.opened.size(), 1u);
-    EXPECT_TRUE(desktop.opened[0].isLocalFile());
-    EXPECT_TRUE(desktop.opened[0].toLocalFile().endsWith(".xlsx"));
     EXPECT_EQ(TakeErrorBoxes().size(), 1) << "the script is refused";
+    EXPECT_EQ(desktop.Opened(), "");
     EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
     EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
 }
@@ -900,5 +925,3 @@ TEST_F(FormNavigation, APanelShowsLiveRowsOnTheGridTabAndItsSwitchWrites) {
 
 }  // namespace
 }  // namespace krv
-
-#include "test_form_navigation.moc"

@@ -1,7 +1,6 @@
 // The main form's document dispatcher: commands, the history, the back step, server files
 // fetched into the file cache, images, PDF documents and web pages.
 #include <QApplication>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPdfDocument>
@@ -15,6 +14,7 @@
 #include <cerrno>
 
 #include "BackgroundTask.h"
+#include "DesktopOpen.h"
 #include "DocumentCommand.h"
 #include "FileBytes.h"
 #include "FormExt.h"
@@ -28,6 +28,7 @@
 #include "KRVExcel.h"
 #include "KRVPanel.h"
 #include "ProjectPath.h"
+#include "TrendFile.h"
 #include "ViewerMutex.h"
 #include "WebPane.h"
 
@@ -37,10 +38,12 @@ namespace {
 
 constexpr size_t kMaxDocumentBytes = size_t{256} << 20;
 
-// What a document of this kind may take: a panel file has a budget of its own, so a
-// hostile one never reaches memory whole.
+// What a document of this kind may take: panel and trend files have budgets of their own,
+// so a hostile one never reaches memory whole.
 size_t DocumentBudget(const std::string& ext) {
-    return ext == ".KRVG" ? kMaxGridFileBytes : kMaxDocumentBytes;
+    if (ext == ".KRVG") return kMaxGridFileBytes;
+    if (ext == ".KRVT") return static_cast<size_t>(kMaxTrendFileBytes);
+    return kMaxDocumentBytes;
 }
 
 bool StartsWith(const std::string& s, const char* prefix) {
@@ -389,7 +392,11 @@ void TFormKRV::OpenSpreadsheet(const std::string& local) {
         ShowError(local + ": not a spreadsheet");
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(local)));
+    // Without a program for spreadsheets the desktop opens nothing: say so.
+    OpenWithDesktop(QString::fromStdString(local), QStringLiteral("spreadsheet files"), this,
+                    [this, local](const QString& why) {
+                        ShowError("Cannot open file \"" + local + "\". " + why.toStdString());
+                    });
 }
 
 // The web view draws over the drawer, so it steps aside while the drawer is open.
