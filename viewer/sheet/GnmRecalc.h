@@ -27,9 +27,12 @@ constexpr size_t kCalcStackBytes = size_t{256} << 20;
 // raises is raised here. The engine is used by one thread at a time: the caller waits.
 void RunOnCalcStack(const std::function<void()>& fn);
 
-// Raises std::runtime_error when the workbook has more than kMaxDynamicCells formula cells
-// that make references while calculated, or names nested deeper than kMaxNameDepth.
-void CheckCalculable(Workbook* wb);
+// Before the first calculation of a workbook whose cells are all queued: raises
+// std::runtime_error when it has more than kMaxDynamicCells formula cells that make
+// references while calculated, or names nested deeper than kMaxNameDepth; takes the cells
+// whose formulas call functions the engine does not have (newer spreadsheet functions)
+// off the queue, so that they keep the results stored in the file.
+void PrepareCalculation(Workbook* wb);
 
 // Evaluates every cell of the workbook that needs it, each after the cells it depends on,
 // so that the engine's own evaluation (which recurses into every precedent not yet
