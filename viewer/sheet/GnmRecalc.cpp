@@ -39,7 +39,9 @@ struct TGraph {
 
 void AddEdge(GnmDependent* dep, gpointer user) {
     auto* g = static_cast<TGraph*>(user);
-    if (!dependent_is_cell(dep) || !dependent_needs_recalc(dep)) return;
+    if (!dependent_is_cell(dep) || !dependent_needs_recalc(dep) ||
+        g->edges.size() >= kMaxOrderEdges)
+        return;
     const auto it = std::lower_bound(g->cells.begin(), g->cells.end(), dep);
     if (it != g->cells.end() && *it == dep)
         g->edges.emplace_back(g->from, static_cast<int32_t>(it - g->cells.begin()));
@@ -208,7 +210,19 @@ void RecalcInOrder(Workbook* wb) {
     }
     std::sort(g.cells.begin(), g.cells.end());
     const auto n = static_cast<int32_t>(g.cells.size());
-    for (g.from = 0; g.from < n; ++g.from) cell_foreach_dep(CellOf(g.cells[g.from]), AddEdge, &g);
+    for (g.from = 0; g.from < n && g.edges.size() < kMaxOrderEdges; ++g.from)
+        cell_foreach_dep(CellOf(g.cells[g.from]), AddEdge, &g);
+    if (g.edges.size() >= kMaxOrderEdges) {
+        if (g.cells.size() > kMaxUnorderedCells)
+            throw std::runtime_error(
+                "the workbook cannot be calculated: " + std::to_string(g.cells.size()) +
+                " formulas over ranges too large to order (at most " +
+                std::to_string(kMaxUnorderedCells) + ")");
+        g.edges = {};
+        workbook_recalc(wb);
+        for (GnmDependent* dep : g.cells) RoundCell(CellOf(dep));
+        return;
+    }
 
     // Kahn's order over the cells to evaluate; what is left is in or after a cycle.
     std::vector<int32_t> start(static_cast<size_t>(n) + 1, 0), indegree(static_cast<size_t>(n), 0);
