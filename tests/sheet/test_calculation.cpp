@@ -76,6 +76,25 @@ TEST(Calculation, ALongLogIsCalculatedQuickly) {
     EXPECT_LT(seconds, 1.0);
 }
 
+// Running totals down a long log: each total depends on every row above it, more
+// dependencies than the order is worked out from; the engine's own order calculates them.
+TEST(Calculation, RunningTotalsOverALongLog) {
+    std::string rows;
+    for (int r = 1; r <= 5000; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>1.5</v></c><c r=\"B" + n + "\"><f>A" +
+                n + "*2</f><v>0</v></c><c r=\"C" + n + "\"><f>SUM($B$1:B" + n +
+                ")</f><v>0</v></c></row>";
+    }
+    auto engine = MakeGnmWorkbookEngine();
+    engine->Open(Xlsx(SheetXml(rows)));
+    EXPECT_EQ(engine->ShownText(1, 5000, 3), "15000");
+    EXPECT_EQ(engine->ShownText(1, 2, 3), "6");
+    engine->SetCellNumber(1, 1, 1, 2.5);
+    engine->Recalc();
+    EXPECT_EQ(engine->ShownText(1, 5000, 3), "15002");
+}
+
 // Values from the file, from tags and from formulas: "General" shows at most 15 significant
 // digits, not the binary noise of the engine's extended precision.
 TEST_P(WorkbookTest, GeneralShowsAtMost15SignificantDigits) {
