@@ -28,6 +28,24 @@ TEST(Calculation, StaleStoredResultsAreRecalculatedAtOpen) {
     EXPECT_EQ(engine->ShownText(1, 1, 3), "30");
 }
 
+// Functions the engine does not have (newer ones of other spreadsheet programs) would only
+// give #NAME?: such a formula keeps the result the file holds, and what depends on it is
+// calculated from that; without a stored result it says #NAME?.
+TEST(Calculation, FormulasWithUnknownFunctionsKeepTheirStoredResults) {
+    const std::string rows =
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>7</v></c>"
+        "<c r=\"C1\"><f>_xlfn.XLOOKUP(1,A1:A1,B1:B1)</f><v>7</v></c>"
+        "<c r=\"D1\"><f>C1+1</f><v>0</v></c>"
+        "<c r=\"E1\" t=\"str\"><f>NOSUCHFUNCTION(A1)</f><v>kept</v></c>"
+        "<c r=\"F1\"><f>NOSUCHFUNCTION(A1)</f></c></row>";
+    auto engine = MakeGnmWorkbookEngine();
+    engine->Open(Xlsx(SheetXml(rows)));
+    EXPECT_EQ(engine->ShownText(1, 1, 3), "7");
+    EXPECT_EQ(engine->ShownText(1, 1, 4), "8");
+    EXPECT_EQ(engine->ShownText(1, 1, 5), "kept");
+    EXPECT_EQ(engine->ShownText(1, 1, 6), "#NAME?");
+}
+
 // A log of 10,000 rows whose energy column and total were stored as 0.
 TEST(Calculation, ALongLogIsCalculatedQuickly) {
     std::string rows;
@@ -56,6 +74,25 @@ TEST(Calculation, ALongLogIsCalculatedQuickly) {
     EXPECT_EQ(engine->ShownText(1, 2, 3), "25.185");
     // Typically 0.1 s; the bound leaves room for a busy machine.
     EXPECT_LT(seconds, 1.0);
+}
+
+// Running totals down a long log: each total depends on every row above it, more
+// dependencies than the order is worked out from; the engine's own order calculates them.
+TEST(Calculation, RunningTotalsOverALongLog) {
+    std::string rows;
+    for (int r = 1; r <= 5000; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>1.5</v></c><c r=\"B" + n + "\"><f>A" +
+                n + "*2</f><v>0</v></c><c r=\"C" + n + "\"><f>SUM($B$1:B" + n +
+                ")</f><v>0</v></c></row>";
+    }
+    auto engine = MakeGnmWorkbookEngine();
+    engine->Open(Xlsx(SheetXml(rows)));
+    EXPECT_EQ(engine->ShownText(1, 5000, 3), "15000");
+    EXPECT_EQ(engine->ShownText(1, 2, 3), "6");
+    engine->SetCellNumber(1, 1, 1, 2.5);
+    engine->Recalc();
+    EXPECT_EQ(engine->ShownText(1, 5000, 3), "15002");
 }
 
 // Values from the file, from tags and from formulas: "General" shows at most 15 significant

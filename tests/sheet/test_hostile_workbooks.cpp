@@ -190,6 +190,24 @@ std::vector<uint8_t> NestedNames(int n) {
     return Xlsx(SheetXml("<row r=\"1\"><c r=\"A1\"><f>lvl_1</f></c></row>"), {}, {}, names);
 }
 
+// Running totals down column C over `totals` rows (C = SUM($B$1:B), B = A*2) beside a
+// formula chain down column D.
+std::vector<uint8_t> TotalsBesideAChain(int totals, int chain) {
+    std::string rows;
+    for (int r = 1; r <= std::max(totals, chain); ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\">";
+        if (r <= totals)
+            rows += "<c r=\"A" + n + "\"><v>1</v></c><c r=\"B" + n + "\"><f>A" + n +
+                    "*2</f></c><c r=\"C" + n + "\"><f>SUM($B$1:B" + n + ")</f></c>";
+        if (r <= chain)
+            rows += "<c r=\"D" + n + "\">" +
+                    (r < chain ? "<f>D" + std::to_string(r + 1) + "+1</f>" : "<v>1</v>") + "</c>";
+        rows += "</row>";
+    }
+    return Xlsx(SheetXml(rows));
+}
+
 // A1 = 1+1+...+1 with `terms` ones.
 std::vector<uint8_t> LongFormula(int terms) {
     std::string f = "1";
@@ -218,6 +236,8 @@ TEST(HostileWorkbooks, FormulaChainsAreCalculatedAndLongCirclesRefused) {
         {"names nested 2,000 deep", NestedNames(2000), "=2000"},
         {"names nested 20,000 deep", NestedNames(20000), "!nested"},
         {"formula of a million terms", LongFormula(1000000), "!formula longer than"},
+        {"running totals beside a chain of 202,000", TotalsBesideAChain(4100, 202000),
+         "!too large to order"},
     };
     for (const TCase& c : cases) {
         const int status = RunChild(c.bytes, c.expect);

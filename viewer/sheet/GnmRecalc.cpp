@@ -39,7 +39,9 @@ struct TGraph {
 
 void AddEdge(GnmDependent* dep, gpointer user) {
     auto* g = static_cast<TGraph*>(user);
-    if (!dependent_is_cell(dep) || !dependent_needs_recalc(dep)) return;
+    if (!dependent_is_cell(dep) || !dependent_needs_recalc(dep) ||
+        g->edges.size() >= kMaxOrderEdges)
+        return;
     const auto it = std::lower_bound(g->cells.begin(), g->cells.end(), dep);
     if (it != g->cells.end() && *it == dep)
         g->edges.emplace_back(g->from, static_cast<int32_t>(it - g->cells.begin()));
@@ -77,64 +79,69 @@ void* JobBody(void* p) {
     return nullptr;
 }
 
-// Finds references made while calculating, through names too.
-struct TDynamicWalk {
-    std::map<const GnmNamedExpr*, bool> names;  // the answer for each name walked
-    int depth = 0;
-    bool dynamic = false;
-    bool tooDeep = false;
+// What an expression does when calculated, through the names it uses too.
+struct TTraits {
+    bool dynamic = false;  // makes references (INDIRECT, OFFSET, a built range)
+    bool unknown = false;  // calls a function the engine does not have
 };
 
-bool IsDynamic(const GnmExpr* expr, TDynamicWalk& w);
+struct TExprWalk {
+    std::map<const GnmNamedExpr*, TTraits>* names;  // the traits of each name walked
+    int depth = 0;                                  // names inside names
+    bool tooDeep = false;
+    TTraits found;
+};
 
-GnmExpr const* VisitDynamic(GnmExpr const* expr, GnmExprWalk* data) {
-    auto& w = *static_cast<TDynamicWalk*>(data->user);
+TTraits TraitsOf(const GnmExpr* expr, std::map<const GnmNamedExpr*, TTraits>& names, int depth,
+                 bool& tooDeep);
+
+GnmExpr const* VisitExpr(GnmExpr const* expr, GnmExprWalk* data) {
+    auto& w = *static_cast<TExprWalk*>(data->user);
     switch (GNM_EXPR_GET_OPER(expr)) {
         case GNM_EXPR_OP_FUNCALL: {
-            const char* name = gnm_func_get_name(expr->func.func, FALSE);
+            GnmFunc* f = expr->func.func;
+            const char* name = gnm_func_get_name(f, FALSE);
             if (name && (strcasecmp(name, "indirect") == 0 || strcasecmp(name, "offset") == 0))
-                w.dynamic = true;
+                w.found.dynamic = true;
+            if ((gnm_func_get_flags(f) & GNM_FUNC_IS_PLACEHOLDER) ||
+                gnm_func_get_impl_status(f) == GNM_FUNC_IMPL_STATUS_UNIMPLEMENTED)
+                w.found.unknown = true;
             break;
         }
         case GNM_EXPR_OP_RANGE_CTOR:
         case GNM_EXPR_OP_INTERSECT:
-            w.dynamic = true;
+            w.found.dynamic = true;
             break;
         case GNM_EXPR_OP_NAME: {
             const GnmNamedExpr* n = expr->name.name;
             if (n == nullptr || n->texpr == nullptr) break;
-            const auto seen = w.names.find(n);
-            if (seen != w.names.end()) {
-                w.dynamic = w.dynamic || seen->second;
-                break;
+            auto seen = w.names->find(n);
+            if (seen == w.names->end()) {
+                (*w.names)[n] = {};  // a name that refers to itself ends here
+                TTraits t;
+                if (w.depth + 1 > kMaxNameDepth)
+                    w.tooDeep = true;
+                else
+                    t = TraitsOf(n->texpr->expr, *w.names, w.depth + 1, w.tooDeep);
+                seen = w.names->insert_or_assign(n, t).first;
             }
-            w.names[n] = false;  // a name that refers to itself ends here
-            if (++w.depth > kMaxNameDepth) {
-                w.tooDeep = true;
-            } else {
-                TDynamicWalk inner;
-                inner.names.swap(w.names);
-                inner.depth = w.depth;
-                const bool dyn = IsDynamic(n->texpr->expr, inner);
-                w.names.swap(inner.names);
-                w.tooDeep = w.tooDeep || inner.tooDeep;
-                w.names[n] = dyn;
-                w.dynamic = w.dynamic || dyn;
-            }
-            --w.depth;
+            w.found.dynamic = w.found.dynamic || seen->second.dynamic;
+            w.found.unknown = w.found.unknown || seen->second.unknown;
             break;
         }
         default:
             break;
     }
-    if (w.dynamic || w.tooDeep) data->stop = TRUE;
+    if ((w.found.dynamic && w.found.unknown) || w.tooDeep) data->stop = TRUE;
     return nullptr;
 }
 
-bool IsDynamic(const GnmExpr* expr, TDynamicWalk& w) {
-    w.dynamic = false;
-    gnm_expr_walk(expr, VisitDynamic, &w);
-    return w.dynamic;
+TTraits TraitsOf(const GnmExpr* expr, std::map<const GnmNamedExpr*, TTraits>& names, int depth,
+                 bool& tooDeep) {
+    TExprWalk w{&names, depth, false, {}};
+    gnm_expr_walk(expr, VisitExpr, &w);
+    tooDeep = tooDeep || w.tooDeep;
+    return w.found;
 }
 
 }  // namespace
@@ -153,8 +160,8 @@ void RunOnCalcStack(const std::function<void()>& fn) {
     if (job.error) std::rethrow_exception(job.error);
 }
 
-void CheckCalculable(Workbook* wb) {
-    TDynamicWalk walk;
+void PrepareCalculation(Workbook* wb) {
+    std::map<const GnmNamedExpr*, TTraits> names;
     size_t dynamic = 0;
     const int sheets = workbook_sheet_count(wb);
     for (int s = 0; s < sheets; ++s) {
@@ -162,11 +169,17 @@ void CheckCalculable(Workbook* wb) {
         if (sheet->deps == nullptr) continue;
         DEPENDENT_CONTAINER_FOREACH_DEPENDENT(sheet->deps, dep, {
             if (dependent_is_cell(dep) && dep->texpr != nullptr) {
-                if (IsDynamic(dep->texpr->expr, walk)) ++dynamic;
-                if (walk.tooDeep)
+                bool tooDeep = false;
+                const TTraits t = TraitsOf(dep->texpr->expr, names, 0, tooDeep);
+                if (tooDeep)
                     throw std::runtime_error(
                         "the workbook cannot be calculated: its names are nested more than " +
                         std::to_string(kMaxNameDepth) + " deep");
+                if (t.dynamic) ++dynamic;
+                // The engine would only say #NAME?: the result the file holds is shown.
+                const GnmValue* stored = reinterpret_cast<GnmCell*>(dep)->value;
+                if (t.unknown && stored != nullptr && !VALUE_IS_EMPTY(stored))
+                    dep->flags &= ~DEPENDENT_NEEDS_RECALC;
             }
         });
     }
@@ -197,7 +210,19 @@ void RecalcInOrder(Workbook* wb) {
     }
     std::sort(g.cells.begin(), g.cells.end());
     const auto n = static_cast<int32_t>(g.cells.size());
-    for (g.from = 0; g.from < n; ++g.from) cell_foreach_dep(CellOf(g.cells[g.from]), AddEdge, &g);
+    for (g.from = 0; g.from < n && g.edges.size() < kMaxOrderEdges; ++g.from)
+        cell_foreach_dep(CellOf(g.cells[g.from]), AddEdge, &g);
+    if (g.edges.size() >= kMaxOrderEdges) {
+        if (g.cells.size() > kMaxUnorderedCells)
+            throw std::runtime_error(
+                "the workbook cannot be calculated: " + std::to_string(g.cells.size()) +
+                " formulas over ranges too large to order (at most " +
+                std::to_string(kMaxUnorderedCells) + ")");
+        g.edges = {};
+        workbook_recalc(wb);
+        for (GnmDependent* dep : g.cells) RoundCell(CellOf(dep));
+        return;
+    }
 
     // Kahn's order over the cells to evaluate; what is left is in or after a cycle.
     std::vector<int32_t> start(static_cast<size_t>(n) + 1, 0), indegree(static_cast<size_t>(n), 0);

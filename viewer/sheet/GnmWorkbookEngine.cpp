@@ -164,7 +164,7 @@ public:
             RoundAllNumbers(wb);
             workbook_queue_all_recalc(wb);
             RunOnCalcStack([wb] {
-                CheckCalculable(wb);
+                PrepareCalculation(wb);
                 RecalcInOrder(wb);
             });
             workbook_update_graphs(wb);
