@@ -203,7 +203,9 @@ TEST(DemoWithoutValues, ShowsDashesAndNoError) {
                 EXPECT_GT(o->fBrushActive, 0) << o->fName;
                 EXPECT_EQ(b.fBkStyle, 4) << o->fName << " in its unknown look";
             }
-            if (pump) EXPECT_EQ(o->fTextActive, 1) << o->fName;
+            if (pump) {
+                EXPECT_EQ(o->fTextActive, 1) << o->fName;
+            }
             if (o->fName.starts_with("PIPE_")) {
                 EXPECT_EQ(o->fLineAttrb.at(static_cast<size_t>(o->fLineActive)).fLineStyle, 1)
                     << o->fName << " dashed";
@@ -301,7 +303,9 @@ TEST_F(DemoPanel, WithoutValuesEveryRowShowsNoValue) {
             ASSERT_TRUE(it.picture.has_value()) << it.caption;
             EXPECT_TRUE(it.picture->noValue) << it.caption;
         }
-        if (it.kind != TGridKind::Item4) EXPECT_EQ(it.detail, "---") << it.caption;
+        if (it.kind != TGridKind::Item4) {
+            EXPECT_EQ(it.detail, "---") << it.caption;
+        }
         EXPECT_EQ(it.icon, -1) << it.caption;
     }
     EXPECT_EQ(grid.Items()[static_cast<size_t>(Row("Mixer M1"))].detail2, "-1");

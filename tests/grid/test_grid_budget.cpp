@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "GridLines.h"
@@ -102,6 +103,10 @@ struct HostileCase {
     int outcome;
     std::string message;  // of a refusal
 };
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HostilePanelFiles : public ::testing::TestWithParam<HostileCase> {};
 
