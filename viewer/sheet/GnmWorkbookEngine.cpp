@@ -30,6 +30,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "GnmLoadFixes.h"
 #include "GnmSession.h"
 
 namespace krv {
@@ -127,6 +128,8 @@ public:
         }
         fView = view;
         fBook = wb;
+        for (int i = 0; i < workbook_sheet_count(wb); ++i)
+            GiveMergedCornersConditions(workbook_sheet_by_index(wb, i));
     }
 
     void Close() override {
@@ -323,7 +326,7 @@ private:
         GnmStyleList* regions = sheet_style_get_range(s, &full);
         for (GSList* l = regions; l != nullptr; l = l->next) {
             const auto* region = static_cast<const GnmStyleRegion*>(l->data);
-            if (gnm_style_equal(region->style, plain)) continue;
+            if (IsPlainStyle(region->style, plain)) continue;
             // Pieces of a formatted column reach the last row, of a formatted row the last
             // column; a piece reaching both is the whole sheet's format.
             const GnmRange& r = region->range;

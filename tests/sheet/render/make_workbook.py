@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Writes one test workbook with a real writer: make_workbook.py WRITER CASE OUT.xlsx
+
+Each case puts what it tests at fixed cells; the render tests read the picture there.
+"""
+import sys
+
+LONG = "pump two stopped after the pressure fell below the limit"
+
+
+def openpyxl_case(name, out):
+    from openpyxl import Workbook
+    from openpyxl.formatting.rule import CellIsRule
+    from openpyxl.styles import Alignment, Border, Color, Font, PatternFill, Side
+
+    wb = Workbook()
+    ws = wb.active
+    if name == "merged":
+        # A merged range with a conditional format that holds, two without any.
+        ws.merge_cells("A1:B2")
+        ws["A1"] = 5
+        ws.conditional_formatting.add(
+            "A1:B2", CellIsRule(operator="greaterThan", formula=["3"],
+                                fill=PatternFill(bgColor="FFFF0000")))
+        ws.merge_cells("D1:E2")
+        ws["D1"] = "merged"
+        ws.merge_cells("B8:C9")  # empty, beyond the content
+    elif name == "colours":
+        # openpyxl's own colours carry an alpha byte of 00.
+        thin = Side(style="thin", color="00000000")
+        for row in ws["B2:C3"]:
+            for cell in row:
+                cell.value = 1
+                cell.border = Border(left=thin, right=thin, top=thin, bottom=thin)
+        ws["B5"] = "header"
+        ws["B5"].fill = PatternFill("solid", fgColor="00DDEBF7")
+        ws["B6"] = "indexed"
+        ws["B6"].fill = PatternFill("solid", fgColor=Color(indexed=10))  # FF0000
+        ws["B7"] = 7
+        ws.conditional_formatting.add(
+            "B7", CellIsRule(operator="greaterThan", formula=["3"],
+                             fill=PatternFill(bgColor="00FFC7CE")))
+        # Shades of the theme's accents.
+        ws["D2"].fill = PatternFill("solid", fgColor=Color(theme=4, tint=-0.249977111117893))
+        ws["D3"].fill = PatternFill("solid", fgColor=Color(theme=4, tint=0.3999755851924192))
+        ws["D4"].fill = PatternFill("solid", fgColor=Color(theme=8, tint=0.3999755851924192))
+        ws["D5"].fill = PatternFill("solid", fgColor=Color(theme=4))
+        ws["D6"].fill = PatternFill("solid", fgColor=Color(theme=0, tint=-0.499984740745262))
+    elif name == "sizes":
+        ws["A1"] = "Shift report"
+        ws["A1"].font = Font(size=16, bold=True)
+        ws["A2"] = LONG
+        ws["A2"].alignment = Alignment(wrap_text=True)
+        ws["A3"] = "plain"
+        ws["A4"] = "custom"
+        ws["A4"].font = Font(size=16)
+        ws.row_dimensions[4].height = 10
+        ws["A5"] = "tall"
+        ws.row_dimensions[5].height = 40
+        ws["B1"] = "B"
+        ws["C1"] = "C"
+        ws.column_dimensions["C"].width = 20
+        ws["D1"] = "D"
+    else:
+        raise SystemExit("unknown case " + name)
+    wb.save(out)
+
+
+def xlsxwriter_case(name, out):
+    import xlsxwriter
+
+    wb = xlsxwriter.Workbook(out)
+    ws = wb.add_worksheet()
+    if name == "merged":
+        ws.merge_range("A1:B2", 5)
+        ws.conditional_format("A1:B2", {"type": "cell", "criteria": ">", "value": 3,
+                                        "format": wb.add_format({"bg_color": "#FF0000"})})
+        ws.merge_range("D1:E2", "merged")
+    elif name == "colours":
+        border = wb.add_format({"border": 1})
+        for r in (1, 2):
+            for c in (1, 2):
+                ws.write_number(r, c, 1, border)
+    elif name == "sizes":
+        ws.write("A1", "Shift report", wb.add_format({"font_size": 16, "bold": True}))
+        ws.write("A2", LONG, wb.add_format({"text_wrap": True}))
+        ws.write("A3", "plain")
+        ws.write("A4", "custom", wb.add_format({"font_size": 16}))
+        ws.set_row(3, 10)
+        ws.write("A5", "tall")
+        ws.set_row(4, 40)
+        ws.write("B1", "B")
+        ws.write("C1", "C")
+        ws.set_column("C:C", 20)
+        ws.write("D1", "D")
+    else:
+        raise SystemExit("unknown case " + name)
+    wb.close()
+
+
+if __name__ == "__main__":
+    writer, case, out = sys.argv[1:4]
+    {"openpyxl": openpyxl_case, "xlsxwriter": xlsxwriter_case}[writer](case, out)

@@ -1,0 +1,71 @@
+// Corrections applied after the library has read a workbook. Compiled with QT_NO_KEYWORDS.
+#include "GnmLoadFixes.h"
+
+// Keep this order: the library's headers rely on gnumeric.h first.
+#include <expr.h>
+#include <mstyle.h>
+#include <ranges.h>
+#include <sheet-merge.h>
+#include <sheet-style.h>
+#include <sheet.h>
+#include <style-conditions.h>
+#include <value.h>
+
+namespace krv {
+
+namespace {
+
+bool IsNeverCondition(GnmStyleCond const* cond) {
+    if (cond == nullptr || cond->op != GNM_STYLE_COND_CUSTOM) return false;
+    GnmExprTop const* texpr = gnm_style_cond_get_expr(cond, 0);
+    GnmValue const* v = texpr ? gnm_expr_top_get_constant(texpr) : nullptr;
+    return v != nullptr && VALUE_IS_BOOLEAN(v) && !value_get_as_bool(v, nullptr);
+}
+
+}  // namespace
+
+bool IsPlainStyle(GnmStyle const* style, GnmStyle const* plain) {
+    if (gnm_style_equal(style, plain)) return true;
+    if (!gnm_style_is_element_set(style, MSTYLE_CONDITIONS)) return false;
+    GnmStyleConditions const* sc = gnm_style_get_conditions(style);
+    GPtrArray const* all = sc ? gnm_style_conditions_details(sc) : nullptr;
+    if (all == nullptr || all->len != 1 ||
+        !IsNeverCondition(static_cast<GnmStyleCond const*>(g_ptr_array_index(all, 0))))
+        return false;
+    GnmStyle* bare = gnm_style_dup(style);
+    gnm_style_set_conditions(bare, nullptr);
+    const bool same = gnm_style_equal(bare, plain);
+    gnm_style_unref(bare);
+    return same;
+}
+
+void GiveMergedCornersConditions(Sheet* sheet) {
+    GnmRange full;
+    range_init_full_sheet(&full, sheet);
+    GSList* merges = gnm_sheet_merge_get_overlap(sheet, &full);
+    for (GSList* l = merges; l != nullptr; l = l->next) {
+        auto const* r = static_cast<GnmRange const*>(l->data);
+        GnmStyle const* corner = sheet_style_get(sheet, r->start.col, r->start.row);
+        if (corner != nullptr && gnm_style_get_conditions(corner) != nullptr) continue;
+
+        GnmStyleCond* cond = gnm_style_cond_new(GNM_STYLE_COND_CUSTOM, sheet);
+        GnmStyle* overlay = gnm_style_new();
+        gnm_style_cond_set_overlay(cond, overlay);
+        gnm_style_unref(overlay);
+        GnmExprTop const* never = gnm_expr_top_new_constant(value_new_bool(FALSE));
+        gnm_style_cond_set_expr(cond, never, 0);  // holds its own reference
+        gnm_expr_top_unref(never);
+        GnmStyleConditions* sc = gnm_style_conditions_new(sheet);
+        gnm_style_conditions_insert(sc, cond, -1);
+        gnm_style_cond_free(cond);
+
+        GnmStyle* partial = gnm_style_new();
+        gnm_style_set_conditions(partial, sc);  // takes sc
+        GnmRange cell;
+        range_init(&cell, r->start.col, r->start.row, r->start.col, r->start.row);
+        sheet_style_apply_range(sheet, &cell, partial);  // takes partial
+    }
+    g_slist_free(merges);
+}
+
+}  // namespace krv
