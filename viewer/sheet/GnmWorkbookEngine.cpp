@@ -32,6 +32,7 @@
 
 #include "GnmLoadFixes.h"
 #include "GnmSession.h"
+#include "XlsxColours.h"
 
 namespace krv {
 
@@ -114,11 +115,14 @@ public:
         }
         GOFileOpener* opener = go_file_opener_for_id(id);
         if (opener == nullptr) throw std::runtime_error("the spreadsheet reader is missing");
+        // The engine reads the package with the colours of its styles resolved.
+        std::optional<std::vector<uint8_t>> resolved;
+        if (std::strcmp(id, "Gnumeric_Excel:xlsx") == 0) resolved = ResolveXlsxColours(bytes);
+        const std::vector<uint8_t>& read = resolved ? *resolved : bytes;
         // The input owns its copy of the bytes.
-        auto* copy = static_cast<guint8*>(g_malloc(bytes.size()));
-        std::memcpy(copy, bytes.data(), bytes.size());
-        TRef<GsfInput> input(
-            gsf_input_memory_new(copy, static_cast<gsf_off_t>(bytes.size()), TRUE));
+        auto* copy = static_cast<guint8*>(g_malloc(read.size()));
+        std::memcpy(copy, read.data(), read.size());
+        TRef<GsfInput> input(gsf_input_memory_new(copy, static_cast<gsf_off_t>(read.size()), TRUE));
         TRef<GOIOContext> io(go_io_context_new(GnmSession()));
         WorkbookView* view = workbook_view_new_from_input(input.p, nullptr, opener, io.p, nullptr);
         Workbook* wb = view ? wb_view_get_workbook(view) : nullptr;
