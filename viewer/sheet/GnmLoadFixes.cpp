@@ -2,6 +2,7 @@
 #include "GnmLoadFixes.h"
 
 // Keep this order: the library's headers rely on gnumeric.h first.
+#include <colrow.h>
 #include <expr.h>
 #include <mstyle.h>
 #include <ranges.h>
@@ -14,6 +15,9 @@
 namespace krv {
 
 namespace {
+
+// Twice the height of the screens' A2 page.
+constexpr double kFitPoints = 2 * 1684.0;
 
 bool IsNeverCondition(GnmStyleCond const* cond) {
     if (cond == nullptr || cond->op != GNM_STYLE_COND_CUSTOM) return false;
@@ -66,6 +70,28 @@ void GiveMergedCornersConditions(Sheet* sheet) {
         sheet_style_apply_range(sheet, &cell, partial);  // takes partial
     }
     g_slist_free(merges);
+}
+
+void FitRowsToContent(Sheet* sheet) {
+    const int used = sheet->rows.max_used;
+    if (used < 0) return;
+    int first = 0;
+    if (GnmRange* area = sheet_get_nominal_printarea(sheet)) {
+        first = area->start.row;
+        g_free(area);
+    }
+    if (first > used) return;
+    // Stops where the rows as they are reach the bound: fitting only adds height.
+    int last = first;
+    double sum = 0.0;
+    for (; last < used && sum < kFitPoints; ++last) {
+        const ColRowInfo* ri = sheet_row_get_info(sheet, last);
+        if (ri->visible) sum += ri->size_pts;
+    }
+    GnmRange rows;
+    range_init(&rows, 0, first, gnm_sheet_get_last_col(sheet), last);
+    // Rows with a custom height are left alone; no row shrinks below the default.
+    colrow_autofit(sheet, &rows, FALSE, FALSE, FALSE, TRUE, nullptr, nullptr);
 }
 
 }  // namespace krv

@@ -13,6 +13,12 @@ namespace krv {
 // logs an assertion per merged range and render. Such cells get a set whose one
 // condition never holds.
 void GiveMergedCornersConditions(Sheet* sheet);
+// Rows without a stored custom height grow to fit their content (a larger font, wrapped
+// lines), as spreadsheet programs fit them when they open a file; the library keeps the
+// default height. Fitting lays out every cell's text, so only the rows from the first one
+// shown (the print area's, else row 1) down to about twice the height of a page are
+// fitted: the screens show the first page only.
+void FitRowsToContent(Sheet* sheet);
 // True when the style equals the sheet's default one but for that set: such cells count
 // as unformatted for the used range.
 bool IsPlainStyle(GnmStyle const* style, GnmStyle const* plain);

@@ -132,8 +132,11 @@ public:
         }
         fView = view;
         fBook = wb;
-        for (int i = 0; i < workbook_sheet_count(wb); ++i)
-            GiveMergedCornersConditions(workbook_sheet_by_index(wb, i));
+        for (int i = 0; i < workbook_sheet_count(wb); ++i) {
+            Sheet* sheet = workbook_sheet_by_index(wb, i);
+            GiveMergedCornersConditions(sheet);
+            FitRowsToContent(sheet);
+        }
     }
 
     void Close() override {
