@@ -12,6 +12,9 @@
 #include <style-conditions.h>
 #include <value.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace krv {
 
 namespace {
@@ -70,6 +73,30 @@ void GiveMergedCornersConditions(Sheet* sheet) {
         sheet_style_apply_range(sheet, &cell, partial);  // takes partial
     }
     g_slist_free(merges);
+}
+
+void ApplyColumnWidths(Sheet* sheet, const TSheetColumns& columns, double digitWidth) {
+    const int32_t lastCol = gnm_sheet_get_last_col(sheet);
+    std::vector<bool> stored(static_cast<size_t>(lastCol) + 1, false);
+    for (const TColumnSpan& span : columns.spans) {
+        const int32_t px = StoredWidthPixels(span.chars, digitWidth);
+        if (span.first < 0 || span.first > lastCol) continue;
+        for (int32_t c = span.first; c <= std::min(span.last, lastCol); ++c) {
+            stored[static_cast<size_t>(c)] = true;
+            if (px <= 0) continue;  // hidden
+            ColRowInfo const* ci = sheet_col_get(sheet, c);
+            sheet_col_set_size_pts(sheet, c, px * 0.75, ci != nullptr && ci->hard_size);
+        }
+    }
+    const int32_t byDefault = DefaultWidthPixels(columns, digitWidth);
+    if (byDefault <= 0) return;
+    sheet_col_set_default_size_pts(sheet, byDefault * 0.75);
+    // Columns the library keeps an entry for without a stored width got the old default.
+    for (int32_t c = 0; c <= std::min(sheet->cols.max_used, lastCol); ++c) {
+        ColRowInfo const* ci = sheet_col_get(sheet, c);
+        if (ci != nullptr && !stored[static_cast<size_t>(c)])
+            sheet_col_set_size_pts(sheet, c, byDefault * 0.75, ci->hard_size);
+    }
 }
 
 void FitRowsToContent(Sheet* sheet) {

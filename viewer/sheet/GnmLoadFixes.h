@@ -3,6 +3,8 @@
 // For sources built on the Gnumeric library (compiled with QT_NO_KEYWORDS).
 #include <gnumeric.h>
 
+#include "ColumnWidths.h"
+
 namespace krv {
 
 // Corrections of what the library makes of a workbook, applied once after it is read.
@@ -13,6 +15,12 @@ namespace krv {
 // logs an assertion per merged range and render. Such cells get a set whose one
 // condition never holds.
 void GiveMergedCornersConditions(Sheet* sheet);
+// Column widths converted from what the file stores as spreadsheet programs convert them,
+// for the digit width of the default font in pixels: the library draws a column
+// without a stored width 81 pixels wide instead of 64, and its own conversion of XLS
+// widths depends on a table of fonts (columns of LibreOffice's XLS files came out about
+// 18 % too wide). Pictures and charts anchored to cells follow their cells.
+void ApplyColumnWidths(Sheet* sheet, const TSheetColumns& columns, double digitWidth);
 // Rows without a stored custom height grow to fit their content (a larger font, wrapped
 // lines), as spreadsheet programs fit them when they open a file; the library keeps the
 // default height. Fitting lays out every cell's text, so only the rows from the first one

@@ -30,9 +30,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "DigitWidth.h"
 #include "GnmLoadFixes.h"
 #include "GnmSession.h"
+#include "XlsColumns.h"
 #include "XlsxColours.h"
+#include "XlsxColumns.h"
 
 namespace krv {
 
@@ -119,6 +122,10 @@ public:
         std::optional<std::vector<uint8_t>> resolved;
         if (std::strcmp(id, "Gnumeric_Excel:xlsx") == 0) resolved = ResolveXlsxColours(bytes);
         const std::vector<uint8_t>& read = resolved ? *resolved : bytes;
+        // Column widths as the file stores them, converted after the load.
+        const std::optional<TBookColumns> columns = std::strcmp(id, "Gnumeric_Excel:xlsx") == 0
+                                                        ? ReadXlsxColumns(bytes)
+                                                        : ReadXlsColumns(bytes);
         // The input owns its copy of the bytes.
         auto* copy = static_cast<guint8*>(g_malloc(read.size()));
         std::memcpy(copy, read.data(), read.size());
@@ -132,6 +139,13 @@ public:
         }
         fView = view;
         fBook = wb;
+        if (columns) {
+            const double digit = MaxDigitWidth(columns->fontName, columns->fontPoints);
+            for (const TSheetColumns& c : columns->sheets)
+                if (Sheet* sheet = workbook_sheet_by_name(wb, c.name.c_str()))
+                    ApplyColumnWidths(sheet, c, digit);
+        }
+        // Rows are fitted to the final column widths.
         for (int i = 0; i < workbook_sheet_count(wb); ++i) {
             Sheet* sheet = workbook_sheet_by_index(wb, i);
             GiveMergedCornersConditions(sheet);

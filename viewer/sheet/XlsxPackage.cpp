@@ -87,27 +87,54 @@ std::optional<std::string> TXlsxPackage::Read(const std::string& part, size_t li
     return out;
 }
 
-std::optional<std::string> TXlsxPackage::Related(const std::string& part,
-                                                 const std::string& type) const {
+std::optional<std::string> TXlsxPackage::ReadPrefix(const std::string& part, size_t limit) const {
+    if (fZip == nullptr) return std::nullopt;
+    zip_file_t* f = zip_fopen(fZip, part.c_str(), 0);
+    if (f == nullptr) return std::nullopt;
+    std::string out(limit, '\0');
+    size_t got = 0;
+    while (got < limit) {
+        const zip_int64_t n = zip_fread(f, out.data() + got, limit - got);
+        if (n < 0) {
+            zip_fclose(f);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    zip_fclose(f);
+    out.resize(got);
+    return out;
+}
+
+std::vector<TXlsxPackage::TRelationship> TXlsxPackage::Relationships(
+    const std::string& part) const {
+    std::vector<TRelationship> out;
     const size_t slash = part.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : part.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? part : part.substr(slash + 1);
     const std::optional<std::string> rels = Read(folder + "_rels/" + name + ".rels", kMaxRelsBytes);
-    if (!rels) return std::nullopt;
+    if (!rels || rels->size() > static_cast<size_t>(INT32_MAX)) return out;
     xmlDoc* doc = xmlReadMemory(rels->data(), static_cast<int>(rels->size()), nullptr, nullptr,
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (doc == nullptr) return std::nullopt;
-    std::optional<std::string> out;
+    if (doc == nullptr) return out;
     xmlNode* root = xmlDocGetRootElement(doc);
-    for (xmlNode* n = root ? root->children : nullptr; n != nullptr && !out; n = n->next) {
+    for (xmlNode* n = root ? root->children : nullptr; n != nullptr; n = n->next) {
         if (n->type != XML_ELEMENT_NODE ||
-            std::strcmp(reinterpret_cast<const char*>(n->name), "Relationship") != 0)
+            std::strcmp(reinterpret_cast<const char*>(n->name), "Relationship") != 0 ||
+            Attr(n, "TargetMode") == "External")
             continue;
-        if (EndsWith(Attr(n, "Type"), type) && Attr(n, "TargetMode") != "External")
-            out = ResolveTarget(folder, Attr(n, "Target"));
+        out.push_back({Attr(n, "Id"), Attr(n, "Type"), ResolveTarget(folder, Attr(n, "Target"))});
     }
     xmlFreeDoc(doc);
     return out;
+}
+
+std::optional<std::string> TXlsxPackage::Related(const std::string& part,
+                                                 const std::string& type) const {
+    for (const TRelationship& r : Relationships(part))
+        if (EndsWith(r.type, type)) return r.target;
+    return std::nullopt;
 }
 
 void TXlsxPackage::Replace(const std::string& part, std::string content) {

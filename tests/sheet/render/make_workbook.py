@@ -61,6 +61,15 @@ def openpyxl_case(name, out):
         ws["C1"] = "C"
         ws.column_dimensions["C"].width = 20
         ws["D1"] = "D"
+        # A chart anchored to E3 follows its cell.
+        from openpyxl.chart import BarChart, Reference
+        for r in range(1, 4):
+            ws.cell(row=r, column=8, value=r)
+        chart = BarChart()
+        chart.add_data(Reference(ws, min_col=8, min_row=1, max_row=3))
+        chart.width, chart.height = 5, 3  # cm
+        ws.add_chart(chart, "E3")
+        ws["J12"] = "end"
     else:
         raise SystemExit("unknown case " + name)
     wb.save(out)
@@ -93,6 +102,12 @@ def xlsxwriter_case(name, out):
         ws.write("C1", "C")
         ws.set_column("C:C", 20)
         ws.write("D1", "D")
+        # A chart anchored to E3 follows its cell.
+        ws.write_column("H1", [1, 2, 3])
+        chart = wb.add_chart({"type": "column"})
+        chart.add_series({"values": "=Sheet1!$H$1:$H$3"})
+        ws.insert_chart("E3", chart, {"x_scale": 0.5, "y_scale": 0.5})
+        ws.write("J12", "end")
     else:
         raise SystemExit("unknown case " + name)
     wb.close()

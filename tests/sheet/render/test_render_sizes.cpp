@@ -1,4 +1,5 @@
 // Row heights and column widths on the picture, as spreadsheet programs size them.
+#include "ColumnWidths.h"
 #include "RenderFixtures.h"
 
 namespace krv::render {
@@ -56,6 +57,59 @@ TEST_P(RenderRows, RowsWithoutAStoredHeightFitTheirContent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, RenderRows, ::testing::Values("openpyxl", "xlsxwriter"));
+
+TEST(ColumnWidths, StoredAndDefaultWidthsInPixels) {
+    const double calibri11 = 7.434;  // digit width in pixels
+    EXPECT_EQ(StoredWidthPixels(20.0, calibri11), 149);
+    EXPECT_EQ(StoredWidthPixels(8.6797, calibri11), 65);
+    EXPECT_EQ(StoredWidthPixels(0.0, calibri11), 0);  // hidden
+    EXPECT_EQ(StoredWidthPixels(-3.0, calibri11), 0);
+    EXPECT_EQ(StoredWidthPixels(1e300, calibri11), StoredWidthPixels(4096, calibri11));
+    TSheetColumns plain;  // no stored default: 8 digits
+    EXPECT_EQ(DefaultWidthPixels(plain, calibri11), 64);
+    TSheetColumns base10;
+    base10.baseChars = 10;
+    EXPECT_EQ(DefaultWidthPixels(base10, 7.0), 80);  // 75 rounded up to 8 pixels
+    TSheetColumns stored;
+    stored.defaultChars = 9.140625;
+    EXPECT_EQ(DefaultWidthPixels(stored, calibri11), 68);
+}
+
+// The first column of non-white pixels on a line, from x0 on.
+int FirstInk(const TRendered& r, int x0, int x1, int y) {
+    for (int x = x0; x < x1; ++x)
+        if (r.Rgb(x, y) != 0xFFFFFFu) return x;
+    return -1;
+}
+
+TEST(RenderColumns, WidthsAsLibreOfficeDrawsThem) {
+    // LibreOffice's widths in pixels of columns A to D (measured on its PDF at 96 dpi).
+    const struct {
+        const char* writer;
+        int a, c;
+        bool chart;  // the engine reads this writer's chart anchors
+    } cases[] = {
+        {"openpyxl", 64, 148, false},
+        {"xlsxwriter", 64, 153, true},
+        {"libreoffice-sizes.xls", 64, 148, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.writer);
+        const std::string name = k.writer;
+        TRendered r(name.find('.') != std::string::npos ? Fixture(name)
+                                                        : MakeWorkbook(name, "sizes"));
+        EXPECT_NEAR(r.ColPixels(1), k.a, 1);
+        EXPECT_EQ(r.ColPixels(2), r.ColPixels(1));  // no stored width
+        EXPECT_NEAR(r.ColPixels(3), k.c, 1);
+        EXPECT_EQ(r.ColPixels(4), r.ColPixels(1));
+        if (k.chart) {
+            // The chart anchored to E3 starts at the left edge of column E.
+            const int y = r.Top(3) + 20;
+            EXPECT_NEAR(FirstInk(r, r.Left(4) + 4, r.Right(6), y), r.Left(5), 2);
+        }
+        if (HasFailure()) r.Save("/tmp/krv-render-columns-" + name + ".png");
+    }
+}
 
 }  // namespace
 }  // namespace krv::render
