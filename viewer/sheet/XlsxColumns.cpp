@@ -17,7 +17,9 @@ namespace {
 
 constexpr size_t kMaxBookBytes = size_t{16} << 20;
 constexpr size_t kMaxStylesBytes = size_t{32} << 20;
-// Column settings come before the cells; 16,384 columns fit well within this.
+// Column settings come before the cells: the start of a worksheet part is read, more of
+// it when the cells do not start within it, up to a bound that 16,384 columns fit well in.
+constexpr size_t kFirstSheetHeadBytes = size_t{64} << 10;
 constexpr size_t kMaxSheetHeadBytes = size_t{4} << 20;
 
 bool Named(const xmlNode* n, const char* name) {
@@ -67,12 +69,14 @@ void ReadDefaultFont(const TXlsxPackage& package, const std::string& book, TBook
 }
 
 // sheetFormatPr and cols of a worksheet, from the start of its part up to sheetData.
-void ReadSheetHead(const std::string& head, TSheetColumns& sheet) {
-    if (head.size() > static_cast<size_t>(INT32_MAX)) return;
+// False when the text ends (or breaks) before.
+bool ReadSheetHead(const std::string& head, TSheetColumns& sheet) {
+    if (head.size() > static_cast<size_t>(INT32_MAX)) return false;
     xmlTextReader* reader =
         xmlReaderForMemory(head.data(), static_cast<int>(head.size()), nullptr, nullptr,
                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (reader == nullptr) return;
+    if (reader == nullptr) return false;
+    bool reached = false;
     while (xmlTextReaderRead(reader) == 1) {
         if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT) continue;
         const char* name = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader));
@@ -83,7 +87,10 @@ void ReadSheetHead(const std::string& head, TSheetColumns& sheet) {
             xmlFree(v);
             return s;
         };
-        if (std::strcmp(name, "sheetData") == 0) break;
+        if (std::strcmp(name, "sheetData") == 0) {
+            reached = true;
+            break;
+        }
         if (std::strcmp(name, "sheetFormatPr") == 0) {
             if (auto v = Number(attr("defaultColWidth")); v && *v > 0) sheet.defaultChars = *v;
             if (auto v = Number(attr("baseColWidth")); v && *v >= 0) sheet.baseChars = *v;
@@ -96,6 +103,7 @@ void ReadSheetHead(const std::string& head, TSheetColumns& sheet) {
         }
     }
     xmlFreeTextReader(reader);
+    return reached;
 }
 
 }  // namespace
@@ -121,8 +129,17 @@ std::optional<TBookColumns> ReadXlsxColumns(const std::vector<uint8_t>& xlsx) {
         if (id.empty()) id = Attr(s, "id", kStrictRelNs);
         for (const auto& r : rels) {
             if (r.id != id) continue;
-            if (auto head = package.ReadPrefix(r.target, kMaxSheetHeadBytes))
-                ReadSheetHead(*head, sheet);
+            for (size_t limit = kFirstSheetHeadBytes; limit <= kMaxSheetHeadBytes; limit *= 4) {
+                const std::optional<std::string> head = package.ReadPrefix(r.target, limit);
+                if (!head) break;
+                TSheetColumns read;
+                read.name = sheet.name;
+                const bool whole = ReadSheetHead(*head, read);
+                if (whole || head->size() < limit || limit * 4 > kMaxSheetHeadBytes) {
+                    sheet = std::move(read);
+                    break;
+                }
+            }
             break;
         }
         out.sheets.push_back(std::move(sheet));
