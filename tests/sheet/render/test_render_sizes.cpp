@@ -1,4 +1,7 @@
 // Row heights and column widths on the picture, as spreadsheet programs size them.
+#include <cctype>
+#include <string>
+
 #include "ColumnWidths.h"
 #include "RenderFixtures.h"
 
@@ -34,10 +37,15 @@ TInk CellInk(const TRendered& r, int row, int col) {
     return InkLines(r, r.Left(col) + 1, r.Right(col) - 1, r.Top(row), r.Bottom(row));
 }
 
+// The "sizes" workbook of a writer, or a fixture made from it (a file name).
+std::vector<uint8_t> Sizes(const std::string& source) {
+    return source.find('.') != std::string::npos ? Fixture(source) : MakeWorkbook(source, "sizes");
+}
+
 class RenderRows : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(RenderRows, RowsWithoutAStoredHeightFitTheirContent) {
-    TRendered r(MakeWorkbook(GetParam(), "sizes"));
+TEST_P(RenderRows, RowsWithoutACustomHeightFitTheirContent) {
+    TRendered r(Sizes(GetParam()));
     // The 16 pt title: taller than a default row, its ink clear of both edges.
     EXPECT_GT(r.RowPixels(1), r.RowPixels(3));
     const TInk title = CellInk(r, 1, 1);
@@ -50,13 +58,22 @@ TEST_P(RenderRows, RowsWithoutAStoredHeightFitTheirContent) {
     EXPECT_LT(wrapped.last, r.Bottom(2) - 1);
     // A default row stays as it is.
     EXPECT_EQ(r.RowPixels(3), 20);
-    // Stored custom heights are kept, even where the text needs more.
-    EXPECT_EQ(r.Engine().RowHeight(1, 4), 10.0);
-    EXPECT_EQ(r.Engine().RowHeight(1, 5), 40.0);
+    // Stored custom heights are kept, even where the text needs more (LibreOffice stores
+    // them in twips, rounded).
+    EXPECT_NEAR(r.Engine().RowHeight(1, 4), 10.0, 0.3);
+    EXPECT_NEAR(r.Engine().RowHeight(1, 5), 40.0, 0.3);
     if (HasFailure()) r.Save(std::string("/tmp/krv-render-rows-") + GetParam() + ".png");
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, RenderRows, ::testing::Values("openpyxl", "xlsxwriter"));
+INSTANTIATE_TEST_SUITE_P(Writers, RenderRows,
+                         ::testing::Values("openpyxl", "xlsxwriter", "libreoffice-sizes.xlsx",
+                                           "libreoffice-sizes.xls"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
 
 TEST(ColumnWidths, StoredAndDefaultWidthsInPixels) {
     const double calibri11 = 7.434;  // digit width in pixels
@@ -91,13 +108,13 @@ TEST(RenderColumns, WidthsAsLibreOfficeDrawsThem) {
     } cases[] = {
         {"openpyxl", 64, 148, false},
         {"xlsxwriter", 64, 153, true},
+        {"libreoffice-sizes.xlsx", 64, 148, true},
         {"libreoffice-sizes.xls", 64, 148, true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.writer);
         const std::string name = k.writer;
-        TRendered r(name.find('.') != std::string::npos ? Fixture(name)
-                                                        : MakeWorkbook(name, "sizes"));
+        TRendered r(Sizes(name));
         EXPECT_NEAR(r.ColPixels(1), k.a, 1);
         EXPECT_EQ(r.ColPixels(2), r.ColPixels(1));  // no stored width
         EXPECT_NEAR(r.ColPixels(3), k.c, 1);
