@@ -25,8 +25,7 @@ int32_t DefaultWidthPixels(const TSheetColumns& sheet, double digitWidth) {
     double base = sheet.baseChars;
     if (!std::isfinite(base) || base < 0.0) base = 8.0;
     base = std::min(base, kMaxChars);
-    const double px = std::trunc(base) * std::max(1.0, std::round(digitWidth)) + 5.0;
-    return static_cast<int32_t>(std::ceil(px / 8.0) * 8.0);
+    return static_cast<int32_t>(std::lround(std::trunc(base) * digitWidth + 5.0));
 }
 
 }  // namespace krv

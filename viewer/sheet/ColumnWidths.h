@@ -34,8 +34,8 @@ struct TBookColumns {
 // digit width to whole pixels first and shows up to 5 % less.)
 int32_t StoredWidthPixels(double chars, double digitWidth);
 // Pixels of the default width: the stored one when there is one, else the base width in
-// whole-pixel digits plus 5 pixels of padding and grid line, rounded up to a multiple of
-// 8 pixels, as both programs draw it (8 digits of an 11 pt Calibri give 64 pixels).
+// digits plus 5 pixels of padding and grid line, as LibreOffice draws it (8 digits of an
+// 11 pt Calibri give 64 pixels, as in Excel, which rounds up to a multiple of 8 pixels).
 int32_t DefaultWidthPixels(const TSheetColumns& sheet, double digitWidth);
 
 }  // namespace krv

@@ -80,6 +80,21 @@ TEST(RenderColours, OpenpyxlColoursAreOpaqueAndThemeShadesExact) {
     EXPECT_EQ(DarkestAcross(r, (r.Left(1) + r.Right(1)) / 2, r.Bottom(2)), 0xFFFFFFu);
 }
 
+TEST(RenderColours, ExcelJsColoursAreOpaqueAndThemeShadesExact) {
+    TRendered r(Fixture("exceljs-report.xlsx"));
+    const struct {
+        int row, col;
+        uint32_t rgb;
+    } fills[] = {{5, 2, 0xDDEBF7}, {2, 4, 0x376092}, {3, 4, 0x95B3D7}, {4, 4, 0x93CDDD}};
+    for (const auto& f : fills)
+        EXPECT_EQ(r.Rgb(r.Right(f.col) - 4, r.Bottom(f.row) - 3), f.rgb)
+            << f.row << "," << f.col << std::hex << " got "
+            << r.Rgb(r.Right(f.col) - 4, r.Bottom(f.row) - 3);
+    const int x = (r.Left(2) + r.Right(2)) / 2;
+    EXPECT_EQ(DarkestAcross(r, x, r.Top(2)), 0x000000u);
+    EXPECT_EQ(DarkestAcross(r, x, r.Bottom(3)), 0x000000u);
+}
+
 TEST(RenderColours, XlsxWriterBordersStayBlack) {
     TRendered r(MakeWorkbook("xlsxwriter", "colours"));
     const int x = (r.Left(2) + r.Right(2)) / 2;

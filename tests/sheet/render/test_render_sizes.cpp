@@ -75,6 +75,20 @@ INSTANTIATE_TEST_SUITE_P(Writers, RenderRows,
                              return n;
                          });
 
+TEST(RenderRowsOtherWriters, ExcelJsAndSheetJs) {
+    TRendered ej(Fixture("exceljs-report.xlsx"));
+    EXPECT_GT(ej.RowPixels(7), ej.RowPixels(6));  // the 16 pt title
+    const TInk title = CellInk(ej, 7, 1);
+    EXPECT_GT(title.first, ej.Top(7));
+    EXPECT_LT(title.last, ej.Bottom(7) - 1);
+    const TInk wrapped = CellInk(ej, 8, 1);
+    EXPECT_GE(wrapped.bands, 4);
+    EXPECT_LT(wrapped.last, ej.Bottom(8) - 1);
+    EXPECT_EQ(ej.Engine().RowHeight(1, 9), 40.0);
+    TRendered sj(Fixture("sheetjs-sizes.xlsx"));
+    EXPECT_EQ(sj.Engine().RowHeight(1, 2), 40.0);
+}
+
 TEST(ColumnWidths, StoredAndDefaultWidthsInPixels) {
     const double calibri11 = 7.434;  // digit width in pixels
     EXPECT_EQ(StoredWidthPixels(20.0, calibri11), 149);
@@ -86,7 +100,7 @@ TEST(ColumnWidths, StoredAndDefaultWidthsInPixels) {
     EXPECT_EQ(DefaultWidthPixels(plain, calibri11), 64);
     TSheetColumns base10;
     base10.baseChars = 10;
-    EXPECT_EQ(DefaultWidthPixels(base10, 7.0), 80);  // 75 rounded up to 8 pixels
+    EXPECT_EQ(DefaultWidthPixels(base10, 7.0), 75);
     TSheetColumns stored;
     stored.defaultChars = 9.140625;
     EXPECT_EQ(DefaultWidthPixels(stored, calibri11), 68);
@@ -97,6 +111,13 @@ int FirstInk(const TRendered& r, int x0, int x1, int y) {
     for (int x = x0; x < x1; ++x)
         if (r.Rgb(x, y) != 0xFFFFFFu) return x;
     return -1;
+}
+
+TEST(RenderColumns, ExcelJsDefaultAndStoredWidths) {
+    // LibreOffice draws columns A to E 64 pixels wide, F (20 digits) 148.
+    TRendered r(Fixture("exceljs-report.xlsx"));
+    for (int c = 1; c <= 5; ++c) EXPECT_EQ(r.ColPixels(c), 64) << c;
+    EXPECT_NEAR(r.ColPixels(6), 148, 1);
 }
 
 TEST(RenderColumns, WidthsAsLibreOfficeDrawsThem) {
@@ -110,6 +131,7 @@ TEST(RenderColumns, WidthsAsLibreOfficeDrawsThem) {
         {"xlsxwriter", 64, 153, true},
         {"libreoffice-sizes.xlsx", 64, 148, true},
         {"libreoffice-sizes.xls", 64, 148, true},
+        {"sheetjs-sizes.xlsx", 69, 169, false},  // a 12 pt Calibri by default
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.writer);
