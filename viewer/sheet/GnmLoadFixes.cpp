@@ -11,9 +11,15 @@
 #include <sheet.h>
 #include <style-conditions.h>
 #include <value.h>
+#include <workbook.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "DigitWidth.h"
+#include "XlsColumns.h"
+#include "XlsxColours.h"
+#include "XlsxColumns.h"
 
 namespace krv {
 
@@ -30,6 +36,31 @@ bool IsNeverCondition(GnmStyleCond const* cond) {
 }
 
 }  // namespace
+
+TLoadFixes PrepareLoadFixes(const std::vector<uint8_t>& bytes, bool xlsx) {
+    TLoadFixes fixes;
+    if (xlsx) {
+        fixes.resolved = ResolveXlsxColours(bytes);
+        fixes.columns = ReadXlsxColumns(bytes);
+    } else {
+        fixes.columns = ReadXlsColumns(bytes);
+    }
+    return fixes;
+}
+
+void ApplyLoadFixes(Workbook* book, const TLoadFixes& fixes) {
+    if (fixes.columns) {
+        const double digit = MaxDigitWidth(fixes.columns->fontName, fixes.columns->fontPoints);
+        for (const TSheetColumns& c : fixes.columns->sheets)
+            if (Sheet* sheet = workbook_sheet_by_name(book, c.name.c_str()))
+                ApplyColumnWidths(sheet, c, digit);
+    }
+    for (int i = 0; i < workbook_sheet_count(book); ++i) {
+        Sheet* sheet = workbook_sheet_by_index(book, i);
+        GiveMergedCornersConditions(sheet);
+        FitRowsToContent(sheet);
+    }
+}
 
 bool IsPlainStyle(GnmStyle const* style, GnmStyle const* plain) {
     if (gnm_style_equal(style, plain)) return true;

@@ -3,12 +3,29 @@
 // For sources built on the Gnumeric library (compiled with QT_NO_KEYWORDS).
 #include <gnumeric.h>
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "ColumnWidths.h"
 
 namespace krv {
 
-// Corrections of what the library makes of a workbook, applied once after it is read.
-// Each function works on one sheet.
+// Corrections of what the library makes of a workbook: some on the file before the
+// library reads it, the others once after.
+
+// What the corrections take from the file before the library reads it.
+struct TLoadFixes {
+    // The XLSX package with the colours of its styles resolved, to read instead.
+    std::optional<std::vector<uint8_t>> resolved;
+    std::optional<TBookColumns> columns;  // as the file stores them
+};
+TLoadFixes PrepareLoadFixes(const std::vector<uint8_t>& bytes, bool xlsx);
+// All corrections on the workbook just read, in order: column widths, then conditions of
+// merged ranges and row heights (which depend on the widths).
+void ApplyLoadFixes(Workbook* book, const TLoadFixes& fixes);
+
+// The corrections on one sheet:
 
 // The library's page renderer evaluates the conditional formats of every merged range's
 // top-left cell without checking that there are any (its screen grid does check), which

@@ -30,12 +30,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "DigitWidth.h"
 #include "GnmLoadFixes.h"
 #include "GnmSession.h"
-#include "XlsColumns.h"
-#include "XlsxColours.h"
-#include "XlsxColumns.h"
 
 namespace krv {
 
@@ -118,14 +114,9 @@ public:
         }
         GOFileOpener* opener = go_file_opener_for_id(id);
         if (opener == nullptr) throw std::runtime_error("the spreadsheet reader is missing");
-        // The engine reads the package with the colours of its styles resolved.
-        std::optional<std::vector<uint8_t>> resolved;
-        if (std::strcmp(id, "Gnumeric_Excel:xlsx") == 0) resolved = ResolveXlsxColours(bytes);
-        const std::vector<uint8_t>& read = resolved ? *resolved : bytes;
-        // Column widths as the file stores them, converted after the load.
-        const std::optional<TBookColumns> columns = std::strcmp(id, "Gnumeric_Excel:xlsx") == 0
-                                                        ? ReadXlsxColumns(bytes)
-                                                        : ReadXlsColumns(bytes);
+        const TLoadFixes fixes =
+            PrepareLoadFixes(bytes, std::strcmp(id, "Gnumeric_Excel:xlsx") == 0);
+        const std::vector<uint8_t>& read = fixes.resolved ? *fixes.resolved : bytes;
         // The input owns its copy of the bytes.
         auto* copy = static_cast<guint8*>(g_malloc(read.size()));
         std::memcpy(copy, read.data(), read.size());
@@ -139,18 +130,7 @@ public:
         }
         fView = view;
         fBook = wb;
-        if (columns) {
-            const double digit = MaxDigitWidth(columns->fontName, columns->fontPoints);
-            for (const TSheetColumns& c : columns->sheets)
-                if (Sheet* sheet = workbook_sheet_by_name(wb, c.name.c_str()))
-                    ApplyColumnWidths(sheet, c, digit);
-        }
-        // Rows are fitted to the final column widths.
-        for (int i = 0; i < workbook_sheet_count(wb); ++i) {
-            Sheet* sheet = workbook_sheet_by_index(wb, i);
-            GiveMergedCornersConditions(sheet);
-            FitRowsToContent(sheet);
-        }
+        ApplyLoadFixes(wb, fixes);
     }
 
     void Close() override {
