@@ -27,6 +27,11 @@ namespace {
 
 // Twice the height of the screens' A2 page.
 constexpr double kFitPoints = 2 * 1684.0;
+// The page renderer lays a cell's text out in the cell less 5 points of margins and grid
+// line and clips it 4 points short of the cell's height; the library's fit measures it in
+// the whole column width and leaves 1 pixel.
+constexpr double kPrintMarginPoints = 5.0;
+constexpr int kPrintMarginPixels = 5;
 
 bool IsNeverCondition(GnmStyleCond const* cond) {
     if (cond == nullptr || cond->op != GNM_STYLE_COND_CUSTOM) return false;
@@ -146,10 +151,34 @@ void FitRowsToContent(Sheet* sheet) {
         const ColRowInfo* ri = sheet_row_get_info(sheet, last);
         if (ri->visible) sum += ri->size_pts;
     }
-    GnmRange rows;
-    range_init(&rows, 0, first, gnm_sheet_get_last_col(sheet), last);
-    // Rows with a custom height are left alone; no row shrinks below the default.
-    colrow_autofit(sheet, &rows, FALSE, FALSE, FALSE, TRUE, nullptr, nullptr);
+    // The fit is measured in columns narrowed by the renderer's margins and rows that grow
+    // get room for them, else a wrapped text shows a line less than it needs and a large
+    // font is cut. Rows whose text fits the default height keep it.
+    const int lastCol = std::min(sheet->cols.max_used, gnm_sheet_get_last_col(sheet));
+    std::vector<double> widths;
+    for (int c = 0; c <= lastCol; ++c) {
+        const ColRowInfo* ci = sheet_col_get_info(sheet, c);
+        widths.push_back(ci->size_pts);
+        if (ci->size_pts > 2 * kPrintMarginPoints)
+            sheet_col_set_size_pts(sheet, c, ci->size_pts - kPrintMarginPoints, ci->hard_size);
+    }
+    const int byDefault = sheet_row_get_default_size_pixels(sheet);
+    for (int r = first; r <= last; ++r) {
+        const ColRowInfo* ri = sheet_row_get(sheet, r);
+        // Rows with a custom height are left alone; no row shrinks.
+        if (ri == nullptr || ri->hard_size || !ri->visible) continue;
+        const int fit =
+            sheet_row_size_fit_pixels(sheet, r, 0, gnm_sheet_get_last_col(sheet), FALSE);
+        if (fit <= 0) continue;
+        if (fit <= byDefault) continue;
+        const int px = std::min(fit + kPrintMarginPixels, 20 * byDefault);
+        if (px > ri->size_pixels) sheet_row_set_size_pixels(sheet, r, px, FALSE);
+    }
+    for (int c = 0; c <= lastCol; ++c) {
+        const ColRowInfo* ci = sheet_col_get_info(sheet, c);
+        if (ci->size_pts != widths[static_cast<size_t>(c)])
+            sheet_col_set_size_pts(sheet, c, widths[static_cast<size_t>(c)], ci->hard_size);
+    }
 }
 
 }  // namespace krv

@@ -29,6 +29,9 @@ async function exceljs() {
   ws.getCell("A8").alignment = { wrapText: true };
   ws.getCell("A9").value = "custom";
   ws.getRow(9).height = 40;
+  ws.getCell("A10").value = LONG; // the same wrapped text with room to spare
+  ws.getCell("A10").alignment = { wrapText: true, vertical: "top" };
+  ws.getRow(10).height = 150;
   ws.getColumn(6).width = 20;
   ws.getCell("F1").value = "F";
   await wb.xlsx.writeFile(path.join(__dirname, "exceljs-report.xlsx"));

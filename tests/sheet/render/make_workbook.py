@@ -57,6 +57,9 @@ def openpyxl_case(name, out):
         ws.row_dimensions[4].height = 10
         ws["A5"] = "tall"
         ws.row_dimensions[5].height = 40
+        ws["A6"] = LONG  # the same wrapped text with room to spare
+        ws["A6"].alignment = Alignment(wrap_text=True, vertical="top")
+        ws.row_dimensions[6].height = 150
         ws["B1"] = "B"
         ws["C1"] = "C"
         ws.column_dimensions["C"].width = 20
@@ -98,6 +101,8 @@ def xlsxwriter_case(name, out):
         ws.set_row(3, 10)
         ws.write("A5", "tall")
         ws.set_row(4, 40)
+        ws.write("A6", LONG, wb.add_format({"text_wrap": True, "valign": "top"}))
+        ws.set_row(5, 150)
         ws.write("B1", "B")
         ws.write("C1", "C")
         ws.set_column("C:C", 20)

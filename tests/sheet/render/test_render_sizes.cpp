@@ -52,9 +52,11 @@ TEST_P(RenderRows, RowsWithoutACustomHeightFitTheirContent) {
     EXPECT_EQ(title.bands, 1);
     EXPECT_GT(title.first, r.Top(1));
     EXPECT_LT(title.last, r.Bottom(1) - 1);
-    // The wrapped text shows all its lines, the last one whole.
+    // The wrapped text shows all its lines (as many as in a row with room to spare), the
+    // last one whole.
     const TInk wrapped = CellInk(r, 2, 1);
     EXPECT_GE(wrapped.bands, 4);
+    EXPECT_EQ(wrapped.bands, CellInk(r, 6, 1).bands);
     EXPECT_LT(wrapped.last, r.Bottom(2) - 1);
     // A default row stays as it is.
     EXPECT_EQ(r.RowPixels(3), 20);
@@ -83,6 +85,7 @@ TEST(RenderRowsOtherWriters, ExcelJsAndSheetJs) {
     EXPECT_LT(title.last, ej.Bottom(7) - 1);
     const TInk wrapped = CellInk(ej, 8, 1);
     EXPECT_GE(wrapped.bands, 4);
+    EXPECT_EQ(wrapped.bands, CellInk(ej, 10, 1).bands);
     EXPECT_LT(wrapped.last, ej.Bottom(8) - 1);
     EXPECT_EQ(ej.Engine().RowHeight(1, 9), 40.0);
     TRendered sj(Fixture("sheetjs-sizes.xlsx"));
