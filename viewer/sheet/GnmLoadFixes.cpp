@@ -1,4 +1,4 @@
-// Corrections applied after the library has read a workbook. Compiled with QT_NO_KEYWORDS.
+// Corrections of what the library makes of a workbook. Compiled with QT_NO_KEYWORDS.
 #include "GnmLoadFixes.h"
 
 // Keep this order: the library's headers rely on gnumeric.h first.
