@@ -58,15 +58,27 @@ std::string ShortString(const uint8_t* p, size_t size) {
     if (count * (wide ? 2 : 1) > size) return {};
     std::string out;
     for (size_t i = 0; i < count; ++i) {
-        const uint32_t c = wide ? U16(p + 2 * i) : p[i];
+        uint32_t c = wide ? U16(p + 2 * i) : p[i];
+        if (c >= 0xD800 && c < 0xDC00 && wide && i + 1 < count) {
+            const uint32_t low = U16(p + 2 * (i + 1));
+            if (low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;  // unpaired
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {
             out += static_cast<char>(0xC0 | (c >> 6));
             out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            // Surrogates are kept as they come: names only need to match the engine's.
+        } else if (c < 0x10000) {
             out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
             out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (c & 0x3F));
         }

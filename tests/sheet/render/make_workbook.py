@@ -47,6 +47,7 @@ def openpyxl_case(name, out):
         ws["D5"].fill = PatternFill("solid", fgColor=Color(theme=4))
         ws["D6"].fill = PatternFill("solid", fgColor=Color(theme=0, tint=-0.499984740745262))
     elif name == "sizes":
+        ws.title = "Schicht \u00dcbersicht \U0001F4C8"  # widths are matched by sheet name
         ws["A1"] = "Shift report"
         ws["A1"].font = Font(size=16, bold=True)
         ws["A2"] = LONG

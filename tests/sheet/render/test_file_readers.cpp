@@ -20,7 +20,7 @@ TEST(FileReaders, ColumnsOfLibreOfficeFiles) {
         EXPECT_EQ(book->fontName, "Calibri");
         EXPECT_EQ(book->fontPoints, 11.0);
         ASSERT_EQ(book->sheets.size(), 1u);
-        EXPECT_EQ(book->sheets[0].name, "Sheet");
+        EXPECT_EQ(book->sheets[0].name, "Schicht \u00dcbersicht \U0001F4C8");
         // Column C holds 20 digits.
         bool c = false;
         for (const TColumnSpan& s : book->sheets[0].spans)
