@@ -7,6 +7,7 @@
 #include <mstyle.h>
 #include <ranges.h>
 #include <sheet-merge.h>
+#include <sheet-object.h>
 #include <sheet-style.h>
 #include <sheet.h>
 #include <style-conditions.h>
@@ -32,6 +33,43 @@ constexpr double kFitPoints = 2 * 1684.0;
 // the whole column width and leaves 1 pixel.
 constexpr double kPrintMarginPoints = 5.0;
 constexpr int kPrintMarginPixels = 5;
+// The XLSX reader divides an anchor's column offset by the column's width times this.
+constexpr double kXlsxAnchorScale = 1.16191275167785;
+
+// An object's column offsets in points, as the XLSX file states them.
+struct TAnchorColumns {
+    SheetObject* object;
+    double from, to;  // to only for two-cell anchors
+};
+
+std::vector<TAnchorColumns> XlsxAnchorColumns(Sheet* sheet) {
+    std::vector<TAnchorColumns> out;
+    for (GSList* l = sheet->sheet_objects; l != nullptr; l = l->next) {
+        auto* so = static_cast<SheetObject*>(l->data);
+        SheetObjectAnchor const* a = sheet_object_get_anchor(so);
+        if (a == nullptr || a->mode == GNM_SO_ANCHOR_ABSOLUTE) continue;
+        auto pts = [&](int col, double fraction) {
+            return fraction * sheet_col_get_info(sheet, col)->size_pts * kXlsxAnchorScale;
+        };
+        out.push_back(
+            {so, pts(a->cell_bound.start.col, a->offset[0]),
+             a->mode == GNM_SO_ANCHOR_TWO_CELLS ? pts(a->cell_bound.end.col, a->offset[2]) : 0.0});
+    }
+    return out;
+}
+
+void SetXlsxAnchorColumns(Sheet* sheet, const std::vector<TAnchorColumns>& anchors) {
+    for (const TAnchorColumns& k : anchors) {
+        SheetObjectAnchor a = *sheet_object_get_anchor(k.object);
+        const double from = sheet_col_get_info(sheet, a.cell_bound.start.col)->size_pts;
+        if (from > 0) a.offset[0] = k.from / from;
+        if (a.mode == GNM_SO_ANCHOR_TWO_CELLS) {
+            const double to = sheet_col_get_info(sheet, a.cell_bound.end.col)->size_pts;
+            if (to > 0) a.offset[2] = k.to / to;
+        }
+        sheet_object_set_anchor(k.object, &a);
+    }
+}
 
 bool IsNeverCondition(GnmStyleCond const* cond) {
     if (cond == nullptr || cond->op != GNM_STYLE_COND_CUSTOM) return false;
@@ -40,10 +78,35 @@ bool IsNeverCondition(GnmStyleCond const* cond) {
     return v != nullptr && VALUE_IS_BOOLEAN(v) && !value_get_as_bool(v, nullptr);
 }
 
+void SetColumnWidths(Sheet* sheet, const TSheetColumns& columns, double digitWidth) {
+    const int32_t lastCol = gnm_sheet_get_last_col(sheet);
+    std::vector<bool> stored(static_cast<size_t>(lastCol) + 1, false);
+    for (const TColumnSpan& span : columns.spans) {
+        const int32_t px = StoredWidthPixels(span.chars, digitWidth);
+        if (span.first < 0 || span.first > lastCol) continue;
+        for (int32_t c = span.first; c <= std::min(span.last, lastCol); ++c) {
+            stored[static_cast<size_t>(c)] = true;
+            if (px <= 0) continue;  // hidden
+            ColRowInfo const* ci = sheet_col_get(sheet, c);
+            sheet_col_set_size_pts(sheet, c, px * 0.75, ci != nullptr && ci->hard_size);
+        }
+    }
+    const int32_t byDefault = DefaultWidthPixels(columns, digitWidth);
+    if (byDefault <= 0) return;
+    sheet_col_set_default_size_pts(sheet, byDefault * 0.75);
+    // Columns the library keeps an entry for without a stored width got the old default.
+    for (int32_t c = 0; c <= std::min(sheet->cols.max_used, lastCol); ++c) {
+        ColRowInfo const* ci = sheet_col_get(sheet, c);
+        if (ci != nullptr && !stored[static_cast<size_t>(c)])
+            sheet_col_set_size_pts(sheet, c, byDefault * 0.75, ci->hard_size);
+    }
+}
+
 }  // namespace
 
 TLoadFixes PrepareLoadFixes(const std::vector<uint8_t>& bytes, bool xlsx) {
     TLoadFixes fixes;
+    fixes.xlsx = xlsx;
     if (xlsx) {
         fixes.resolved = ResolveXlsxColours(bytes);
         fixes.columns = ReadXlsxColumns(bytes);
@@ -58,7 +121,7 @@ void ApplyLoadFixes(Workbook* book, const TLoadFixes& fixes) {
         const double digit = MaxDigitWidth(fixes.columns->fontName, fixes.columns->fontPoints);
         for (const TSheetColumns& c : fixes.columns->sheets)
             if (Sheet* sheet = workbook_sheet_by_name(book, c.name.c_str()))
-                ApplyColumnWidths(sheet, c, digit);
+                ApplyColumnWidths(sheet, c, digit, fixes.xlsx);
     }
     for (int i = 0; i < workbook_sheet_count(book); ++i) {
         Sheet* sheet = workbook_sheet_by_index(book, i);
@@ -111,28 +174,12 @@ void GiveMergedCornersConditions(Sheet* sheet) {
     g_slist_free(merges);
 }
 
-void ApplyColumnWidths(Sheet* sheet, const TSheetColumns& columns, double digitWidth) {
-    const int32_t lastCol = gnm_sheet_get_last_col(sheet);
-    std::vector<bool> stored(static_cast<size_t>(lastCol) + 1, false);
-    for (const TColumnSpan& span : columns.spans) {
-        const int32_t px = StoredWidthPixels(span.chars, digitWidth);
-        if (span.first < 0 || span.first > lastCol) continue;
-        for (int32_t c = span.first; c <= std::min(span.last, lastCol); ++c) {
-            stored[static_cast<size_t>(c)] = true;
-            if (px <= 0) continue;  // hidden
-            ColRowInfo const* ci = sheet_col_get(sheet, c);
-            sheet_col_set_size_pts(sheet, c, px * 0.75, ci != nullptr && ci->hard_size);
-        }
-    }
-    const int32_t byDefault = DefaultWidthPixels(columns, digitWidth);
-    if (byDefault <= 0) return;
-    sheet_col_set_default_size_pts(sheet, byDefault * 0.75);
-    // Columns the library keeps an entry for without a stored width got the old default.
-    for (int32_t c = 0; c <= std::min(sheet->cols.max_used, lastCol); ++c) {
-        ColRowInfo const* ci = sheet_col_get(sheet, c);
-        if (ci != nullptr && !stored[static_cast<size_t>(c)])
-            sheet_col_set_size_pts(sheet, c, byDefault * 0.75, ci->hard_size);
-    }
+void ApplyColumnWidths(Sheet* sheet, const TSheetColumns& columns, double digitWidth, bool xlsx) {
+    // XLS anchors count in 1/1024 of their cells and follow them as they are.
+    const std::vector<TAnchorColumns> anchors =
+        xlsx ? XlsxAnchorColumns(sheet) : std::vector<TAnchorColumns>();
+    SetColumnWidths(sheet, columns, digitWidth);
+    SetXlsxAnchorColumns(sheet, anchors);
 }
 
 void FitRowsToContent(Sheet* sheet) {

@@ -19,6 +19,7 @@ struct TLoadFixes {
     // The XLSX package with the colours of its styles resolved, to read instead.
     std::optional<std::vector<uint8_t>> resolved;
     std::optional<TBookColumns> columns;  // as the file stores them
+    bool xlsx = false;
 };
 TLoadFixes PrepareLoadFixes(const std::vector<uint8_t>& bytes, bool xlsx);
 // All corrections on the workbook just read, in order: column widths, then conditions of
@@ -36,8 +37,10 @@ void GiveMergedCornersConditions(Sheet* sheet);
 // for the digit width of the default font in pixels: the library draws a column
 // without a stored width 81 pixels wide instead of 64, and its own conversion of XLS
 // widths depends on a table of fonts (columns of LibreOffice's XLS files came out about
-// 18 % too wide). Pictures and charts anchored to cells follow their cells.
-void ApplyColumnWidths(Sheet* sheet, const TSheetColumns& columns, double digitWidth);
+// 18 % too wide). Pictures and charts anchored to cells follow their cells; in XLSX
+// files their offsets into a column are the points the file states (the library's reader
+// keeps them as a fraction of the column's width, scaled by its own width factor).
+void ApplyColumnWidths(Sheet* sheet, const TSheetColumns& columns, double digitWidth, bool xlsx);
 // Rows without a stored custom height grow to fit their content (a larger font, wrapped
 // lines), as spreadsheet programs fit them when they open a file; the library keeps the
 // default height. Fitting lays out every cell's text, so only the rows from the first one

@@ -3,9 +3,22 @@
 
 Each case puts what it tests at fixed cells; the render tests read the picture there.
 """
+import struct
 import sys
+import tempfile
+import zlib
 
 LONG = "pump two stopped after the pressure fell below the limit"
+
+
+def red_png(size):
+    """A solid red PNG image, size × size pixels."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    rows = b"".join(b"\x00" + b"\xff\x00\x00" * size for _ in range(size))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def openpyxl_case(name, out):
@@ -113,7 +126,14 @@ def xlsxwriter_case(name, out):
         chart = wb.add_chart({"type": "column"})
         chart.add_series({"values": "=Sheet1!$H$1:$H$3"})
         ws.insert_chart("E3", chart, {"x_scale": 0.5, "y_scale": 0.5})
-        ws.write("J12", "end")
+        # A picture anchored to I8 follows its cell too.
+        with tempfile.NamedTemporaryFile(suffix=".png") as png:
+            png.write(red_png(20))
+            png.flush()
+            ws.insert_image("I8", png.name)
+            ws.write("J12", "end")
+            wb.close()
+        return
     else:
         raise SystemExit("unknown case " + name)
     wb.close()

@@ -149,6 +149,22 @@ TEST(RenderColumns, WidthsAsLibreOfficeDrawsThem) {
             const int y = r.Top(3) + 20;
             EXPECT_NEAR(FirstInk(r, r.Left(4) + 4, r.Right(6), y), r.Left(5), 2);
         }
+        if (name == "xlsxwriter") {
+            // The 20-pixel picture anchored to I8 sits at that cell's corner, unstretched.
+            const int y = r.Top(8) + 10;
+            const int left = FirstInk(r, r.Left(9) - 10, r.Right(10), y);
+            EXPECT_NEAR(left, r.Left(9), 1);
+            auto red = [&](int x, int yy) {
+                const uint32_t p = r.Rgb(x, yy);
+                return (p >> 16) > 0xC0 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
+            };
+            int right = left;
+            while (right < left + 100 && (red(right, y) || right == left)) ++right;
+            EXPECT_NEAR(right - left, 20, 1);
+            int bottom = y;
+            while (bottom < y + 100 && red(left + 10, bottom)) ++bottom;
+            EXPECT_NEAR(bottom - r.Top(8), 20, 1);
+        }
         if (HasFailure()) r.Save("/tmp/krv-render-columns-" + name + ".png");
     }
 }
