@@ -32,6 +32,9 @@ async function exceljs() {
   ws.getCell("A10").value = LONG; // the same wrapped text with room to spare
   ws.getCell("A10").alignment = { wrapText: true, vertical: "top" };
   ws.getRow(10).height = 150;
+  ws.getCell("A11").value = "Shift report"; // the same title with room to spare
+  ws.getCell("A11").font = { size: 16, bold: true };
+  ws.getRow(11).height = 60;
   ws.getColumn(6).width = 20;
   ws.getCell("F1").value = "F";
   await wb.xlsx.writeFile(path.join(__dirname, "exceljs-report.xlsx"));

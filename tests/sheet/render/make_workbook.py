@@ -74,6 +74,9 @@ def openpyxl_case(name, out):
         ws["A6"] = LONG  # the same wrapped text with room to spare
         ws["A6"].alignment = Alignment(wrap_text=True, vertical="top")
         ws.row_dimensions[6].height = 150
+        ws["A7"] = "Shift report"  # the same title with room to spare
+        ws["A7"].font = Font(size=16, bold=True)
+        ws.row_dimensions[7].height = 60
         ws["B1"] = "B"
         ws["C1"] = "C"
         ws.column_dimensions["C"].width = 20
@@ -117,6 +120,8 @@ def xlsxwriter_case(name, out):
         ws.set_row(4, 40)
         ws.write("A6", LONG, wb.add_format({"text_wrap": True, "valign": "top"}))
         ws.set_row(5, 150)
+        ws.write("A7", "Shift report", wb.add_format({"font_size": 16, "bold": True}))
+        ws.set_row(6, 60)
         ws.write("B1", "B")
         ws.write("C1", "C")
         ws.set_column("C:C", 20)

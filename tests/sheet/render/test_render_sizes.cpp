@@ -46,10 +46,12 @@ class RenderRows : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RenderRows, RowsWithoutACustomHeightFitTheirContent) {
     TRendered r(Sizes(GetParam()));
-    // The 16 pt title: taller than a default row, its ink clear of both edges.
+    // The 16 pt title: taller than a default row, its ink as high as in a row with room
+    // to spare (not cut), clear of both edges.
     EXPECT_GT(r.RowPixels(1), r.RowPixels(3));
-    const TInk title = CellInk(r, 1, 1);
+    const TInk title = CellInk(r, 1, 1), roomy = CellInk(r, 7, 1);
     EXPECT_EQ(title.bands, 1);
+    EXPECT_EQ(title.last - title.first, roomy.last - roomy.first);
     EXPECT_GT(title.first, r.Top(1));
     EXPECT_LT(title.last, r.Bottom(1) - 1);
     // The wrapped text shows all its lines (as many as in a row with room to spare), the
@@ -80,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Writers, RenderRows,
 TEST(RenderRowsOtherWriters, ExcelJsAndSheetJs) {
     TRendered ej(Fixture("exceljs-report.xlsx"));
     EXPECT_GT(ej.RowPixels(7), ej.RowPixels(6));  // the 16 pt title
-    const TInk title = CellInk(ej, 7, 1);
+    const TInk title = CellInk(ej, 7, 1), roomy = CellInk(ej, 11, 1);
+    EXPECT_EQ(title.last - title.first, roomy.last - roomy.first);
     EXPECT_GT(title.first, ej.Top(7));
     EXPECT_LT(title.last, ej.Bottom(7) - 1);
     const TInk wrapped = CellInk(ej, 8, 1);
