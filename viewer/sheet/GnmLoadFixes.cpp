@@ -200,7 +200,8 @@ void FitRowsToContent(Sheet* sheet) {
     }
     // The fit is measured in columns narrowed by the renderer's margins and rows that grow
     // get room for them, else a wrapped text shows a line less than it needs and a large
-    // font is cut. Rows whose text fits the default height keep it.
+    // font is cut. A row short of that by less than a pixel keeps its height (an 11 pt
+    // Calibri row stays 20 pixels, as spreadsheet programs draw it).
     const int lastCol = std::min(sheet->cols.max_used, gnm_sheet_get_last_col(sheet));
     std::vector<double> widths;
     for (int c = 0; c <= lastCol; ++c) {
@@ -217,8 +218,8 @@ void FitRowsToContent(Sheet* sheet) {
         const int fit =
             sheet_row_size_fit_pixels(sheet, r, 0, gnm_sheet_get_last_col(sheet), FALSE);
         if (fit <= 0) continue;
-        if (fit <= byDefault) continue;
         const int px = std::min(fit + kPrintMarginPixels, 20 * byDefault);
+        if (px - 1 <= byDefault) continue;
         if (px > ri->size_pixels) sheet_row_set_size_pixels(sheet, r, px, FALSE);
     }
     for (int c = 0; c <= lastCol; ++c) {

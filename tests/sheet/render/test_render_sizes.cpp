@@ -92,6 +92,9 @@ TEST(RenderRowsOtherWriters, ExcelJsAndSheetJs) {
     EXPECT_LT(wrapped.last, ej.Bottom(8) - 1);
     EXPECT_EQ(ej.Engine().RowHeight(1, 9), 40.0);
     TRendered sj(Fixture("sheetjs-sizes.xlsx"));
+    // SheetJS stores no default row height; a row of its 12 pt Calibri text is drawn 21
+    // pixels high by LibreOffice.
+    EXPECT_NEAR(sj.RowPixels(1), 21, 1);
     EXPECT_EQ(sj.Engine().RowHeight(1, 2), 40.0);
 }
 
