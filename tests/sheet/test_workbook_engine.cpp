@@ -1,6 +1,7 @@
 // The Gnumeric engine on workbooks that its own XLSX and BIFF8 writers made.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "SheetFixtures.h"
@@ -47,10 +48,15 @@ TEST_P(EngineTest, HiddenRowsAndColumnsTakeNoRoom) {
     EXPECT_EQ(engine->ColWidth(1, 2), 0.0);
     EXPECT_EQ(engine->RowHeight(1, 2), 0.0);
     const TSheetLayout l = LayoutArea(*engine, 1, ShownArea(*engine, 1));
-    // Points × 4/3, rounded from the running sums.
-    EXPECT_EQ(l.colEdges, (std::vector<int32_t>{80, 80, 140}));
+    // Points × 4/3, rounded from the running sums. Stored column widths count in digits
+    // of the workbook's default font, whose width decides the points.
+    const double a = engine->ColWidth(1, 1), c = engine->ColWidth(1, 3);
+    EXPECT_GT(c, a / 2);
+    EXPECT_LT(c, a);
+    auto px = [](double pts) { return static_cast<int32_t>(std::floor(pts * 4 / 3 + 0.5)); };
+    EXPECT_EQ(l.colEdges, (std::vector<int32_t>{px(a), px(a), px(a + c)}));
     EXPECT_EQ(l.rowEdges, (std::vector<int32_t>{20, 20, 60}));
-    EXPECT_EQ(l.width, 140);
+    EXPECT_EQ(l.width, px(a + c));
     EXPECT_EQ(l.height, 60);
 }
 

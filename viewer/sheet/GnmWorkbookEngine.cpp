@@ -30,6 +30,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "GnmLoadFixes.h"
 #include "GnmRecalc.h"
 #include "GnmSession.h"
 #include "XlsCells.h"
@@ -135,6 +136,9 @@ public:
         }
         GOFileOpener* opener = go_file_opener_for_id(id);
         if (opener == nullptr) throw std::runtime_error("the spreadsheet reader is missing");
+        const TLoadFixes fixes =
+            PrepareLoadFixes(*read, std::strcmp(id, "Gnumeric_Excel:xlsx") == 0);
+        if (fixes.resolved) read = &*fixes.resolved;
         // The input owns its copy of the bytes.
         const size_t size = read->size();
         auto* copy = static_cast<guint8*>(g_malloc(size));
@@ -174,6 +178,7 @@ public:
         }
         fView = view;
         fBook = wb;
+        ApplyLoadFixes(wb, fixes);
     }
 
     void Close() override {
@@ -370,7 +375,7 @@ private:
         GnmStyleList* regions = sheet_style_get_range(s, &full);
         for (GSList* l = regions; l != nullptr; l = l->next) {
             const auto* region = static_cast<const GnmStyleRegion*>(l->data);
-            if (gnm_style_equal(region->style, plain)) continue;
+            if (IsPlainStyle(region->style, plain)) continue;
             // Pieces of a formatted column reach the last row, of a formatted row the last
             // column; a piece reaching both is the whole sheet's format.
             const GnmRange& r = region->range;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ExcelModel.h"
+#include "GnmWorkbookEngine.h"
+
+namespace krv::render {
+
+// A workbook made by make_workbook.py: writer ("openpyxl", "xlsxwriter") and case name.
+// Fails the test when the writer cannot run.
+std::vector<uint8_t> MakeWorkbook(const std::string& writer, const std::string& name);
+// A fixture file kept beside the script that made it.
+std::vector<uint8_t> Fixture(const std::string& file);
+
+// A workbook loaded as the screen loads it, with its first page rendered.
+class TRendered {
+public:
+    explicit TRendered(const std::vector<uint8_t>& bytes);
+    TExcelModel& Model() { return fModel; }
+    WorkbookEngine& Engine() { return *fEngine; }
+    // 0xRRGGBB of a pixel of the picture.
+    uint32_t Rgb(int x, int y) const;
+    // Pixel edges of a cell (row, column from 1): left, top, right, bottom (exclusive).
+    int Left(int col) const;
+    int Top(int row) const;
+    int Right(int col) const;
+    int Bottom(int row) const;
+    // Pixel width of a column and height of a row.
+    int ColPixels(int col) const { return Right(col) - Left(col); }
+    int RowPixels(int row) const { return Bottom(row) - Top(row); }
+    // The picture as a PNG file, for a look when a case fails.
+    void Save(const std::string& path) const;
+
+private:
+    std::unique_ptr<WorkbookEngine> fEngine;
+    TExcelModel fModel;
+};
+
+// Counts the library's warnings and criticals while it lives.
+class TLogCounter {
+public:
+    TLogCounter();
+    ~TLogCounter();
+    int Count() const;
+    std::string Last() const;
+};
+
+}  // namespace krv::render

@@ -1,0 +1,199 @@
+#include "XlsxParts.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace krv {
+
+namespace {
+
+// Relationship files are small.
+constexpr size_t kMaxRelsBytes = size_t{1} << 20;
+
+std::string Attr(xmlNode* n, const char* name) {
+    xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
+    std::string out = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    return out;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A target relative to the folder of the part it is found in, made a part name.
+std::string ResolveTarget(const std::string& folder, const std::string& target) {
+    std::string path = target.empty() || target[0] != '/' ? folder + target : target.substr(1);
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string seg = path.substr(start, end - start);
+        if (seg == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            parts.push_back(seg);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : "/") + p;
+    return out;
+}
+
+}  // namespace
+
+TXlsxParts::TXlsxParts(const std::vector<uint8_t>& bytes) : fBytes(bytes) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+    if (src != nullptr) {
+        fZip = zip_open_from_source(src, ZIP_RDONLY, &err);
+        if (fZip == nullptr) zip_source_free(src);
+    }
+    zip_error_fini(&err);
+}
+
+TXlsxParts::~TXlsxParts() {
+    if (fZip != nullptr) zip_discard(fZip);
+}
+
+std::optional<std::string> TXlsxParts::Read(const std::string& part, size_t limit) const {
+    if (fZip == nullptr) return std::nullopt;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(fZip, part.c_str(), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0 ||
+        st.size > limit)
+        return std::nullopt;
+    zip_file_t* f = zip_fopen_index(fZip, st.index, 0);
+    if (f == nullptr) return std::nullopt;
+    std::string out(static_cast<size_t>(st.size), '\0');
+    zip_int64_t got = 0;
+    while (static_cast<zip_uint64_t>(got) < st.size) {
+        const zip_int64_t n = zip_fread(f, out.data() + got, st.size - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    // Read to the end, so that a damaged entry is seen.
+    char extra;
+    const bool whole = static_cast<zip_uint64_t>(got) == st.size && zip_fread(f, &extra, 1) == 0;
+    zip_fclose(f);
+    if (!whole) return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> TXlsxParts::ReadPrefix(const std::string& part, size_t limit) const {
+    if (fZip == nullptr) return std::nullopt;
+    zip_file_t* f = zip_fopen(fZip, part.c_str(), 0);
+    if (f == nullptr) return std::nullopt;
+    std::string out(limit, '\0');
+    size_t got = 0;
+    while (got < limit) {
+        const zip_int64_t n = zip_fread(f, out.data() + got, limit - got);
+        if (n < 0) {
+            zip_fclose(f);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    zip_fclose(f);
+    out.resize(got);
+    return out;
+}
+
+std::vector<TXlsxParts::TRelationship> TXlsxParts::Relationships(const std::string& part) const {
+    std::vector<TRelationship> out;
+    const size_t slash = part.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : part.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? part : part.substr(slash + 1);
+    const std::optional<std::string> rels = Read(folder + "_rels/" + name + ".rels", kMaxRelsBytes);
+    if (!rels || rels->size() > static_cast<size_t>(INT32_MAX)) return out;
+    xmlDoc* doc = xmlReadMemory(rels->data(), static_cast<int>(rels->size()), nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (doc == nullptr) return out;
+    xmlNode* root = xmlDocGetRootElement(doc);
+    for (xmlNode* n = root ? root->children : nullptr; n != nullptr; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE ||
+            std::strcmp(reinterpret_cast<const char*>(n->name), "Relationship") != 0 ||
+            Attr(n, "TargetMode") == "External")
+            continue;
+        out.push_back({Attr(n, "Id"), Attr(n, "Type"), ResolveTarget(folder, Attr(n, "Target"))});
+    }
+    xmlFreeDoc(doc);
+    return out;
+}
+
+std::optional<std::string> TXlsxParts::Related(const std::string& part,
+                                               const std::string& type) const {
+    for (const TRelationship& r : Relationships(part))
+        if (EndsWith(r.type, type)) return r.target;
+    return std::nullopt;
+}
+
+void TXlsxParts::Replace(const std::string& part, std::string content) {
+    fReplaced[part] = std::move(content);
+}
+
+std::optional<std::vector<uint8_t>> TXlsxParts::Save() const {
+    if (fZip == nullptr || fBytes.empty()) return std::nullopt;
+    // The writable archive works on its own copy, which the source frees.
+    void* copy = std::malloc(fBytes.size());
+    if (copy == nullptr) return std::nullopt;
+    std::memcpy(copy, fBytes.data(), fBytes.size());
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(copy, fBytes.size(), 1, &err);
+    zip_error_fini(&err);
+    if (src == nullptr) {
+        std::free(copy);
+        return std::nullopt;
+    }
+    zip_source_keep(src);  // kept after the archive closes, to read the result
+    zip_t* za = zip_open_from_source(src, 0, nullptr);
+    if (za == nullptr) {
+        zip_source_free(src);
+        zip_source_free(src);
+        return std::nullopt;
+    }
+    bool ok = true;
+    for (const auto& [part, content] : fReplaced) {
+        const zip_int64_t index = zip_name_locate(za, part.c_str(), 0);
+        zip_source_t* data =
+            index < 0 ? nullptr : zip_source_buffer(za, content.data(), content.size(), 0);
+        if (data == nullptr) {
+            ok = false;
+            break;
+        }
+        if (zip_file_replace(za, static_cast<zip_uint64_t>(index), data, 0) != 0) {
+            zip_source_free(data);
+            ok = false;
+            break;
+        }
+    }
+    if (!ok || zip_close(za) != 0) {
+        zip_discard(za);
+        zip_source_free(src);
+        return std::nullopt;
+    }
+    std::optional<std::vector<uint8_t>> out;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(src, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0 &&
+        zip_source_open(src) == 0) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(st.size));
+        if (zip_source_read(src, bytes.data(), bytes.size()) ==
+            static_cast<zip_int64_t>(bytes.size()))
+            out = std::move(bytes);
+        zip_source_close(src);
+    }
+    zip_source_free(src);
+    return out;
+}
+
+}  // namespace krv
