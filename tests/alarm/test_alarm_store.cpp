@@ -230,6 +230,24 @@ TEST(AlarmPayload, AnImpossibleCountIsRefusedBeforeAllocating) {
     EXPECT_EQ(error, "The alarm list declares 24 alarms in 1000 bytes");
 }
 
+// A well-formed list longer than a list can show is refused whole, before its records are
+// made; one of the largest size is a list.
+TEST(AlarmPayload, AListOverTheCapIsRefused) {
+    std::vector<std::unique_ptr<TAlarmRec1>> list;
+    std::string error;
+    const auto payload = [](int32_t n) {
+        return AlarmPayload(n,
+                            std::vector<uint8_t>(static_cast<size_t>(n) * kMinAlarmRecordBytes, 0));
+    };
+    TMemStream over = payload(kMaxAlarms + 1);
+    EXPECT_FALSE(DecodeAlarmPayload(over, list, &error));
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(error, "The alarm list holds 200001 alarms, more than the 200000 a list can show");
+    TMemStream largest = payload(kMaxAlarms);
+    EXPECT_TRUE(DecodeAlarmPayload(largest, list, &error)) << error;
+    EXPECT_EQ(list.size(), static_cast<size_t>(kMaxAlarms));
+}
+
 // The same reply decoded in a child process whose address space is the test's own plus
 // 256 MiB: the inflated 64 MiB fit, a record per 43 bytes (about 800 MiB) would not.
 TEST(AlarmPayload, AnImpossibleCountStaysWithinAMemoryLimit) {

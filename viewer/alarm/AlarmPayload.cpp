@@ -49,6 +49,11 @@ bool DecodeAlarmPayload(TMemStream& s, std::vector<std::unique_ptr<TAlarmRec1>>&
                     "The alarm list declares " + std::to_string(n) + " alarms in " +
                         std::to_string(raw.size()) + " bytes");
     }
+    if (n > kMaxAlarms) {
+        return Fail(out, error,
+                    "The alarm list holds " + std::to_string(n) + " alarms, more than the " +
+                        std::to_string(kMaxAlarms) + " a list can show");
+    }
     TMemStream records(std::move(raw));
     if (n > 0) out.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
