@@ -16,7 +16,9 @@ void* TLuaArena::Carve(size_t cls) noexcept {
     if (static_cast<size_t>(fEnd - fCursor) < size) {
         // The rest of the current chunk (less than one block of this class) stays unused.
         try {
-            fChunks.reserve(fChunks.size() + 1);
+            // Room first, so that a chunk once taken is always recorded (and freed).
+            if (fChunks.size() == fChunks.capacity())
+                fChunks.reserve(std::max<size_t>(16, fChunks.size() * 2));
         } catch (const std::bad_alloc&) {
             return nullptr;
         }
