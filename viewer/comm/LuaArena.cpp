@@ -61,7 +61,13 @@ void* TLuaArena::Resize(void* p, size_t old, size_t n) noexcept {
     // A small block of the same class already fits.
     if (old <= kMaxSmall && n <= kMaxSmall && ClassOf(old) == ClassOf(n)) return p;
     void* q = Allocate(n);
-    if (!q) return nullptr;
+    if (!q) {
+        // Lua does not expect a shrink to fail (it would throw halfway through resizing
+        // its string table): the block stays where it is, larger than needed. A block
+        // from malloc then counts as small and is reused as such, but is not freed with
+        // the arena; that happens only when malloc itself has failed.
+        return n < old ? p : nullptr;
+    }
     std::memcpy(q, p, std::min(old, n));
     Free(p, old);
     return q;
