@@ -16,7 +16,9 @@ void* TLuaArena::Carve(size_t cls) noexcept {
     if (static_cast<size_t>(fEnd - fCursor) < size) {
         // The rest of the current chunk (less than one block of this class) stays unused.
         try {
-            fChunks.reserve(fChunks.size() + 1);
+            // Room first, so that a chunk once taken is always recorded (and freed).
+            if (fChunks.size() == fChunks.capacity())
+                fChunks.reserve(std::max<size_t>(16, fChunks.size() * 2));
         } catch (const std::bad_alloc&) {
             return nullptr;
         }
@@ -59,7 +61,13 @@ void* TLuaArena::Resize(void* p, size_t old, size_t n) noexcept {
     // A small block of the same class already fits.
     if (old <= kMaxSmall && n <= kMaxSmall && ClassOf(old) == ClassOf(n)) return p;
     void* q = Allocate(n);
-    if (!q) return nullptr;
+    if (!q) {
+        // Lua does not expect a shrink to fail (it would throw halfway through resizing
+        // its string table): the block stays where it is, larger than needed. A block
+        // from malloc then counts as small and is reused as such, but is not freed with
+        // the arena; that happens only when malloc itself has failed.
+        return n < old ? p : nullptr;
+    }
     std::memcpy(q, p, std::min(old, n));
     Free(p, old);
     return q;

@@ -29,7 +29,7 @@ public:
     // Gives back block p of n bytes (n as allocated or last resized).
     void Free(void* p, size_t n) noexcept;
     // Block p of old bytes resized to n > 0, its leading bytes kept; null (p untouched)
-    // when no memory is left.
+    // when no memory is left to grow it. A shrink never fails.
     void* Resize(void* p, size_t old, size_t n) noexcept;
 
     // Bytes taken from malloc for small blocks.
