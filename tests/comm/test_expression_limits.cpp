@@ -416,6 +416,83 @@ INSTANTIATE_TEST_SUITE_P(
                       "string.rep('x', -1)", "string.rep('', 5)", "string.upper('aBc')",
                       "string.reverse('abc')"));
 
+// What an expression that raises gives as its text on a state with the stock libraries: the
+// error message of the same chunk, position and function name included.
+std::string StockError(const std::string& exp) {
+    std::unique_ptr<lua_State, decltype(&lua_close)> L(luaL_newstate(), lua_close);
+    luaL_openlibs(L.get());
+    const std::string chunk = "function exp_00000()\r\nreturn " + exp + "\r\nend";
+    if (luaL_loadbufferx(L.get(), chunk.data(), chunk.size(), chunk.c_str(), "t") != LUA_OK ||
+        lua_pcall(L.get(), 0, 0, 0) != LUA_OK) {
+        return "chunk failed";
+    }
+    lua_getglobal(L.get(), "exp_00000");
+    if (lua_pcall(L.get(), 0, 1, 0) == LUA_OK) return "no error";
+    const char* s = lua_tostring(L.get(), -1);
+    return s ? s : "no text";
+}
+
+class StockErrors : public ::testing::TestWithParam<std::string> {};
+
+// Errors raised inside the bounded table and base functions read as the stock ones.
+TEST_P(StockErrors, KeepPositionAndName) {
+    const std::string stock = StockError(GetParam());
+    ASSERT_NE(stock, "no error");
+    TKRVComm comm;
+    EXPECT_EQ(Eval(comm, GetParam()), stock);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TableAndBase, StockErrors,
+    ::testing::Values(
+        "table.insert(1, 2)", "table.insert({})", "table.insert({}, 1, 2, 3)",
+        "table.insert({}, 5, 1)", "table.insert({}, 0, 1)", "table.insert({}, 'x', 1)",
+        "table.insert({}, 1.5, 1)", "table.insert('abc', 1)",
+        "table.insert(setmetatable({}, {__len = function() return 'x' end}), 1)", "table.remove(1)",
+        "table.remove({}, 5)", "table.remove({1, 2}, -1)", "table.remove({}, 'x')",
+        "table.concat(1)", "table.concat({{}})", "table.concat({1, 2, {}})",
+        "table.concat({1, 2}, {})", "table.concat({}, '', 'x')", "table.concat({}, '', 1, {})",
+        "table.concat({1}, '', 1, 3)", "table.sort(1)", "table.sort({3, 2, 1}, 1)",
+        "table.sort({1, 'a'})", "table.sort({5, 3, 4, 1, 2}, function(a, b) return true end)",
+        "table.sort({3, 1, 2}, function(a, b) error('in order') end)",
+        "table.sort({1, 2}, function(a, b) return a.x < b end)", "table.move(1, 1, 2, 1)",
+        "table.move({}, 1, 2)", "table.move({}, 1, 2, 1, 5)",
+        "table.move({}, -1, math.maxinteger, 1)", "table.move({}, 1, 2, math.maxinteger)",
+        "table.unpack(1)", "table.unpack({}, 1, 1e8)", "table.unpack({}, 'x')",
+        "setmetatable(1, {})", "setmetatable({}, 1)", "setmetatable({})",
+        "setmetatable(setmetatable({}, {__metatable = 1}), {})", "getmetatable()", "load()",
+        "load(1, {})", "load('x', 'n', {})",
+
+        "collectgarbage('x')", "collectgarbage('count', {})", "xpcall(print)", "rawset(1, 2, 3)",
+        "rawset({}, nil, 1)", "rawset({}, 1)", "bit32.band(1.5)", "string.rep()", "('x'):rep('y')",
+        "string.sub('abc', {})", "string.upper()"));
+
+// sort runs the stock algorithm: the same order, the same calls of the order function.
+INSTANTIATE_TEST_SUITE_P(
+    Sort, StockAnswers,
+    ::testing::Values(
+        "(function() local t, x = {}, 7 for i = 1, 500 do x = (x * 1103515245 + 12345) % "
+        "2^31 t[i] = x % 1000 end table.sort(t) return table.concat(t, ',') end)()",
+        "(function() local t, x = {}, 3 for i = 1, 300 do x = (x * 69069 + 1) % 2^32 t[i] = "
+        "x % 97 end local n = 0 table.sort(t, function(a, b) n = n + 1 return a > b end) "
+        "return n .. ':' .. table.concat(t, ',') end)()",
+        "(function() local t = {'b', 'B', 'a', 'A', '_', '1', 'ab', ''} table.sort(t) "
+        "return table.concat(t, ',') end)()",
+        "(function() local t = {} for i = 1, 60 do t[i] = (i * 37) % 11 end "
+        "table.sort(t, function(a, b) return a <= b end) return table.concat(t, ',') end)()",
+        "(function() local t = {} for i = 1, 200 do t[i] = 200 - i end table.sort(t) "
+        "return table.concat(t, ',') end)()",
+        "(function() local t = {1, 2} table.sort(t, function() return false end) "
+        "return table.concat(t, ',') end)()"));
+
+// A load that fails returns nil and the message, as the stock one does.
+INSTANTIATE_TEST_SUITE_P(Load, StockAnswers,
+                         ::testing::Values("load(function() return {} end)", "load('x =')",
+                                           "load('return x', '=name', 't', {x = 4})()",
+                                           "load(coroutine.wrap(function() "
+                                           "coroutine.yield('return ') coroutine.yield('5') "
+                                           "end))()"));
+
 // Patterns and subjects drawn at random (with a fixed seed) from the pieces that make the
 // matcher's hard cases: every function gives the stock library's answer or error.
 TEST(RandomPatterns, GiveTheStockAnswers) {

@@ -68,23 +68,45 @@ int Print(lua_State* L) {
     return 0;
 }
 
-// load: text chunks only (a crafted binary chunk can break the VM).
-int TextLoad(lua_State* L) {
-    if (lua_gettop(L) < 3) lua_settop(L, 3);  // an absent env (arg 4) stays absent
-    lua_pushliteral(L, "t");
-    lua_replace(L, 3);
-    return CallWrapped(L);
+// The base functions replaced here check their arguments in their own frame, in the
+// stock library's order and words, and do their work there too: an error raised from a
+// stock function called by a wrapper would lose the caller's position and the name
+// ("bad argument #1 to '?'").
+
+// Slot of load's reader that keeps the last piece alive while the parser reads it.
+constexpr int kReaderSlot = 5;
+
+const char* LoadReader(lua_State* L, void*, size_t* size) {
+    luaL_checkstack(L, 2, "too many nested functions");
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
+    lua_replace(L, kReaderSlot);
+    return lua_tolstring(L, kReaderSlot, size);
 }
 
-// Finalizers run with hooks off, so a __gc loop would escape the instruction limit.
+// setmetatable: no __gc, since finalizers run with hooks off and a __gc loop would
+// escape the instruction limit.
 int NoGcSetMetatable(lua_State* L) {
-    if (lua_type(L, 2) == LUA_TTABLE) {
+    const int t = lua_type(L, 2);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_argcheck(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table expected");
+    if (luaL_getmetafield(L, 1, "__metatable") != LUA_TNIL)
+        return luaL_error(L, "cannot change a protected metatable");
+    if (t == LUA_TTABLE) {
         lua_pushliteral(L, "__gc");
         if (lua_rawget(L, 2) != LUA_TNIL)
             return luaL_error(L, "__gc metamethods are not available");
         lua_pop(L, 1);
     }
-    return CallWrapped(L);
+    lua_settop(L, 2);
+    lua_setmetatable(L, 1);
+    return 1;
 }
 
 void WrapField(lua_State* L, int table, const char* name, lua_CFunction wrapper) {
@@ -260,15 +282,36 @@ int TMyLua::SkipHandlerWhenStopped(lua_State* L) {
     return 1;
 }
 
-// getmetatable of a text hands out the metatable every text shares: from then on a
-// metamethod written in Lua can stand behind any operator, even in a bounded expression.
-
-// Library functions that can run long in C on one call charge the budget first, so the
-// time limit (which starts at the first charge) also covers a run that begins with them.
-int TMyLua::ChargedCall(lua_State* L) {
+// load: text chunks only (a crafted binary chunk can break the VM). It can run long in C
+// on one call, so it charges the budget first: the time limit (which starts at the first
+// charge) also covers a run that begins with it.
+int TMyLua::TextLoad(lua_State* L) {
     TMyLua* self = Self(L);
     if (!self->fBudget.Spend(1)) return luaL_error(L, "%s", self->fBudget.Message());
-    return CallWrapped(L);
+    size_t len = 0;
+    const char* s = lua_tolstring(L, 1, &len);
+    luaL_optstring(L, 3, "bt");  // checked as the stock load checks it; "t" is used
+    const int env = !lua_isnone(L, 4) ? 4 : 0;
+    int status = LUA_OK;
+    if (s) {
+        const char* name = luaL_optstring(L, 2, s);
+        status = luaL_loadbufferx(L, s, len, name, "t");
+    } else {
+        const char* name = luaL_optstring(L, 2, "=(load)");
+        luaL_checktype(L, 1, LUA_TFUNCTION);
+        lua_settop(L, kReaderSlot);
+        status = lua_load(L, LoadReader, nullptr, name, "t");
+    }
+    if (status != LUA_OK) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    if (env != 0) {
+        lua_pushvalue(L, env);
+        if (!lua_setupvalue(L, -2, 1)) lua_pop(L, 1);
+    }
+    return 1;
 }
 
 namespace {
@@ -295,8 +338,11 @@ int TMyLua::GuardedXpcall(lua_State* L) {
 // collectgarbage("collect") or a large "step" visits the whole heap in one call: a loop
 // of them is charged by the heap's size.
 int TMyLua::ChargedCollect(lua_State* L) {
-    const char* opt = luaL_optstring(L, 1, "collect");
-    if (std::strcmp(opt, "collect") == 0 || std::strcmp(opt, "step") == 0) {
+    static const char* const kOptions[] = {"stop",     "restart",    "collect",   "count", "step",
+                                           "setpause", "setstepmul", "isrunning", nullptr};
+    const int opt = luaL_checkoption(L, 1, "collect", kOptions);
+    luaL_optinteger(L, 2, 0);
+    if (opt == 2 || opt == 4) {  // collect, step
         TMyLua* self = Self(L);
         if (!self->fBudget.Spend(static_cast<long>(self->fAlloc.used / kGcBytesPerStep) + 1))
             return luaL_error(L, "%s", self->fBudget.Message());
@@ -335,11 +381,12 @@ int TMyLua::OpenLibs(lua_State* L) {
     lua_setglobal(L, "loadfile");
     lua_register(L, "print", Print);
     lua_pushglobaltable(L);
-    WrapField(L, -1, "load", TextLoad);
-    WrapField(L, -1, "setmetatable", NoGcSetMetatable);
+    lua_pushcfunction(L, TextLoad);
+    lua_setfield(L, -2, "load");
+    lua_pushcfunction(L, NoGcSetMetatable);
+    lua_setfield(L, -2, "setmetatable");
     WrapField(L, -1, "xpcall", GuardedXpcall);
     WrapField(L, -1, "collectgarbage", ChargedCollect);
-    WrapField(L, -1, "load", ChargedCall);
     lua_getglobal(L, LUA_STRLIBNAME);
     InstallStringLib(L, Self(L)->fBudget);
     lua_getglobal(L, LUA_TABLIBNAME);

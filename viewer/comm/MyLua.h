@@ -126,7 +126,7 @@ private:
     static int GuardedXpcall(lua_State* L);
     static int ChargedCollect(lua_State* L);
     static int SkipHandlerWhenStopped(lua_State* L);
-    static int ChargedCall(lua_State* L);
+    static int TextLoad(lua_State* L);
     static void LockStringMetatable(lua_State* L);
     static int RefuseMetatableChange(lua_State* L);
     static void InstallHostFunctions(lua_State* L);
