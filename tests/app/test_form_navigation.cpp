@@ -134,8 +134,10 @@ protected:
     bool WaitPage(int width) {
         return QTest::qWaitFor([&] { return PageWidth() == width; }, 5000);
     }
+    // Until the server file came and the picture or workbook behind it was read.
     bool WaitFetch() {
-        return QTest::qWaitFor([&] { return !form->FetchRunning(); }, 10000);
+        return QTest::qWaitFor([&] { return !form->FetchRunning() && !form->DocumentLoading(); },
+                               10000);
     }
     std::vector<std::string> RowTexts() const {
         std::vector<std::string> texts;
@@ -760,6 +762,7 @@ TEST_F(FormNavigation, WorkbooksShowOnTheSpreadsheetScreenAndUnreadableOnesFailC
     Login();
     for (const char* name : {"plant.xlsx", "OLD.XLS"}) {
         form->InternalLoad(name, false);
+        ASSERT_TRUE(WaitFetch());
         EXPECT_TRUE(TakeErrorBoxes().isEmpty()) << name;
         EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
         TKRVExcel* excel = Find<TKRVExcel>("fExcel");
@@ -772,12 +775,14 @@ TEST_F(FormNavigation, WorkbooksShowOnTheSpreadsheetScreenAndUnreadableOnesFailC
         EXPECT_FALSE(excel->Image().isNull());
     }
     form->InternalLoad("BAD.XLSX", false);
+    ASSERT_TRUE(WaitFetch());
     EXPECT_EQ(TakeErrorBoxes(), QStringList{"BAD.XLSX: the workbook cannot be read"});
     EXPECT_EQ(History(), (std::vector<std::string>{"STARTUP.KRVE", "plant.xlsx", "OLD.XLS"}));
 
     // A graphic screen takes the tab back; the workbook was let go.
     form->InternalLoad("STARTUP.KRVE", false);
     ASSERT_TRUE(WaitPage(800));
+    ASSERT_TRUE(WaitFetch());
     EXPECT_TRUE(form->ScreenView()->isVisible());
     EXPECT_FALSE(Find<TKRVExcel>("fExcel")->isVisible());
     EXPECT_FALSE(Find<TKRVExcel>("fExcel")->Model().Engine().IsOpen());
@@ -798,6 +803,7 @@ TEST_P(FormLogoutRelease, LogoutEndsTheScreensSubscription) {
     server.Data().live = {{"[!FLOW]", 12.25}};
     Login();
     form->InternalLoad(GetParam(), false);
+    ASSERT_TRUE(WaitFetch());
     ASSERT_TRUE(TakeErrorBoxes().isEmpty());
     ASSERT_TRUE(server.WaitForSubscribers(1, 5s));
     Find<QToolButton>("btnLogout")->click();

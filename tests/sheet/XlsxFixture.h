@@ -91,4 +91,17 @@ inline std::string StylesWithFormat(const std::string& format) {
            "applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
 }
 
+// A log of `rows` rows with running totals (A = 1, B = A*2, C = SUM($B$1:B)): every total
+// reads every row above it, so the calculation at open grows with the square of the rows
+// (about a second for 5,000).
+inline std::vector<uint8_t> RunningTotalsXlsx(int rows) {
+    std::string xml;
+    for (int r = 1; r <= rows; ++r) {
+        const std::string n = std::to_string(r);
+        xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>1</v></c><c r=\"B" + n + "\"><f>A" + n +
+               "*2</f></c><c r=\"C" + n + "\"><f>SUM($B$1:B" + n + ")</f></c></row>";
+    }
+    return Xlsx(SheetXml(xml));
+}
+
 }  // namespace krv

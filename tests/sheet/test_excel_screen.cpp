@@ -1,5 +1,6 @@
 // The spreadsheet screen live on the test server: pushed values appear in the picture.
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPdfDocument>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include "SheetFixtures.h"
 #include "TestLogin.h"
 #include "TestServer.h"
+#include "XlsxFixture.h"
 
 namespace krv {
 
@@ -29,6 +31,9 @@ private slots:
     void paintingIsBlueBeyondThePicture();
     void aStaticWorkbookNeverSubscribesAndAReloadStartsAnew();
     void thePictureMatchesThePrintedFirstPage();
+    void aLargeWorkbookLoadsWhileTheWindowRuns();
+    void aNewerLoadOrAClearDropsTheRunningOne();
+    void theScreenEndsCleanlyDuringALoad();
 
 private:
     static QByteArray Bytes(const TWorkbookWriter& w, TWorkbookWriter::TFormat f) {
@@ -266,6 +271,104 @@ void TestExcelScreen::thePictureMatchesThePrintedFirstPage() {
     QVERIFY(Extent(printed, qRgb(0, 0, 255)).isEmpty());
     // 24 whole columns fit, the 25th would cross the page's edge; the paper goes on to it.
     QCOMPARE(direct.width(), 1587);
+}
+
+// The longest pause of the event loop while `busy` holds, in ms: a 20 ms timer that
+// notes the gaps between its ticks.
+template <typename Busy>
+qint64 LongestPause(Busy busy, int timeoutMs) {
+    QElapsedTimer clock, total;
+    clock.start();
+    total.start();
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(20);
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&] { longest = std::max(longest, clock.restart()); });
+    tick.start();
+    while (busy() && total.elapsed() < timeoutMs) QTest::qWait(5);
+    longest = std::max(longest, clock.elapsed());
+    return longest;
+}
+
+constexpr int kTotalsRows = 5000;
+
+void TestExcelScreen::aLargeWorkbookLoadsWhileTheWindowRuns() {
+    const std::vector<uint8_t> book = RunningTotalsXlsx(kTotalsRows);
+    TKRVExcel screen;
+    screen.resize(400, 300);
+    screen.show();
+    std::vector<std::string> results;
+    QElapsedTimer call;
+    call.start();
+    screen.Load(book, [&](const std::string& error) { results.push_back(error); });
+    QVERIFY2(call.elapsed() < 200, "the load blocked its caller");
+    QVERIFY(screen.Loading());
+    // The screen says that it loads: white text on the blue surface.
+    QTest::qWait(50);
+    const QImage note = screen.viewport()->grab().toImage();
+    QVERIFY(note.pixel(5, 5) == qRgb(0, 0, 255));
+    bool white = false;
+    for (int y = 0; y < 40 && !white; ++y)
+        for (int x = 0; x < 120 && !white; ++x) white = qGray(note.pixel(x, y)) > 200;
+    QVERIFY2(white, "no loading note");
+
+    const qint64 pause = LongestPause([&] { return results.empty(); }, 120000);
+    QCOMPARE(results, std::vector<std::string>{""});
+    QVERIFY2(pause < 250, qPrintable(QString("the window stood still for %1 ms").arg(pause)));
+    QVERIFY(!screen.Loading());
+    QVERIFY(!screen.Image().isNull());
+    QCOMPARE(screen.Model().Engine().CellValue(1, kTotalsRows, 3).number, 2.0 * kTotalsRows);
+    QCOMPARE(screen.Control()->size(), QSize(screen.Model().Width(), screen.Model().Height()));
+
+    // Bytes that hold no workbook are refused with the engine's message.
+    screen.Load({'P', 'K', 3, 4, 'x'}, [&](const std::string& error) { results.push_back(error); });
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), size_t{2}, 10000);
+    QCOMPARE(results[1], std::string("the workbook cannot be read"));
+    QVERIFY(!screen.Model().Engine().IsOpen());
+}
+
+void TestExcelScreen::aNewerLoadOrAClearDropsTheRunningOne() {
+    const std::vector<uint8_t> big = RunningTotalsXlsx(kTotalsRows);
+    TWorkbookWriter w;
+    w.SetInput(1, 1, 1, "=6*7");
+    const std::vector<uint8_t> small = w.Save(TWorkbookWriter::wfXlsx);
+    TKRVExcel screen;
+    std::vector<std::string> done;
+    screen.Load(big, [&](const std::string& e) { done.push_back("big" + e); });
+    QVERIFY(screen.Loading());
+    // Neither call may touch the engine the worker holds.
+    QVERIFY(!screen.UpdateImage(true));
+    screen.ClearTag();
+    screen.Load(small, [&](const std::string& e) { done.push_back("small" + e); });
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, screen.LoadFromStream(QByteArray("x")));
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.Loading(), 120000);
+    QCOMPARE(done, std::vector<std::string>{"small"});
+    QCOMPARE(screen.Model().Engine().CellValue(1, 1, 1).number, 42.0);
+    QCOMPARE(screen.Model().Engine().RowCount(1), 1);
+
+    // A clear drops the load; the worker frees the late workbook.
+    screen.Load(big, [&](const std::string& e) { done.push_back("again" + e); });
+    screen.Clear();
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.Loading(), 120000);
+    QTest::qWait(20);
+    QCOMPARE(done.size(), size_t{1});
+    QVERIFY(!screen.Model().Engine().IsOpen());
+    QVERIFY(screen.Image().isNull());
+}
+
+void TestExcelScreen::theScreenEndsCleanlyDuringALoad() {
+    const std::vector<uint8_t> big = RunningTotalsXlsx(kTotalsRows);
+    bool called = false;
+    {
+        auto screen = std::make_unique<TKRVExcel>();
+        screen->show();
+        screen->Load(big, [&](const std::string&) { called = true; });
+        QTest::qWait(100);
+        QVERIFY(screen->Loading());
+    }
+    QTest::qWait(50);
+    QVERIFY(!called);
 }
 
 }  // namespace krv

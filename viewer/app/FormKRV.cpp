@@ -328,8 +328,14 @@ void TFormKRV::ConnectScreenHooks() {
         [this](const std::vector<uint8_t>& bytes, const std::string&, const TRenameMap& renames) {
             fEdit->LoadFromStream(Bytes(bytes), renames);
         });
-    set(fHooks.showSheet, [this](const std::vector<uint8_t>& bytes, const std::string&) {
-        SheetView()->LoadFromStream(Bytes(bytes));
+    // The workbook opens on a worker; one that cannot be read is refused when it ends.
+    set(fHooks.showSheet, [this](const std::vector<uint8_t>& bytes, const std::string& name) {
+        SheetView()->Load(bytes, [this, name](const std::string& error) {
+            if (error.empty()) return;
+            if (!fPathList.Entries().empty() && fPathList.Entries().back() == name)
+                fPathList.DropNewest();
+            ShowError(name + ": " + error);
+        });
     });
     // The trend screen keeps its definition (and its client) until its next load.
     set(fHooks.clearScreens, [this] {

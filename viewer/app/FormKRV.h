@@ -74,7 +74,8 @@ public:
     void InternalLoad(std::string cmd, bool bPrior);
     bool LoadWaiting() const { return !fPendingLoads.empty(); }
     // Shows an image (":JPG:"), a PDF document (":PDF:") or a web page ("::URL") from a local
-    // file or an address on tiJPG, then records entry. Throws when it cannot.
+    // file or an address on tiJPG, then records entry. Throws when it cannot; an image is
+    // decoded on a worker, recorded once it shows and its refusal shown as an error.
     void ShowDocument(const std::string& kind, const std::string& path, const std::string& entry);
     void FileLoaded(const void* sender, const std::string& path, bool bJump);
     // The side menu's notification: a command to open (queued, so a screen that sends it
@@ -83,6 +84,8 @@ public:
     void sbPriorClick();
     const TDocumentHistory& History() const { return fPathList; }
     bool FetchRunning() const;
+    // A workbook or a picture is being read on a worker.
+    bool DocumentLoading() const;
     void SwitchToFront();
     void CloseDrawer();
     // The input panel's rectangle in the form's coordinates; empty when it is hidden.
@@ -208,7 +211,7 @@ private:
     QToolButton* btnHelp = nullptr;
     QFrame* MultiView1 = nullptr;
     QWidget* fDrawerHost = nullptr;
-    TKRVPanel* fEdit = nullptr;  // the graphic screen view on tiEdit
+    TKRVPanel* fEdit = nullptr;   // the graphic screen view on tiEdit
     TKRVExcel* fExcel = nullptr;  // the spreadsheet screen on tiEdit, once needed
     TFrameGrid* FrameGrid1 = nullptr;
     TFrameFMXTrend* FrameFMXTrend1 = nullptr;
@@ -219,8 +222,8 @@ private:
     bool fWeb = false;                   // the browser hidden while the drawer is open
     TFrameMenu* FrameMenu1 = nullptr;
     TFrameAlarm* TFrameAlarm1 = nullptr;  // the alarm screen on tiAlarm
-    QTimer* Timer1 = nullptr;       // the one-second handler
-    QTimer* fStartTimer = nullptr;  // the start-up timer, later the slot writer
+    QTimer* Timer1 = nullptr;             // the one-second handler
+    QTimer* fStartTimer = nullptr;        // the start-up timer, later the slot writer
     QTimer* fMutexPoll = nullptr;
     // Commands that wait for the viewer mutex, oldest first.
     struct TPendingLoad {

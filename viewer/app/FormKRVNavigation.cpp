@@ -327,18 +327,30 @@ void TFormKRV::ShowDocument(const std::string& kind, const std::string& path,
             web.Widget()->show();
         }
     } else {
-        const QString why = ImageViewer1->LoadFile(QString::fromStdString(path));
-        // Named as the operator opened it: the cached copy's path means nothing to them.
-        if (!why.isEmpty())
-            throw std::runtime_error((StartsWith(entry, ":JPG:") ? entry.substr(5) : entry) + ": " +
-                                     why.toStdString());
+        // Decoded on a worker; recorded once it shows. A newer document clears the view,
+        // which drops this picture.
         ImageViewer1->show();
+        ImageViewer1->Load(QString::fromStdString(path), [this, entry](const QString& why) {
+            if (why.isEmpty()) {
+                FileLoaded(this, entry, false);
+                return;
+            }
+            ImageViewer1->hide();
+            // Named as the operator opened it: the cached copy's path means nothing to them.
+            ShowError((StartsWith(entry, ":JPG:") ? entry.substr(5) : entry) + ": " +
+                      why.toStdString());
+        });
+        return;
     }
     FileLoaded(this, entry, false);
 }
 
 bool TFormKRV::FetchRunning() const {
     return fFetchTask->Running();
+}
+
+bool TFormKRV::DocumentLoading() const {
+    return (fExcel && fExcel->Loading()) || ImageViewer1->Loading();
 }
 
 void TFormKRV::FetchToCache(const std::string& serverPath,

@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "BackgroundTask.h"
+
 namespace krv {
 
 double FitScale(int vw, int vh, int iw, int ih) {
@@ -12,7 +14,15 @@ double FitScale(int vw, int vh, int iw, int ih) {
     return 0.9 * std::min(double(vw) / iw, double(vh) / ih);
 }
 
-TImageViewer::TImageViewer(QWidget* parent) : QWidget(parent) {}
+TImageViewer::TImageViewer(QWidget* parent)
+    : QWidget(parent), fDecoder(std::make_unique<TBackgroundTask>()) {
+    connect(fDecoder.get(), &TBackgroundTask::finished, this, &TImageViewer::DecodeDone);
+}
+
+TImageViewer::~TImageViewer() {
+    fDecoder.reset();  // waits for a running decode
+    if (fSavedLimit) QImageReader::setAllocationLimit(*fSavedLimit);
+}
 
 QSize DecodeSize(const QSize& image, const QSize& screen) {
     if (!image.isValid() || !screen.isValid()) return image;
@@ -20,16 +30,10 @@ QSize DecodeSize(const QSize& image, const QSize& screen) {
     return image.scaled(screen, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-QString TImageViewer::LoadFile(const QString& path) {
+QString DecodePicture(const QString& path, const QSize& screenSize, QImage& out) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
-    // Nothing larger than the screen can be seen: a drawing of many thousand pixels is
-    // decoded to the screen's size.
-    QSize screenSize(1920, 1080);
-    if (const QScreen* s = screen()) {
-        screenSize = (QSizeF(s->size()) * s->devicePixelRatio()).toSize().expandedTo(screenSize);
-    }
     // A reader that cannot scale while decoding holds the whole picture first: past the
     // budget it is refused before anything is allocated.
     if (!reader.supportsOption(QImageIOHandler::ScaledSize) && full.isValid() &&
@@ -38,19 +42,102 @@ QString TImageViewer::LoadFile(const QString& path) {
             .arg(full.width())
             .arg(full.height());
     }
+    // Nothing larger than the screen can be seen: a drawing of many thousand pixels is
+    // decoded to the screen's size.
     const QSize target = DecodeSize(full, screenSize);
     if (target != full) reader.setScaledSize(target);
+    QImage image = reader.read();
+    if (image.isNull()) return QStringLiteral("the image cannot be read");
+    out = std::move(image);
+    return QString();
+}
+
+QSize TImageViewer::ScreenSize() const {
+    QSize screenSize(1920, 1080);
+    if (const QScreen* s = screen()) {
+        screenSize = (QSizeF(s->size()) * s->devicePixelRatio()).toSize().expandedTo(screenSize);
+    }
+    return screenSize;
+}
+
+QString TImageViewer::LoadFile(const QString& path) {
     const int limit = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(kDecodeBudgetMiB);
-    QImage image = reader.read();
+    QImage image;
+    const QString why = DecodePicture(path, ScreenSize(), image);
     QImageReader::setAllocationLimit(limit);
-    if (image.isNull()) return QStringLiteral("the image cannot be read");
+    if (!why.isEmpty()) return why;
     fImage = std::move(image);
     ImageViewer1Resize();
     return QString();
 }
 
+bool TImageViewer::Loading() const {
+    return fDecoder->Running();
+}
+
+void TImageViewer::Load(const QString& path, std::function<void(const QString&)> done) {
+    if (Loading()) {
+        // The newer picture wins: decoded once the worker is free.
+        fDecodeDone = nullptr;
+        fNext.emplace(path, std::move(done));
+        return;
+    }
+    StartDecode(path, std::move(done));
+}
+
+void TImageViewer::StartDecode(const QString& path, std::function<void(const QString&)> done) {
+    fDecodeDone = std::move(done);
+    fDecoded = QImage();
+    fWhy.clear();
+    // Qt's limit is one for the process: raised here, while no decode runs, and put back
+    // when the last one ends, so the worker never reads it while it changes.
+    if (!fSavedLimit) {
+        fSavedLimit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(kDecodeBudgetMiB);
+    }
+    update();
+    fDecoder->Start([this, path, screen = ScreenSize()] {
+        try {
+            fWhy = DecodePicture(path, screen, fDecoded);
+        } catch (...) {
+            fWhy = QStringLiteral("the image cannot be read");
+        }
+    });
+}
+
+void TImageViewer::DecodeDone() {
+    if (fNext) {
+        auto next = std::move(*fNext);
+        fNext.reset();
+        fDecoded = QImage();  // the late picture is not shown
+        StartDecode(next.first, std::move(next.second));
+        return;
+    }
+    QImageReader::setAllocationLimit(*fSavedLimit);
+    fSavedLimit.reset();
+    auto done = std::move(fDecodeDone);
+    fDecodeDone = nullptr;
+    QImage image = std::move(fDecoded);
+    fDecoded = QImage();
+    const QString why = std::move(fWhy);
+    fWhy.clear();
+    if (!done) {
+        update();
+        return;  // dropped
+    }
+    if (why.isEmpty()) {
+        fImage = std::move(image);
+        ImageViewer1Resize();
+    }
+    update();
+    done(why);
+}
+
 void TImageViewer::Clear() {
+    // A running decode is dropped: its picture would cover what comes next.
+    fDecodeDone = nullptr;
+    fNext.reset();
     fImage = QImage();
     update();
 }
@@ -66,8 +153,13 @@ void TImageViewer::resizeEvent(QResizeEvent* event) {
 }
 
 void TImageViewer::paintEvent(QPaintEvent*) {
-    if (fImage.isNull()) return;
     QPainter p(this);
+    if (Loading() && fDecodeDone) {
+        p.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignLeft | Qt::AlignTop,
+                   tr("Loading …"));
+        return;
+    }
+    if (fImage.isNull()) return;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF size(fImage.width() * fScale, fImage.height() * fScale);
     const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),

@@ -2,19 +2,30 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace krv {
+
+class TBackgroundTask;
 
 // Shows one image centred at a scale that fits it into the widget with a margin.
 class TImageViewer : public QWidget {
     Q_OBJECT
 public:
     explicit TImageViewer(QWidget* parent = nullptr);
+    ~TImageViewer() override;
 
     // Decodes the picture at most at the screen's size. Returns why it cannot be shown
     // (no picture this build can decode, or past the decoding budget; the shown image
     // stays), or an empty text.
     QString LoadFile(const QString& path);
+    // The same on a worker while the window keeps running; the view says it is loading.
+    // done gets the same text on the window's thread once the picture shows or is
+    // refused; a newer Load, a Clear or the view's end drops a running one (no done).
+    void Load(const QString& path, std::function<void(const QString&)> done);
+    bool Loading() const;
     void Clear();
     const QImage& Image() const { return fImage; }
     double Scale() const { return fScale; }
@@ -25,10 +36,24 @@ protected:
 
 private:
     void ImageViewer1Resize();
+    QSize ScreenSize() const;
+    void StartDecode(const QString& path, std::function<void(const QString&)> done);
+    void DecodeDone();
 
     QImage fImage;
     double fScale = 1.0;
+
+    std::unique_ptr<TBackgroundTask> fDecoder;
+    QImage fDecoded;  // written by the worker before it ends
+    QString fWhy;     // likewise
+    std::function<void(const QString&)> fDecodeDone;
+    std::optional<std::pair<QString, std::function<void(const QString&)>>> fNext;
+    std::optional<int> fSavedLimit;  // Qt's own allocation limit while a decode runs
 };
+
+// Decodes the picture at path at most at screen's size into image; returns why it cannot
+// be shown, or an empty text. Any thread; Qt's allocation limit must allow the budget.
+QString DecodePicture(const QString& path, const QSize& screen, QImage& image);
 
 // The most a picture may take while it is decoded.
 inline constexpr int kDecodeBudgetMiB = 512;

@@ -47,6 +47,11 @@ TExcelModel::~TExcelModel() = default;
 void TExcelModel::LoadFromStream(const std::vector<uint8_t>& bytes) {
     fKRVComm.reset();  // stops its subscription first
     fKRVComm = std::make_unique<TKRVComm>();
+    OpenWorkbook(bytes);
+    Connect();
+}
+
+void TExcelModel::OpenWorkbook(const std::vector<uint8_t>& bytes) {
     fImage = {};
     fLayout = {};
     fClip = {};
@@ -58,8 +63,21 @@ void TExcelModel::LoadFromStream(const std::vector<uint8_t>& bytes) {
     fEngine.SetActiveSheet(1);
     fEngine.SetupPage();
     ScanWorkbook();
+    // Before the first value arrives every tag cell is blank.
+    TSVVal1 none;
+    for (auto& t : fTagVList) TakeTagValue(*t, none, true);
+    WriteAndRender();
+}
+
+void TExcelModel::Connect() {
+    if (!fKRVComm) fKRVComm = std::make_unique<TKRVComm>();
     for (auto& t : fTagVList) t->fTagID = fKRVComm->DoRegTag(t->fTag);
-    UpdateImage(true);
+    // Only values that differ from the blank cells (or a failed render) make another one.
+    UpdateImage(false);
+}
+
+void TExcelModel::Disconnect() {
+    fKRVComm.reset();
 }
 
 void TExcelModel::Clear() {

@@ -55,7 +55,17 @@ public:
     // A new client, the workbook opened, sheet 1 active with the screens' page setup, the
     // shown area and the tag cells scanned, the tags registered, the first update. Raises
     // when the bytes hold no readable workbook: no workbook, no image, no tags then.
+    // OpenWorkbook, then Connect.
     void LoadFromStream(const std::vector<uint8_t>& bytes);
+    // The engine's part of a load, which may run on a worker while the window's thread
+    // leaves the model alone: the old workbook freed, the new one opened and scanned, its
+    // tag cells blanked (no value yet), calculated and rendered. Raises like LoadFromStream.
+    void OpenWorkbook(const std::vector<uint8_t>& bytes);
+    // The window's part: a client (a new one unless LoadFromStream made it) with the tags
+    // registered and their values taken.
+    void Connect();
+    // Ends the client (its subscription first) without an engine call.
+    void Disconnect();
     // Frees the workbook and the client and empties the tag lists; the image stays.
     void Clear();
     void ClearTag();

@@ -2,11 +2,13 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <vector>
 
+#include "BackgroundTask.h"
 #include "DebugLog.h"
 #include "GnmWorkbookEngine.h"
 
@@ -51,11 +53,101 @@ TKRVExcel::TKRVExcel(QWidget* parent, std::unique_ptr<WorkbookEngine> engine)
     fTimer.setInterval(kTickMs);
     connect(&fTimer, &QTimer::timeout, this, &TKRVExcel::DoTImer);
     fTimer.start();
+    fLoader = std::make_unique<TBackgroundTask>();
+    connect(fLoader.get(), &TBackgroundTask::finished, this, &TKRVExcel::LoadDone);
 }
 
 TKRVExcel::~TKRVExcel() {
     fTimer.stop();
+    fLoader.reset();  // waits for a running load: the engine is the window's again
     fModel.Clear();
+}
+
+bool TKRVExcel::Loading() const {
+    return fLoader->Running();
+}
+
+void TKRVExcel::Load(std::vector<uint8_t> bytes, std::function<void(const std::string&)> done) {
+    if (Loading()) {
+        // The newer workbook wins; it opens once the worker has let go of the engine.
+        fDropped = true;
+        fLoadDone = nullptr;
+        fNext = TNextLoad{std::move(bytes), std::move(done)};
+        return;
+    }
+    StartLoad(std::move(bytes), std::move(done));
+}
+
+void TKRVExcel::StartLoad(std::vector<uint8_t> bytes,
+                          std::function<void(const std::string&)> done) {
+    fImage = QImage();  // it shows the model's pixels, which the worker replaces
+    fModel.Disconnect();
+    fDropped = false;
+    fLoadDone = std::move(done);
+    fLoadError.clear();
+    // The note on the blue surface shows at the top left of the view.
+    fControl->resize(viewport()->size());
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    fControl->update();
+    fLoader->Start([this, bytes = std::move(bytes)] {
+        try {
+            fModel.OpenWorkbook(bytes);
+        } catch (const std::exception& e) {
+            fLoadError = e.what();
+        } catch (...) {
+            fLoadError = "the workbook cannot be read";
+        }
+    });
+}
+
+void TKRVExcel::LoadDone() {
+    if (fClosing) {
+        fClosing = false;
+        if (fNext) {
+            TNextLoad next = std::move(*fNext);
+            fNext.reset();
+            StartLoad(std::move(next.bytes), std::move(next.done));
+        }
+        fControl->update();
+        return;
+    }
+    if (fNext) {
+        TNextLoad next = std::move(*fNext);
+        fNext.reset();
+        StartLoad(std::move(next.bytes), std::move(next.done));  // frees this one first
+        return;
+    }
+    if (fDropped) {
+        // Freed on the worker too: a large workbook takes a moment to let go of.
+        fDropped = false;
+        fClosing = true;
+        fLoader->Start([this] {
+            try {
+                fModel.Clear();
+            } catch (...) {
+                DebugLog("spreadsheet: freeing a dropped workbook failed");
+            }
+        });
+        fControl->update();
+        return;
+    }
+    auto done = std::move(fLoadDone);
+    fLoadDone = nullptr;
+    std::string error = std::move(fLoadError);
+    fLoadError.clear();
+    if (error.empty()) {
+        try {
+            fModel.Connect();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    }
+    if (fModel.Engine().IsOpen())
+        TakeImage();
+    else
+        fControl->update();
+    if (done) done(error);
 }
 
 QWidget* TKRVExcel::Control() const {
@@ -63,6 +155,7 @@ QWidget* TKRVExcel::Control() const {
 }
 
 void TKRVExcel::LoadFromStream(const QByteArray& data) {
+    if (Loading()) throw std::runtime_error("a workbook is still loading");
     const std::vector<uint8_t> bytes(data.begin(), data.end());
     fImage = QImage();  // it shows the model's pixels, which the load frees
     try {
@@ -88,21 +181,31 @@ void TKRVExcel::LoadFromFile(const QString& path) {
 }
 
 void TKRVExcel::Clear() {
+    if (Loading()) {
+        // The worker holds the engine: the running load is dropped and freed when it ends.
+        fDropped = true;
+        fLoadDone = nullptr;
+        fNext.reset();
+        return;
+    }
     // The last picture stays until the next load.
     fModel.Clear();
 }
 
 void TKRVExcel::ClearTag() {
+    if (Loading()) return;  // the worker is scanning them
     fModel.ClearTag();
 }
 
 bool TKRVExcel::UpdateImage(bool bFirst) {
+    if (Loading()) return false;
     const bool changed = fModel.UpdateImage(bFirst);
     if (changed) TakeImage();
     return changed;
 }
 
 void TKRVExcel::DoTImer() {
+    if (Loading()) return;
     // The engine's failures are logged; the tags stay dirty and the next tick tries again.
     try {
         if (fModel.Tick()) TakeImage();
@@ -128,6 +231,11 @@ void TKRVExcel::TakeImage() {
 void TKRVExcel::DoDoPaint(QPainter& painter) {
     painter.fillRect(fControl->rect(), QColor::fromRgba(0xFF0000FFu));
     if (!fImage.isNull()) painter.drawImage(0, 0, fImage);
+    if (Loading() && !fDropped) {
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(QPoint(0, 0), viewport()->size()).adjusted(12, 12, -12, -12),
+                         Qt::AlignLeft | Qt::AlignTop, tr("Loading …"));
+    }
 }
 
 }  // namespace krv

@@ -5,12 +5,18 @@
 #include <QScrollArea>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "ExcelModel.h"
 #include "WorkbookEngine.h"
 
 namespace krv {
+
+class TBackgroundTask;
 
 // The spreadsheet screen: sheet 1 of an XLS or XLSX workbook as a picture whose tag cells
 // follow live values. A thin widget over TExcelModel; its 100 ms timer runs for the life
@@ -22,7 +28,15 @@ public:
     explicit TKRVExcel(QWidget* parent = nullptr, std::unique_ptr<WorkbookEngine> engine = {});
     ~TKRVExcel() override;
 
-    // Raises std::runtime_error when the bytes hold no readable workbook.
+    // Opens the workbook on a worker while the window keeps running; the screen says that
+    // it is loading meanwhile and makes no engine call. done gets "" once the workbook
+    // shows, or why the bytes hold no readable workbook, on the window's thread. A newer
+    // Load, a Clear or the screen's end drops a running load: its done never comes and its
+    // workbook is freed.
+    void Load(std::vector<uint8_t> bytes, std::function<void(const std::string&)> done);
+    // A load (or the freeing of a dropped one) runs: the worker holds the engine.
+    bool Loading() const;
+    // Raise std::runtime_error when the bytes hold no readable workbook, or while Loading().
     void LoadFromStream(const QByteArray& data);
     void LoadFromFile(const QString& path);
     void Clear();
@@ -37,6 +51,8 @@ public:
 
 private:
     class TControl;
+    void StartLoad(std::vector<uint8_t> bytes, std::function<void(const std::string&)> done);
+    void LoadDone();
     void DoTImer();
     // Takes the model's new picture and sizes the surface to the shown area.
     void TakeImage();
@@ -47,6 +63,19 @@ private:
     std::unique_ptr<WorkbookEngine> fEngine;
     TExcelModel fModel;
     QImage fImage;  // over the model's pixels, without a copy
+
+    // The load on the worker. While it runs only the worker touches the model and the
+    // engine; fLoadError is written by it before it ends.
+    std::unique_ptr<TBackgroundTask> fLoader;
+    std::string fLoadError;
+    std::function<void(const std::string&)> fLoadDone;
+    bool fDropped = false;  // the running load's workbook is not shown
+    bool fClosing = false;  // the worker frees a dropped workbook
+    struct TNextLoad {
+        std::vector<uint8_t> bytes;
+        std::function<void(const std::string&)> done;
+    };
+    std::optional<TNextLoad> fNext;  // asked for while another ran
 };
 
 }  // namespace krv
