@@ -271,5 +271,37 @@ TEST(ResultTextEdges, EmptyResultOverAnEmptyTextIsNoChange) {
     EXPECT_EQ(text, "0.50");
 }
 
+// The text is compared and replaced in place: a change of a single byte, of the length
+// either way and across the string's own short buffer are all seen and written whole.
+TEST(ResultTextEdges, EveryChangeOfTheTextIsWritten) {
+    const std::string longText(40, 'y');
+    struct Case {
+        std::string before;
+        const char* exp;
+        std::string after;
+        bool changed;
+    } const cases[] = {
+        {"2.50", "2.5", "2.50", false},
+        {"2.51", "2.5", "2.50", true},  // last byte only
+        {"3.50", "2.5", "2.50", true},  // first byte only
+        {"1.00", "-2.5", "-2.50", true},
+        {"-2.50", "2.5", "2.50", true},
+        {"x", "string.rep('y', 40)", longText, true},
+        {longText, "string.rep('y', 40)", longText, false},
+        {longText, "7", "7", true},
+        {longText, "nil", "", true},
+        {"abc", "''", "", true},
+        {"", "''", "", false},
+        {"", "'abc'", "abc", true},
+    };
+    TKRVComm comm;
+    for (const Case& c : cases) {
+        std::string text = c.before;
+        EXPECT_EQ(comm.GetExpText(comm.DoRegExp(c.exp), text), c.changed)
+            << c.before << " / " << c.exp;
+        EXPECT_EQ(text, c.after) << c.before << " / " << c.exp;
+    }
+}
+
 }  // namespace
 }  // namespace krv

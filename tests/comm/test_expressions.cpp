@@ -642,10 +642,22 @@ TEST(ExprLocale, BatchKeepsTheDotAndRestoresTheLocale) {
             EXPECT_EQ(eval(comm, "tonumber('2.5') * 2"), "5");
         }
         EXPECT_EQ(eval(comm, "1.25 .. ''"), "1.25");
+        TKRVComm other;  // another client's state in this client's batch
+        EXPECT_EQ(eval(other, "tostring(4.5)"), "4.5");
         comm.Clear();  // a new state while the batch still holds the old one's locale
         EXPECT_EQ(eval(comm, "tostring(3.5)"), "3.5");
     }
     EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    // After the batch, evaluations switch by themselves again.
+    EXPECT_EQ(eval(comm, "tostring(5.5)"), "5.5");
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    {
+        TKRVComm fresh;
+        fresh.DoRegExp("0");
+        { const TEvalBatch ended(fresh); }
+        EXPECT_EQ(eval(fresh, "tostring(6.5)"), "6.5");
+        EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    }
 }
 
 // Expressions compare texts and name days as Lua's own interpreter does in the "C" locale,

@@ -179,6 +179,9 @@ public:
     TNetLimits fNet;
 
 private:
+    // GetExpNumber and GetExpText for an expression without a compiled function.
+    double ExpNumberByName(int idx);
+    bool ExpTextByName(int idx, std::string& text);
     struct TTagEntry {
         std::string key;
         TSVVal1 cell;

@@ -65,27 +65,32 @@ void TKRVComm::GetExpVal(TSVVal1& pv, int idx) {
     lua->CallExp(idx, pv);
 }
 
+// The rare paths of GetExpNumber and GetExpText (no compiled function: the call by
+// name and its message) apart, so that the usual one makes no frame for a cell.
+[[gnu::noinline]] double TKRVComm::ExpNumberByName(int idx) {
+    TSVVal1 pv;
+    GetExpVal(pv, idx);
+    return pv.fdbl;
+}
+
+[[gnu::noinline]] bool TKRVComm::ExpTextByName(int idx, std::string& text) {
+    TSVVal1 pv;
+    GetExpVal(pv, idx);
+    if (pv.fstr == text) return false;
+    text = pv.fstr;
+    return true;
+}
+
 double TKRVComm::GetExpNumber(int idx) {
     TMyLua* lua = fLua.get();
-    const int ref = lua ? lua->ExpRef(idx) : TMyLua::kNoRef;
-    if (ref == TMyLua::kNoRef) {
-        TSVVal1 pv;
-        GetExpVal(pv, idx);
-        return pv.fdbl;
-    }
+    if (!lua || lua->ExpRef(idx) == TMyLua::kNoRef) return ExpNumberByName(idx);
     lua->fbActive = Connected() && Linked();
     return lua->CallExpNumber(idx);
 }
 
 bool TKRVComm::GetExpText(int idx, std::string& text) {
     TMyLua* lua = fLua.get();
-    if (!lua || lua->ExpRef(idx) == TMyLua::kNoRef) {
-        TSVVal1 pv;
-        GetExpVal(pv, idx);
-        if (pv.fstr == text) return false;
-        text = pv.fstr;
-        return true;
-    }
+    if (!lua || lua->ExpRef(idx) == TMyLua::kNoRef) return ExpTextByName(idx, text);
     lua->fbActive = Connected() && Linked();
     return lua->CallExpText(idx, text);
 }

@@ -138,6 +138,18 @@ struct TDefineArgs {
 
 }  // namespace
 
+namespace {
+// The evaluation locale a TEvalBatch switched this thread into; null outside a batch.
+// Evaluations inside it skip the switch (a call into the C library each).
+thread_local locale_t tBatchLocale = locale_t{};
+}  // namespace
+
+locale_t TMyLua::SwapBatchLocale(locale_t eval) {
+    const locale_t prev = tBatchLocale;
+    tBatchLocale = eval;
+    return prev;
+}
+
 // One entry into the state: the "C" locale whatever the process locale, a fresh
 // instruction budget, and an empty stack afterwards. Inside a TEvalBatch the thread
 // already runs in the state's locale and it is left as it is. Only a bounded expression
@@ -159,7 +171,7 @@ private:
     // The locale to restore; null when none was switched. One call: setting the locale the
     // thread already runs in (inside a batch) changes nothing and says so.
     static locale_t Enter(locale_t eval) {
-        if (!eval) return locale_t{};
+        if (!eval || eval == tBatchLocale) return locale_t{};
         const locale_t prev = uselocale(eval);
         return prev == eval ? locale_t{} : prev;
     }
@@ -610,13 +622,15 @@ void TMyLua::CallExp(int idx, TSVVal1& pv) {
 }
 
 double TMyLua::CallExpNumber(int idx) {
-    return CallNumber(ExpRef(idx), !ExpUnhooked(idx));
+    const TExp& e = fExps[static_cast<size_t>(idx)];  // the caller checked its ref
+    return CallNumber(e.ref, !e.bounded);
 }
 
 bool TMyLua::CallExpText(int idx, std::string& text) {
+    const TExp& e = fExps[static_cast<size_t>(idx)];  // the caller checked its ref
     lua_State* L = fL.get();
-    TRun run(*this, !ExpUnhooked(idx));
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ExpRef(idx));
+    TRun run(*this, !e.bounded);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, e.ref);
     return StoreText(lua_pcall(L, 0, 1, 0), text);
 }
 
@@ -634,16 +648,18 @@ std::string_view ResultText(const char* s, size_t n) {
     return IsValidUtf8(v) ? v : std::string_view();
 }
 
-// Replaces text by v unless it is the same already; true when it changed. Compared byte
-// by byte before anything is written: most texts stay as they were.
+// Replaces text by v unless it is the same already; true when it changed. Compared
+// before anything is written: many texts stay as they were.
 bool UpdateText(std::string& text, std::string_view v) {
     const size_t n = v.size();
-    bool same = n == text.size();
-    for (size_t i = 0; same && i < n; ++i) same = text[i] == v[i];
-    if (same) return false;
-    // v is never text's own storage (a Lua string or a local buffer). resize and copy
-    // rather than assign: GCC 12 warns falsely about assign with a short constant.
-    text.resize(n);
+    if (n != text.size()) {
+        // v is never text's own storage (a Lua string or a local buffer). resize and copy
+        // rather than assign: GCC 12 warns falsely about assign with a short constant.
+        text.resize(n);
+    } else if (std::memcmp(text.data(), v.data(), n) == 0) {
+        return false;
+    }
+    // The usual change, a value's text of the same length, is overwritten in place.
     if (n > 0) std::memcpy(text.data(), v.data(), n);
     return true;
 }

@@ -69,7 +69,7 @@ public:
     // its result, an error's message included, into pv as an expression result.
     void CallRef(int ref, TSVVal1& pv);
     void CallGlobal(const char* name, TSVVal1& pv);
-    // The same for a defined expression (its ref must exist).
+    // The same for a defined expression (its ref must exist: ExpRef(idx) is not kNoRef).
     void CallExp(int idx, TSVVal1& pv);
     // The same call, only the number CallExp stores into a cell holding 0.
     double CallExpNumber(int idx);
@@ -92,6 +92,10 @@ public:
     // scope holding it outlives the state.
     using TLocale = std::shared_ptr<std::remove_pointer_t<locale_t>>;
     const TLocale& EvalLocale() const { return fLocale; }
+    // Marks eval as the locale this thread was switched into by a batch (null: none), so
+    // evaluations in that locale do not switch again; returns the mark before. Nothing
+    // inside the batch may switch the thread's locale.
+    static locale_t SwapBatchLocale(locale_t eval);
 
     // The budget of every evaluation (tests change its time limit).
     TEvalBudget& Budget() { return fBudget; }
@@ -136,7 +140,7 @@ private:
     // Stores the result of a protected call that returned status.
     void StoreOutcome(int status, TSVVal1& pv);
     static void StoreResult(lua_State* L, TSVVal1& pv);
-    bool StoreText(int status, std::string& text);
+    [[gnu::always_inline]] inline bool StoreText(int status, std::string& text);
     int Define(const TExpChunk& chunk, const char* name);
     void Call(int ref, TSVVal1& pv, bool hooked);
     double CallNumber(int ref, bool hooked);

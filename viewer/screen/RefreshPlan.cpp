@@ -94,9 +94,14 @@ bool TRefreshPlan::Run(TKRVComm& comm) {
         TStep& s = fSteps[i];
         switch (s.kind) {
             case TKind::kText: {
-                // The text some steps on is needed soon: its line is fetched meanwhile.
-                if (i + kAhead < n && fSteps[i + kAhead].kind == TKind::kText)
-                    __builtin_prefetch(fSteps[i + kAhead].target, 1);
+                // The text some steps on is needed soon: its lines are fetched meanwhile.
+                // The string object (and a short text inside it) may straddle two lines.
+                if (i + kAhead < n && fSteps[i + kAhead].kind == TKind::kText) {
+                    const auto* t = reinterpret_cast<const char*>(
+                        &static_cast<const TTextAttrb*>(fSteps[i + kAhead].target)->fTextR);
+                    __builtin_prefetch(t, 1);
+                    __builtin_prefetch(t + sizeof(std::string) - 1, 1);
+                }
                 changed |= comm.GetExpText(s.exp, static_cast<TTextAttrb*>(s.target)->fTextR);
                 break;
             }
