@@ -211,6 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The hook is back for the next unbounded expression, whatever ran unhooked before it, and
 // a limit that stopped one leaves the next bounded one unharmed.
 TEST_F(BoundedRun, AlternatingWithUnboundedOnesKeepsEachLimit) {
+    Text("0");  // opens the state
+    // The runaway must stop on its instruction limit, not on the time a busy machine lets
+    // it have.
+    TMyLua::Of(comm)->Budget().SetTimeLimit(std::chrono::hours(1));
     for (int round = 0; round < 3; ++round) {
         EXPECT_EQ(Text("2 * 21"), "42");
         EXPECT_EQ(Text("(function() while true do end end)()"),

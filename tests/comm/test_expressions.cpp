@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -153,6 +154,11 @@ TEST_P(ResultTest, ConvertsByLuaType) {
     const auto& c = GetParam();
     TKRVComm comm;
     TSVVal1 pv = Untouched();
+    comm.GetExpVal(pv, comm.DoRegExp("0"));  // opens the state
+    // Each case is about one bound: with the time limit raised, a busy machine cannot trip
+    // it first.
+    TMyLua::Of(comm)->Budget().SetTimeLimit(std::chrono::hours(1));
+    pv = Untouched();
     comm.GetExpVal(pv, comm.DoRegExp(c.exp));
     EXPECT_EQ(pv.fTy, tyNone);
     if (std::isinf(c.dbl))
@@ -202,6 +208,11 @@ TEST_P(ErrorTest, MessageBecomesTheText) {
     const auto& c = GetParam();
     TKRVComm comm;
     TSVVal1 pv = Untouched();
+    comm.GetExpVal(pv, comm.DoRegExp("0"));  // opens the state
+    // Each case is about one bound: with the time limit raised, a busy machine cannot trip
+    // it first.
+    TMyLua::Of(comm)->Budget().SetTimeLimit(std::chrono::hours(1));
+    pv = Untouched();
     comm.GetExpVal(pv, comm.DoRegExp(c.exp));
     EXPECT_NE(pv.fstr.find(c.text), std::string::npos) << pv.fstr;
     EXPECT_EQ(pv.fdbl, kUntouched);
