@@ -385,6 +385,23 @@ private:
         }
         style_list_free(regions);
         gnm_style_unref(plain);
+        // A merged range that reaches into the used range is drawn whole (a title merged
+        // across empty columns, a label over two rows), as spreadsheet programs print it;
+        // one that grows the range may reach others.
+        bool grew = cols > 0 && rows > 0;
+        while (grew) {
+            grew = false;
+            GnmRange used;
+            range_init(&used, 0, 0, cols - 1, rows - 1);
+            GSList* merges = gnm_sheet_merge_get_overlap(s, &used);
+            for (GSList* l = merges; l != nullptr; l = l->next) {
+                const auto* m = static_cast<const GnmRange*>(l->data);
+                if (m->end.col + 1 > cols || m->end.row + 1 > rows) grew = true;
+                cols = std::max(cols, m->end.col + 1);
+                rows = std::max(rows, m->end.row + 1);
+            }
+            g_slist_free(merges);
+        }
         return {cols, rows};
     }
     void Set(int sheet, int row, int col, GnmValue* v) {

@@ -38,6 +38,14 @@ def openpyxl_case(name, out):
         ws.merge_cells("D1:E2")
         ws["D1"] = "merged"
         ws.merge_cells("B8:C9")  # empty, beyond the content
+    elif name == "mergedtitle":
+        # Merged ranges reaching past the cells with content: a title across empty
+        # columns, a label over two rows.
+        ws["A1"] = "Plant daily report"
+        ws.merge_cells("A1:E1")
+        ws["A3"] = "x"
+        ws["A5"] = "over two rows"
+        ws.merge_cells("A5:C6")
     elif name == "colours":
         # openpyxl's own colours carry an alpha byte of 00.
         thin = Side(style="thin", color="00000000")
@@ -105,6 +113,10 @@ def xlsxwriter_case(name, out):
         ws.conditional_format("A1:B2", {"type": "cell", "criteria": ">", "value": 3,
                                         "format": wb.add_format({"bg_color": "#FF0000"})})
         ws.merge_range("D1:E2", "merged")
+    elif name == "mergedtitle":
+        ws.merge_range("A1:E1", "Plant daily report")
+        ws.write("A3", "x")
+        ws.merge_range("A5:C6", "over two rows")
     elif name == "colours":
         border = wb.add_format({"border": 1})
         for r in (1, 2):

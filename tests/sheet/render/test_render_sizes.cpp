@@ -175,5 +175,25 @@ TEST(RenderColumns, WidthsAsLibreOfficeDrawsThem) {
     }
 }
 
+TEST(RenderArea, MergedRangesReachingTheUsedRangeAreDrawnWhole) {
+    for (const char* writer : {"openpyxl", "xlsxwriter"}) {
+        SCOPED_TRACE(writer);
+        const std::vector<uint8_t> bytes = MakeWorkbook(writer, "mergedtitle");
+        ASSERT_FALSE(bytes.empty());
+        TRendered r(bytes);
+        // The title merged over A1:E1 and the label over A5:C6 are shown whole (the
+        // cells with content end at A5).
+        const TSheetLayout& l = r.Model().Layout();
+        EXPECT_EQ(l.area.c1, 1);
+        EXPECT_EQ(l.area.c2, 5);
+        EXPECT_EQ(l.area.r1, 1);
+        EXPECT_EQ(l.area.r2, 6);
+        // The title's text runs on past column A.
+        const TInk title = InkLines(r, r.Left(2), r.Right(2), r.Top(1), r.Bottom(1));
+        EXPECT_GT(title.bands, 0);
+        if (HasFailure()) r.Save(std::string("/tmp/krv-render-merged-") + writer + ".png");
+    }
+}
+
 }  // namespace
 }  // namespace krv::render
