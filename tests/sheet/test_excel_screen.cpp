@@ -142,8 +142,11 @@ void TestExcelScreen::loadFromFileAndClear() {
     QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
     const QImage before = screen.Image().copy();
 
-    // The workbook and the client go, the picture stays painted; the tick does nothing.
+    // The workbook and the client go (the workbook on the worker), the picture stays
+    // painted; the tick does nothing.
     screen.Clear();
+    QCOMPARE(screen.Model().Comm(), nullptr);
+    QTRY_VERIFY(!screen.Loading());
     QVERIFY(!screen.Model().Engine().IsOpen());
     QCOMPARE(screen.Model().Comm(), nullptr);
     QVERIFY(screen.Model().Tags().empty());

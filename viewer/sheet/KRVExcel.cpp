@@ -119,16 +119,8 @@ void TKRVExcel::LoadDone() {
         return;
     }
     if (fDropped) {
-        // Freed on the worker too: a large workbook takes a moment to let go of.
         fDropped = false;
-        fClosing = true;
-        fLoader->Start([this] {
-            try {
-                fModel.Clear();
-            } catch (...) {
-                DebugLog("spreadsheet: freeing a dropped workbook failed");
-            }
-        });
+        Clear();  // freed on the worker too
         fControl->update();
         return;
     }
@@ -188,8 +180,21 @@ void TKRVExcel::Clear() {
         fNext.reset();
         return;
     }
-    // The last picture stays until the next load.
-    fModel.Clear();
+    // The last picture stays until the next load. A large workbook takes a moment to let
+    // go of: the worker frees it, the client ends here.
+    fModel.Disconnect();
+    if (!fModel.Engine().IsOpen()) {
+        fModel.Clear();
+        return;
+    }
+    fClosing = true;
+    fLoader->Start([this] {
+        try {
+            fModel.Clear();
+        } catch (...) {
+            DebugLog("spreadsheet: freeing the workbook failed");
+        }
+    });
 }
 
 void TKRVExcel::ClearTag() {
@@ -231,7 +236,7 @@ void TKRVExcel::TakeImage() {
 void TKRVExcel::DoDoPaint(QPainter& painter) {
     painter.fillRect(fControl->rect(), QColor::fromRgba(0xFF0000FFu));
     if (!fImage.isNull()) painter.drawImage(0, 0, fImage);
-    if (Loading() && !fDropped) {
+    if (Loading() && !fDropped && !fClosing) {
         painter.setPen(Qt::white);
         painter.drawText(QRect(QPoint(0, 0), viewport()->size()).adjusted(12, 12, -12, -12),
                          Qt::AlignLeft | Qt::AlignTop, tr("Loading …"));

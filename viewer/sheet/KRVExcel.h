@@ -34,11 +34,13 @@ public:
     // Load, a Clear or the screen's end drops a running load: its done never comes and its
     // workbook is freed.
     void Load(std::vector<uint8_t> bytes, std::function<void(const std::string&)> done);
-    // A load (or the freeing of a dropped one) runs: the worker holds the engine.
+    // A load, or the freeing of a workbook, runs: the worker holds the engine.
     bool Loading() const;
     // Raise std::runtime_error when the bytes hold no readable workbook, or while Loading().
     void LoadFromStream(const QByteArray& data);
     void LoadFromFile(const QString& path);
+    // Ends the client and frees the workbook, a large one on the worker (Loading() until
+    // then); the last picture stays painted. Drops a running load.
     void Clear();
     void ClearTag();
     bool UpdateImage(bool bFirst);
@@ -70,7 +72,7 @@ private:
     std::string fLoadError;
     std::function<void(const std::string&)> fLoadDone;
     bool fDropped = false;  // the running load's workbook is not shown
-    bool fClosing = false;  // the worker frees a dropped workbook
+    bool fClosing = false;  // the worker frees the workbook
     struct TNextLoad {
         std::vector<uint8_t> bytes;
         std::function<void(const std::string&)> done;
