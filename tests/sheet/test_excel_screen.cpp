@@ -34,6 +34,7 @@ private slots:
     void aLargeWorkbookLoadsWhileTheWindowRuns();
     void aNewerLoadOrAClearDropsTheRunningOne();
     void theScreenEndsCleanlyDuringALoad();
+    void aWorkbookWithManyCommentsLoadsWhileTheWindowRuns();
 
 private:
     static QByteArray Bytes(const TWorkbookWriter& w, TWorkbookWriter::TFormat f) {
@@ -372,6 +373,43 @@ void TestExcelScreen::theScreenEndsCleanlyDuringALoad() {
     }
     QTest::qWait(50);
     QVERIFY(!called);
+}
+
+void TestExcelScreen::aWorkbookWithManyCommentsLoadsWhileTheWindowRuns() {
+    // Cell comments become objects of the engine as they are read, each queueing a call
+    // of the engine's own on the window's event loop: the loads still end and show.
+    std::string rows, comments;
+    const int n = 20000;
+    for (int r = 1; r <= n; ++r) {
+        const std::string ref = "A" + std::to_string(r);
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"" + ref + "\"><v>" +
+                std::to_string(r) + "</v></c></row>";
+        comments += "<comment ref=\"" + ref + "\" authorId=\"0\"><text><t>note " +
+                    std::to_string(r) + "</t></text></comment>";
+    }
+    std::vector<TZipItem> parts = XlsxParts(SheetXml(rows));
+    parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                     "relationships\"><Relationship Id=\"rId1\" "
+                     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                     "relationships/comments\" Target=\"../comments1.xml\"/></Relationships>"});
+    parts.push_back({"xl/comments1.xml",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                     "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                     "main\"><authors><author>a</author></authors><commentList>" +
+                         comments + "</commentList></comments>"});
+    const std::vector<uint8_t> book = BuildZip(parts);
+    TKRVExcel screen;
+    screen.show();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::string> results;
+        screen.Load(book, [&](const std::string& error) { results.push_back(error); });
+        const qint64 pause = LongestPause([&] { return results.empty(); }, 120000);
+        QCOMPARE(results, std::vector<std::string>{""});
+        QVERIFY2(pause < 250, qPrintable(QString("the window stood still for %1 ms").arg(pause)));
+        QCOMPARE(screen.Model().Engine().CellValue(1, n, 1).number, double(n));
+    }
 }
 
 }  // namespace krv
