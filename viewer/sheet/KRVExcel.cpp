@@ -133,6 +133,8 @@ void TKRVExcel::LoadDone() {
             fModel.Connect();
         } catch (const std::exception& e) {
             error = e.what();
+        } catch (...) {
+            error = "the workbook cannot be shown";
         }
     }
     if (fModel.Engine().IsOpen())
