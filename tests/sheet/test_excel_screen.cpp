@@ -35,6 +35,7 @@ private slots:
     void aNewerLoadOrAClearDropsTheRunningOne();
     void theScreenEndsCleanlyDuringALoad();
     void aWorkbookWithManyCommentsLoadsWhileTheWindowRuns();
+    void aValueIsCalculatedIntoALongLogWhileTheWindowRuns();
 
 private:
     static QByteArray Bytes(const TWorkbookWriter& w, TWorkbookWriter::TFormat f) {
@@ -87,7 +88,9 @@ void TestExcelScreen::pushedValuesAppearInThePicture() {
     QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
 
     server->SetLive({{"[!T1]", test::TValue{12345.0}}, {"[!T2]", test::TValue{std::string("on")}}});
-    QTRY_VERIFY_WITH_TIMEOUT(m.Engine().CellValue(1, 1, 2).number == 24690.0, 5000);
+    // Values are written, calculated and rendered on the worker: the engine is read between.
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.Loading() && m.Engine().CellValue(1, 1, 2).number == 24690.0,
+                             5000);
     QCOMPARE(m.Engine().ShownText(1, 1, 1), std::string("12345"));
     QCOMPARE(m.Engine().ShownText(1, 2, 1), std::string("12345"));
     QCOMPARE(m.Engine().ShownText(1, 1, 3), std::string("on"));
@@ -100,13 +103,15 @@ void TestExcelScreen::pushedValuesAppearInThePicture() {
 
     // A number that becomes a text of the same digits is written again.
     server->SetLive("[!T1]", test::TValue{std::string("12345")});
-    QTRY_COMPARE_WITH_TIMEOUT(m.Engine().CellValue(1, 1, 1).kind, TCellKind::ckText, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !screen.Loading() && m.Engine().CellValue(1, 1, 1).kind == TCellKind::ckText, 5000);
 
     // The server gone: no value, not the last ones received.
     server->Stop();
-    QTRY_COMPARE_WITH_TIMEOUT(m.Engine().CellValue(1, 1, 1).kind, TCellKind::ckEmpty, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !screen.Loading() && m.Engine().CellValue(1, 1, 1).kind == TCellKind::ckEmpty, 5000);
     QCOMPARE(m.Engine().CellValue(2, 1, 1).kind, TCellKind::ckEmpty);
-    QTRY_COMPARE_WITH_TIMEOUT(Ink(screen, 1, 1), 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.Loading() && Ink(screen, 1, 1) == 0, 5000);
 }
 
 void TestExcelScreen::unreadableBytesFailTheLoad() {
@@ -410,6 +415,41 @@ void TestExcelScreen::aWorkbookWithManyCommentsLoadsWhileTheWindowRuns() {
         QVERIFY2(pause < 250, qPrintable(QString("the window stood still for %1 ms").arg(pause)));
         QCOMPARE(screen.Model().Engine().CellValue(1, n, 1).number, double(n));
     }
+}
+
+// A tag at the top of a long log of running totals: each new value recalculates every
+// total (about a second for 5,000 rows), on the worker.
+void TestExcelScreen::aValueIsCalculatedIntoALongLogWhileTheWindowRuns() {
+    std::string xml;
+    for (int r = 1; r <= kTotalsRows; ++r) {
+        const std::string n = std::to_string(r);
+        xml += "<row r=\"" + n + "\">" +
+               (r == 1 ? std::string("<c r=\"A1\" t=\"inlineStr\"><is><t>[!T1]</t></is></c>")
+                       : "<c r=\"A" + n + "\"><v>1</v></c>") +
+               "<c r=\"B" + n + "\"><f>A" + n + "*2</f></c><c r=\"C" + n + "\"><f>SUM($B$1:B" + n +
+               ")</f></c></row>";
+    }
+    TKRVExcel screen;
+    screen.show();
+    std::vector<std::string> results;
+    screen.Load(Xlsx(SheetXml(xml)), [&](const std::string& e) { results.push_back(e); });
+    QTRY_VERIFY_WITH_TIMEOUT(!results.empty(), 120000);
+    QCOMPARE(results, std::vector<std::string>{""});
+    TExcelModel& m = screen.Model();
+    QCOMPARE(m.Tags().size(), size_t{1});
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+
+    server->SetLive("[!T1]", 10.0);
+    const double expected = 2.0 * (10 + kTotalsRows - 1);
+    const qint64 pause = LongestPause(
+        [&] {
+            return screen.Loading() || m.Engine().CellValue(1, kTotalsRows, 3).number != expected;
+        },
+        120000);
+    QVERIFY2(!screen.Loading(), "the update did not end");
+    QCOMPARE(m.Engine().CellValue(1, kTotalsRows, 3).number, expected);
+    QVERIFY2(pause < 250, qPrintable(QString("the window stood still for %1 ms").arg(pause)));
+    QVERIFY(!screen.Image().isNull());
 }
 
 }  // namespace krv
