@@ -2,6 +2,7 @@
 // the back step, images, PDF documents, web pages and the side menu.
 #include <QBuffer>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "../sheet/XlsxFixture.h"
 #include "DocumentCommand.h"
 #include "FakeXdgOpen.h"
 #include "FormFixture.h"
@@ -616,6 +618,131 @@ TEST_F(FormNavigation, LargePicturesAreShownScaledAndANonPictureIsNamedAsOpened)
         EXPECT_TRUE(form->ImageView()->isVisible()) << c.cmd;
     }
     EXPECT_EQ(DecodeSize(QSize(300, 200), room), QSize(300, 200)) << "a small one stays";
+}
+
+// Big documents are read on a worker: a running-total log whose calculation takes about a
+// second, a picture of 10,000 x 10,000 pixels.
+class FormBigDocument : public FormNavigation {
+protected:
+    void SetUp() override {
+        FormNavigation::SetUp();
+        const std::vector<uint8_t> log = RunningTotalsXlsx(5000);
+        WriteServerFile("LOG.XLSX", std::string(log.begin(), log.end()));
+        TWorkbookWriter w;
+        w.SetInput(1, 1, 1, "=6*7");
+        const std::vector<uint8_t> small = w.Save(TWorkbookWriter::wfXlsx);
+        WriteServerFile("SMALL.XLSX", std::string(small.begin(), small.end()));
+        WriteFile("pics/huge.png", LargeRgbPng(10000, 10000));
+    }
+    bool Busy() const { return form->FetchRunning() || form->DocumentLoading(); }
+    // Until the document is read (the sanitizer build reads slowly).
+    bool WaitRead() {
+        return QTest::qWaitFor([&] { return !Busy(); }, 120000);
+    }
+    // The longest pause of the window's event loop while the document is fetched and
+    // read, in ms: a 20 ms timer notes the gaps between its ticks.
+    qint64 LongestPause() {
+        QElapsedTimer clock, total;
+        clock.start();
+        total.start();
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setInterval(20);
+        QObject::connect(&tick, &QTimer::timeout,
+                         [&] { longest = std::max(longest, clock.restart()); });
+        tick.start();
+        while (Busy() && total.elapsed() < 120000) QTest::qWait(5);
+        return std::max(longest, clock.elapsed());
+    }
+};
+
+TEST_F(FormBigDocument, TheWindowRunsWhileItIsRead) {
+    Login();
+    for (const auto& [cmd, tab] :
+         {std::pair{"LOG.XLSX", "tiEdit"}, std::pair{":JPG:pics/huge.png", "tiJPG"}}) {
+        QElapsedTimer call;
+        call.start();
+        form->InternalLoad(cmd, false);
+        EXPECT_LT(call.elapsed(), 300) << cmd;
+        const qint64 pause = LongestPause();
+        ASSERT_FALSE(Busy()) << cmd;
+        EXPECT_LT(pause, 250) << cmd << ": the window stood still";
+        EXPECT_TRUE(TakeErrorBoxes().isEmpty()) << cmd;
+        EXPECT_EQ(History().back(), cmd);
+        EXPECT_EQ(CurrentTab(), Find<QWidget>(tab)) << cmd;
+    }
+    TKRVExcel* excel = Find<TKRVExcel>("fExcel");
+    EXPECT_FALSE(excel->Model().Engine().IsOpen()) << "the picture let the workbook go";
+    EXPECT_FALSE(form->ImageView()->Image().isNull());
+}
+
+// A document opened while a big one is read wins: the late one is neither shown nor
+// recorded as shown (a project file is recorded when it is asked for, as before).
+struct TNewerCase {
+    std::string first, newer;
+    const char* tab;
+    std::vector<std::string> history;
+};
+
+class FormNewerDocument : public FormBigDocument,
+                          public ::testing::WithParamInterface<TNewerCase> {};
+
+TEST_P(FormNewerDocument, WinsOverABigOneBeingRead) {
+    const TNewerCase& c = GetParam();
+    Login();
+    form->InternalLoad(c.first, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DocumentLoading(); }, 10000));
+    form->InternalLoad(c.newer, false);
+    ASSERT_TRUE(WaitRead());
+    QTest::qWait(50);
+    EXPECT_TRUE(TakeErrorBoxes().isEmpty());
+    EXPECT_EQ(History(), c.history);
+    EXPECT_EQ(CurrentTab(), Find<QWidget>(c.tab));
+    TKRVExcel* excel = Find<TKRVExcel>("fExcel");
+    if (c.newer == "SMALL.XLSX") {
+        EXPECT_TRUE(excel->isVisible());
+        EXPECT_EQ(excel->Model().Engine().CellValue(1, 1, 1).number, 42.0);
+        EXPECT_EQ(excel->Model().Engine().RowCount(1), 1);
+    } else if (c.newer == ":JPG:pics/a.png") {
+        EXPECT_EQ(form->ImageView()->Image().size(), QSize(20, 20));
+        EXPECT_TRUE(form->ImageView()->isVisible());
+    } else {
+        ASSERT_TRUE(WaitPage(900));
+        EXPECT_TRUE(form->ScreenView()->isVisible());
+        EXPECT_FALSE(form->ImageView()->isVisible());
+        EXPECT_TRUE(form->ImageView()->Image().isNull());
+        if (excel) {
+            EXPECT_FALSE(excel->isVisible());
+            EXPECT_FALSE(excel->Model().Engine().IsOpen()) << "the late workbook was freed";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, FormNewerDocument,
+    ::testing::Values(
+        TNewerCase{
+            "LOG.XLSX", "SUB\\SUB.KRVE", "tiEdit", {"STARTUP.KRVE", "LOG.XLSX", "SUB\\SUB.KRVE"}},
+        TNewerCase{"LOG.XLSX", "SMALL.XLSX", "tiEdit", {"STARTUP.KRVE", "LOG.XLSX", "SMALL.XLSX"}},
+        TNewerCase{
+            ":JPG:pics/huge.png", "SUB\\SUB.KRVE", "tiEdit", {"STARTUP.KRVE", "SUB\\SUB.KRVE"}},
+        TNewerCase{":JPG:pics/huge.png",
+                   ":JPG:pics/a.png",
+                   "tiJPG",
+                   {"STARTUP.KRVE", ":JPG:pics/a.png"}}));
+
+// The window closes cleanly while a big document is read: the worker is waited for,
+// its result dropped with the screens.
+TEST_F(FormBigDocument, TheWindowClosesCleanlyWhileOneIsRead) {
+    for (const char* cmd : {"LOG.XLSX", ":JPG:pics/huge.png"}) {
+        Login();
+        form->InternalLoad(cmd, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->DocumentLoading(); }, 10000)) << cmd;
+        form->close();
+        form.reset();
+        QTest::qWait(50);
+        EXPECT_TRUE(TakeErrorBoxes().isEmpty()) << cmd;
+    }
 }
 
 TEST_F(FormNavigation, AWebPageStopsAtItsSemicolonAndComesBackWithoutANewEntry) {

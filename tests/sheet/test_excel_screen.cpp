@@ -34,6 +34,8 @@ private slots:
     void aLargeWorkbookLoadsWhileTheWindowRuns();
     void aNewerLoadOrAClearDropsTheRunningOne();
     void theScreenEndsCleanlyDuringALoad();
+    void aWorkbookWithManyCommentsLoadsWhileTheWindowRuns();
+    void aValueIsCalculatedIntoALongLogWhileTheWindowRuns();
 
 private:
     static QByteArray Bytes(const TWorkbookWriter& w, TWorkbookWriter::TFormat f) {
@@ -86,7 +88,9 @@ void TestExcelScreen::pushedValuesAppearInThePicture() {
     QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
 
     server->SetLive({{"[!T1]", test::TValue{12345.0}}, {"[!T2]", test::TValue{std::string("on")}}});
-    QTRY_VERIFY_WITH_TIMEOUT(m.Engine().CellValue(1, 1, 2).number == 24690.0, 5000);
+    // Values are written, calculated and rendered on the worker: the engine is read between.
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.Loading() && m.Engine().CellValue(1, 1, 2).number == 24690.0,
+                             5000);
     QCOMPARE(m.Engine().ShownText(1, 1, 1), std::string("12345"));
     QCOMPARE(m.Engine().ShownText(1, 2, 1), std::string("12345"));
     QCOMPARE(m.Engine().ShownText(1, 1, 3), std::string("on"));
@@ -99,13 +103,15 @@ void TestExcelScreen::pushedValuesAppearInThePicture() {
 
     // A number that becomes a text of the same digits is written again.
     server->SetLive("[!T1]", test::TValue{std::string("12345")});
-    QTRY_COMPARE_WITH_TIMEOUT(m.Engine().CellValue(1, 1, 1).kind, TCellKind::ckText, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !screen.Loading() && m.Engine().CellValue(1, 1, 1).kind == TCellKind::ckText, 5000);
 
     // The server gone: no value, not the last ones received.
     server->Stop();
-    QTRY_COMPARE_WITH_TIMEOUT(m.Engine().CellValue(1, 1, 1).kind, TCellKind::ckEmpty, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !screen.Loading() && m.Engine().CellValue(1, 1, 1).kind == TCellKind::ckEmpty, 5000);
     QCOMPARE(m.Engine().CellValue(2, 1, 1).kind, TCellKind::ckEmpty);
-    QTRY_COMPARE_WITH_TIMEOUT(Ink(screen, 1, 1), 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.Loading() && Ink(screen, 1, 1) == 0, 5000);
 }
 
 void TestExcelScreen::unreadableBytesFailTheLoad() {
@@ -142,8 +148,11 @@ void TestExcelScreen::loadFromFileAndClear() {
     QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
     const QImage before = screen.Image().copy();
 
-    // The workbook and the client go, the picture stays painted; the tick does nothing.
+    // The workbook and the client go (the workbook on the worker), the picture stays
+    // painted; the tick does nothing.
     screen.Clear();
+    QCOMPARE(screen.Model().Comm(), nullptr);
+    QTRY_VERIFY(!screen.Loading());
     QVERIFY(!screen.Model().Engine().IsOpen());
     QCOMPARE(screen.Model().Comm(), nullptr);
     QVERIFY(screen.Model().Tags().empty());
@@ -369,6 +378,78 @@ void TestExcelScreen::theScreenEndsCleanlyDuringALoad() {
     }
     QTest::qWait(50);
     QVERIFY(!called);
+}
+
+void TestExcelScreen::aWorkbookWithManyCommentsLoadsWhileTheWindowRuns() {
+    // Cell comments become objects of the engine as they are read, each queueing a call
+    // of the engine's own on the window's event loop: the loads still end and show.
+    std::string rows, comments;
+    const int n = 20000;
+    for (int r = 1; r <= n; ++r) {
+        const std::string ref = "A" + std::to_string(r);
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"" + ref + "\"><v>" +
+                std::to_string(r) + "</v></c></row>";
+        comments += "<comment ref=\"" + ref + "\" authorId=\"0\"><text><t>note " +
+                    std::to_string(r) + "</t></text></comment>";
+    }
+    std::vector<TZipItem> parts = XlsxParts(SheetXml(rows));
+    parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                     "relationships\"><Relationship Id=\"rId1\" "
+                     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                     "relationships/comments\" Target=\"../comments1.xml\"/></Relationships>"});
+    parts.push_back({"xl/comments1.xml",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                     "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                     "main\"><authors><author>a</author></authors><commentList>" +
+                         comments + "</commentList></comments>"});
+    const std::vector<uint8_t> book = BuildZip(parts);
+    TKRVExcel screen;
+    screen.show();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::string> results;
+        screen.Load(book, [&](const std::string& error) { results.push_back(error); });
+        const qint64 pause = LongestPause([&] { return results.empty(); }, 120000);
+        QCOMPARE(results, std::vector<std::string>{""});
+        QVERIFY2(pause < 250, qPrintable(QString("the window stood still for %1 ms").arg(pause)));
+        QCOMPARE(screen.Model().Engine().CellValue(1, n, 1).number, double(n));
+    }
+}
+
+// A tag at the top of a long log of running totals: each new value recalculates every
+// total (about a second for 5,000 rows), on the worker.
+void TestExcelScreen::aValueIsCalculatedIntoALongLogWhileTheWindowRuns() {
+    std::string xml;
+    for (int r = 1; r <= kTotalsRows; ++r) {
+        const std::string n = std::to_string(r);
+        xml += "<row r=\"" + n + "\">" +
+               (r == 1 ? std::string("<c r=\"A1\" t=\"inlineStr\"><is><t>[!T1]</t></is></c>")
+                       : "<c r=\"A" + n + "\"><v>1</v></c>") +
+               "<c r=\"B" + n + "\"><f>A" + n + "*2</f></c><c r=\"C" + n + "\"><f>SUM($B$1:B" + n +
+               ")</f></c></row>";
+    }
+    TKRVExcel screen;
+    screen.show();
+    std::vector<std::string> results;
+    screen.Load(Xlsx(SheetXml(xml)), [&](const std::string& e) { results.push_back(e); });
+    QTRY_VERIFY_WITH_TIMEOUT(!results.empty(), 120000);
+    QCOMPARE(results, std::vector<std::string>{""});
+    TExcelModel& m = screen.Model();
+    QCOMPARE(m.Tags().size(), size_t{1});
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+
+    server->SetLive("[!T1]", 10.0);
+    const double expected = 2.0 * (10 + kTotalsRows - 1);
+    const qint64 pause = LongestPause(
+        [&] {
+            return screen.Loading() || m.Engine().CellValue(1, kTotalsRows, 3).number != expected;
+        },
+        120000);
+    QVERIFY2(!screen.Loading(), "the update did not end");
+    QCOMPARE(m.Engine().CellValue(1, kTotalsRows, 3).number, expected);
+    QVERIFY2(pause < 250, qPrintable(QString("the window stood still for %1 ms").arg(pause)));
+    QVERIFY(!screen.Image().isNull());
 }
 
 }  // namespace krv

@@ -60,18 +60,6 @@ QSize TImageViewer::ScreenSize() const {
     return screenSize;
 }
 
-QString TImageViewer::LoadFile(const QString& path) {
-    const int limit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(kDecodeBudgetMiB);
-    QImage image;
-    const QString why = DecodePicture(path, ScreenSize(), image);
-    QImageReader::setAllocationLimit(limit);
-    if (!why.isEmpty()) return why;
-    fImage = std::move(image);
-    ImageViewer1Resize();
-    return QString();
-}
-
 bool TImageViewer::Loading() const {
     return fDecoder->Running();
 }

@@ -17,13 +17,11 @@ public:
     explicit TImageViewer(QWidget* parent = nullptr);
     ~TImageViewer() override;
 
-    // Decodes the picture at most at the screen's size. Returns why it cannot be shown
-    // (no picture this build can decode, or past the decoding budget; the shown image
-    // stays), or an empty text.
-    QString LoadFile(const QString& path);
-    // The same on a worker while the window keeps running; the view says it is loading.
-    // done gets the same text on the window's thread once the picture shows or is
-    // refused; a newer Load, a Clear or the view's end drops a running one (no done).
+    // Decodes the picture at most at the screen's size on a worker while the window keeps
+    // running; the view says it is loading. done gets, on the window's thread, why it
+    // cannot be shown (no picture this build can decode, or past the decoding budget; the
+    // shown image stays) or an empty text once it shows. A newer Load, a Clear or the
+    // view's end drops a running one: its done never comes.
     void Load(const QString& path, std::function<void(const QString&)> done);
     bool Loading() const;
     void Clear();

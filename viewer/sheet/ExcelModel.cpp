@@ -80,6 +80,11 @@ void TExcelModel::Disconnect() {
     fKRVComm.reset();
 }
 
+void TExcelModel::CloseWorkbook() {
+    fEngine.Close();
+    ClearTag();
+}
+
 void TExcelModel::Clear() {
     fEngine.Close();
     fKRVComm.reset();
@@ -118,6 +123,12 @@ void TExcelModel::ScanWorkbook() {
 }
 
 bool TExcelModel::UpdateImage(bool bFirst) {
+    if (!TakeValues(bFirst)) return false;
+    WriteAndRender();
+    return true;
+}
+
+bool TExcelModel::TakeValues(bool bFirst) {
     bool result = bFirst || fFailed;
     if (fKRVComm && fKRVComm->TagCount() > 0) {
         if (!fKRVComm->Connected()) fKRVComm->SetConnected(true);
@@ -133,15 +144,19 @@ bool TExcelModel::UpdateImage(bool bFirst) {
             if (t->fbPending) t->fbDirty = true;
         }
     }
-    if (!result) return false;
+    return result;
+}
+
+bool TExcelModel::Tick() {
+    if (!TickValues()) return false;
     WriteAndRender();
     return true;
 }
 
-bool TExcelModel::Tick() {
+bool TExcelModel::TickValues() {
     if (!fKRVComm || !fKRVComm->Connected()) return false;
     fKRVComm->DoScan();
-    return UpdateImage(false);
+    return TakeValues(false);
 }
 
 void TExcelModel::WriteCell(const TRCell& cell) {

@@ -66,6 +66,9 @@ public:
     void Connect();
     // Ends the client (its subscription first) without an engine call.
     void Disconnect();
+    // Frees the workbook and empties the tag lists without touching the client: the
+    // engine's part of Clear, for a worker.
+    void CloseWorkbook();
     // Frees the workbook and the client and empties the tag lists; the image stays.
     void Clear();
     void ClearTag();
@@ -77,6 +80,11 @@ public:
     bool UpdateImage(bool bFirst);
     // The timer's work: nothing without a subscribed client, else one scan and an update.
     bool Tick();
+    // The client's part of UpdateImage: takes the current values and says whether a write
+    // and render (WriteAndRender) is due.
+    bool TakeValues(bool bFirst);
+    // The client's part of Tick.
+    bool TickValues();
 
     // Writes the dirty tags into their cells, recalculates and renders the first page.
     void WriteAndRender();

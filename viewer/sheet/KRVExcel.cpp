@@ -83,6 +83,7 @@ void TKRVExcel::StartLoad(std::vector<uint8_t> bytes,
     fImage = QImage();  // it shows the model's pixels, which the worker replaces
     fModel.Disconnect();
     fDropped = false;
+    fJob = TJob::jLoad;
     fLoadDone = std::move(done);
     fLoadError.clear();
     // The note on the blue surface shows at the top left of the view.
@@ -102,15 +103,12 @@ void TKRVExcel::StartLoad(std::vector<uint8_t> bytes,
 }
 
 void TKRVExcel::LoadDone() {
-    if (fClosing) {
-        fClosing = false;
-        if (fNext) {
-            TNextLoad next = std::move(*fNext);
-            fNext.reset();
-            StartLoad(std::move(next.bytes), std::move(next.done));
-        }
-        fControl->update();
-        return;
+    const TJob job = fJob;
+    fJob = TJob::jNone;
+    if (job == TJob::jUpdate && !fUpdateError.empty()) {
+        // The tags stay dirty and the next tick tries again.
+        DebugLog("spreadsheet update: %s", fUpdateError.c_str());
+        fUpdateError.clear();
     }
     if (fNext) {
         TNextLoad next = std::move(*fNext);
@@ -119,17 +117,17 @@ void TKRVExcel::LoadDone() {
         return;
     }
     if (fDropped) {
-        // Freed on the worker too: a large workbook takes a moment to let go of.
         fDropped = false;
-        fClosing = true;
-        fLoader->Start([this] {
-            try {
-                fModel.Clear();
-            } catch (...) {
-                DebugLog("spreadsheet: freeing a dropped workbook failed");
-            }
-        });
+        if (job != TJob::jClose) Clear();  // freed on the worker too
         fControl->update();
+        return;
+    }
+    if (job == TJob::jClose) {
+        fControl->update();
+        return;
+    }
+    if (job == TJob::jUpdate) {
+        TakeImage();
         return;
     }
     auto done = std::move(fLoadDone);
@@ -141,6 +139,8 @@ void TKRVExcel::LoadDone() {
             fModel.Connect();
         } catch (const std::exception& e) {
             error = e.what();
+        } catch (...) {
+            error = "the workbook cannot be shown";
         }
     }
     if (fModel.Engine().IsOpen())
@@ -181,6 +181,8 @@ void TKRVExcel::LoadFromFile(const QString& path) {
 }
 
 void TKRVExcel::Clear() {
+    // The client ends at once; the worker never touches it.
+    fModel.Disconnect();
     if (Loading()) {
         // The worker holds the engine: the running load is dropped and freed when it ends.
         fDropped = true;
@@ -188,8 +190,20 @@ void TKRVExcel::Clear() {
         fNext.reset();
         return;
     }
-    // The last picture stays until the next load.
-    fModel.Clear();
+    // The last picture stays until the next load. A large workbook takes a moment to let
+    // go of: the worker frees it.
+    if (!fModel.Engine().IsOpen()) {
+        fModel.Clear();
+        return;
+    }
+    fJob = TJob::jClose;
+    fLoader->Start([this] {
+        try {
+            fModel.CloseWorkbook();
+        } catch (...) {
+            DebugLog("spreadsheet: freeing the workbook failed");
+        }
+    });
 }
 
 void TKRVExcel::ClearTag() {
@@ -206,14 +220,29 @@ bool TKRVExcel::UpdateImage(bool bFirst) {
 
 void TKRVExcel::DoTImer() {
     if (Loading()) return;
-    // The engine's failures are logged; the tags stay dirty and the next tick tries again.
+    // The client's values are taken here; writing them, the calculation (seconds for a
+    // long log of running totals) and the render run on the worker.
+    bool due = false;
     try {
-        if (fModel.Tick()) TakeImage();
+        due = fModel.TickValues();
     } catch (const std::exception& e) {
         DebugLog("spreadsheet update: %s", e.what());
     } catch (...) {
         DebugLog("spreadsheet update: unknown exception");
     }
+    if (!due) return;
+    fImage = fImage.copy();  // the worker renders into the model's pixels meanwhile
+    fJob = TJob::jUpdate;
+    fUpdateError.clear();
+    fLoader->Start([this] {
+        try {
+            fModel.WriteAndRender();
+        } catch (const std::exception& e) {
+            fUpdateError = e.what();
+        } catch (...) {
+            fUpdateError = "unknown exception";
+        }
+    });
 }
 
 void TKRVExcel::TakeImage() {
@@ -231,7 +260,7 @@ void TKRVExcel::TakeImage() {
 void TKRVExcel::DoDoPaint(QPainter& painter) {
     painter.fillRect(fControl->rect(), QColor::fromRgba(0xFF0000FFu));
     if (!fImage.isNull()) painter.drawImage(0, 0, fImage);
-    if (Loading() && !fDropped) {
+    if (fJob == TJob::jLoad && !fDropped) {
         painter.setPen(Qt::white);
         painter.drawText(QRect(QPoint(0, 0), viewport()->size()).adjusted(12, 12, -12, -12),
                          Qt::AlignLeft | Qt::AlignTop, tr("Loading …"));

@@ -34,11 +34,14 @@ public:
     // Load, a Clear or the screen's end drops a running load: its done never comes and its
     // workbook is freed.
     void Load(std::vector<uint8_t> bytes, std::function<void(const std::string&)> done);
-    // A load (or the freeing of a dropped one) runs: the worker holds the engine.
+    // A load, a tick's update or the freeing of a workbook runs: the worker holds the
+    // engine.
     bool Loading() const;
     // Raise std::runtime_error when the bytes hold no readable workbook, or while Loading().
     void LoadFromStream(const QByteArray& data);
     void LoadFromFile(const QString& path);
+    // Ends the client and frees the workbook, a large one on the worker (Loading() until
+    // then); the last picture stays painted. Drops a running load.
     void Clear();
     void ClearTag();
     bool UpdateImage(bool bFirst);
@@ -69,8 +72,11 @@ private:
     std::unique_ptr<TBackgroundTask> fLoader;
     std::string fLoadError;
     std::function<void(const std::string&)> fLoadDone;
-    bool fDropped = false;  // the running load's workbook is not shown
-    bool fClosing = false;  // the worker frees a dropped workbook
+    bool fDropped = false;  // the running job's workbook is not shown
+    // What the worker does: a load, a tick's write, calculation and render, or a free.
+    enum class TJob { jNone, jLoad, jUpdate, jClose };
+    TJob fJob = TJob::jNone;
+    std::string fUpdateError;  // written by the worker before it ends
     struct TNextLoad {
         std::vector<uint8_t> bytes;
         std::function<void(const std::string&)> done;
