@@ -571,7 +571,8 @@ void TMyLua::CallRef(int ref, TSVVal1& pv) {
 }
 
 void TMyLua::CallExp(int idx, TSVVal1& pv) {
-    Call(ExpRef(idx), pv, !ExpUnhooked(idx));
+    const TExp& e = fExps[static_cast<size_t>(idx)];  // the caller checked its ref
+    Call(e.ref, pv, !e.bounded);
 }
 
 double TMyLua::CallExpNumber(int idx) {
@@ -603,17 +604,16 @@ std::string_view ResultText(const char* s, size_t n) {
 
 // Replaces text by v unless it is the same already; true when it changed. Compared
 // before anything is written: many texts stay as they were.
-bool UpdateText(std::string& text, std::string_view v) {
+// Out of line: GCC 12 warns falsely about assign with a constant propagated into it.
+[[gnu::noinline]] bool UpdateText(std::string& text, std::string_view v) {
     const size_t n = v.size();
     if (n != text.size()) {
-        // v is never text's own storage (a Lua string or a local buffer). resize and copy
-        // rather than assign: GCC 12 warns falsely about assign with a short constant.
-        text.resize(n);
-    } else if (std::memcmp(text.data(), v.data(), n) == 0) {
-        return false;
+        text.assign(v.data(), n);  // v is never text's own storage (a Lua string, a buffer)
+        return true;
     }
+    if (std::memcmp(text.data(), v.data(), n) == 0) return false;
     // The usual change, a value's text of the same length, is overwritten in place.
-    if (n > 0) std::memcpy(text.data(), v.data(), n);
+    std::memcpy(text.data(), v.data(), n);
     return true;
 }
 
