@@ -608,12 +608,31 @@ std::string_view ResultText(const char* s, size_t n) {
 [[gnu::noinline]] bool UpdateText(std::string& text, std::string_view v) {
     const size_t n = v.size();
     if (n != text.size()) {
-        text.assign(v.data(), n);  // v is never text's own storage (a Lua string, a buffer)
+        // v is never text's own storage (a Lua string, a buffer); an empty one has no data.
+        if (n == 0)
+            text.clear();
+        else
+            text.assign(v.data(), n);
         return true;
     }
-    if (std::memcmp(text.data(), v.data(), n) == 0) return false;
+    if (n == 0 || std::memcmp(text.data(), v.data(), n) == 0) return false;
     // The usual change, a value's text of the same length, is overwritten in place.
     std::memcpy(text.data(), v.data(), n);
+    return true;
+}
+
+// UpdateText for a refresh's texts, inlined: a value's text of the same length (the usual
+// change) is compared and written byte by byte from the first difference on, without a
+// library call.
+[[gnu::always_inline]] inline bool UpdateSameLength(std::string& text, std::string_view v) {
+    const size_t n = v.size();
+    if (n != text.size() || n > 24) return UpdateText(text, v);
+    char* const d = text.data();
+    const char* const src = v.data();
+    size_t i = 0;
+    while (i < n && d[i] == src[i]) ++i;
+    if (i == n) return false;
+    for (; i < n; ++i) d[i] = src[i];
     return true;
 }
 
@@ -630,7 +649,7 @@ bool TMyLua::StoreText(int status, std::string& text) {
             const double v = lua_tonumber(L, -1);
             TNumberResultBuffer buf;
             const std::string_view fast = NumberResultChars(v, buf);
-            if (fast.data()) return UpdateText(text, fast);
+            if (fast.data()) return UpdateSameLength(text, fast);
             std::string general;
             FormatNumberResultInto(general, v);
             return UpdateText(text, general);
