@@ -179,7 +179,8 @@ public:
     TNetLimits fNet;
 
 private:
-    // GetExpNumber and GetExpText for an expression without a compiled function.
+    // GetExpVal, GetExpNumber and GetExpText for an expression without a compiled function.
+    void ExpValByName(TSVVal1& pv, int idx);
     double ExpNumberByName(int idx);
     bool ExpTextByName(int idx, std::string& text);
     struct TTagEntry {

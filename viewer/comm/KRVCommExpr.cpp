@@ -57,8 +57,7 @@ void TKRVComm::GetExpVal(TSVVal1& pv, int idx) {
     TMyLua* lua = fLua.get();
     const int ref = lua ? lua->ExpRef(idx) : TMyLua::kNoRef;
     if (ref == TMyLua::kNoRef) {
-        // Never compiled: the call by name gives the same message as the missing global.
-        DoCall(pv, ExpName(idx));
+        ExpValByName(pv, idx);
         return;
     }
     lua->fbActive = Connected() && Linked();
@@ -79,6 +78,11 @@ void TKRVComm::GetExpVal(TSVVal1& pv, int idx) {
     if (pv.fstr == text) return false;
     text = pv.fstr;
     return true;
+}
+
+// Never compiled: the call by name gives the same message as the missing global.
+[[gnu::noinline]] void TKRVComm::ExpValByName(TSVVal1& pv, int idx) {
+    DoCall(pv, ExpName(idx));
 }
 
 double TKRVComm::GetExpNumber(int idx) {

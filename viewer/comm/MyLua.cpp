@@ -618,7 +618,8 @@ void TMyLua::CallRef(int ref, TSVVal1& pv) {
 }
 
 void TMyLua::CallExp(int idx, TSVVal1& pv) {
-    Call(ExpRef(idx), pv, !ExpUnhooked(idx));
+    const TExp& e = fExps[static_cast<size_t>(idx)];  // the caller checked its ref
+    Call(e.ref, pv, !e.bounded);
 }
 
 double TMyLua::CallExpNumber(int idx) {
@@ -650,17 +651,35 @@ std::string_view ResultText(const char* s, size_t n) {
 
 // Replaces text by v unless it is the same already; true when it changed. Compared
 // before anything is written: many texts stay as they were.
-bool UpdateText(std::string& text, std::string_view v) {
+// Out of line: GCC 12 warns falsely about assign with a constant propagated into it.
+[[gnu::noinline]] bool UpdateText(std::string& text, std::string_view v) {
     const size_t n = v.size();
     if (n != text.size()) {
-        // v is never text's own storage (a Lua string or a local buffer). resize and copy
-        // rather than assign: GCC 12 warns falsely about assign with a short constant.
-        text.resize(n);
-    } else if (std::memcmp(text.data(), v.data(), n) == 0) {
-        return false;
+        // v is never text's own storage (a Lua string, a buffer); an empty one has no data.
+        if (n == 0)
+            text.clear();
+        else
+            text.assign(v.data(), n);
+        return true;
     }
+    if (n == 0 || std::memcmp(text.data(), v.data(), n) == 0) return false;
     // The usual change, a value's text of the same length, is overwritten in place.
-    if (n > 0) std::memcpy(text.data(), v.data(), n);
+    std::memcpy(text.data(), v.data(), n);
+    return true;
+}
+
+// UpdateText for a refresh's texts, inlined: a value's text of the same length (the usual
+// change) is compared and written byte by byte from the first difference on, without a
+// library call.
+[[gnu::always_inline]] inline bool UpdateSameLength(std::string& text, std::string_view v) {
+    const size_t n = v.size();
+    if (n != text.size() || n > 24) return UpdateText(text, v);
+    char* const d = text.data();
+    const char* const src = v.data();
+    size_t i = 0;
+    while (i < n && d[i] == src[i]) ++i;
+    if (i == n) return false;
+    for (; i < n; ++i) d[i] = src[i];
     return true;
 }
 
@@ -677,7 +696,7 @@ bool TMyLua::StoreText(int status, std::string& text) {
             const double v = lua_tonumber(L, -1);
             TNumberResultBuffer buf;
             const std::string_view fast = NumberResultChars(v, buf);
-            if (fast.data()) return UpdateText(text, fast);
+            if (fast.data()) return UpdateSameLength(text, fast);
             std::string general;
             FormatNumberResultInto(general, v);
             return UpdateText(text, general);

@@ -61,8 +61,13 @@ std::string NonFinite(double v) {
         p[0] = kPairs[2 * pair];
         p[1] = kPairs[2 * pair + 1];
     }
-    do digit();
-    while (n != 0);
+    if (n >= 10) {  // the last two digits from the table too
+        p -= 2;
+        p[0] = kPairs[2 * n];
+        p[1] = kPairs[2 * n + 1];
+    } else {
+        *--p = static_cast<char>('0' + n);
+    }
     if (minus) *--p = '-';
     return p;
 }

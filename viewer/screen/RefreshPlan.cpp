@@ -27,7 +27,7 @@ void TRefreshPlan::AddAlternates(std::vector<T>& list, int32_t& active, bool log
 void TRefreshPlan::Add(TJDrawObject1& o) {
     for (TTextAttrb& t : o.fTextAttrb)
         if (t.fiExpText >= 0)
-            fSteps.push_back({.kind = TKind::kText, .exp = t.fiExpText, .target = &t});
+            fSteps.push_back({.kind = TKind::kText, .exp = t.fiExpText, .target = &t.fTextR});
     AddAlternates(o.fLineAttrb, o.fLineActive, true);
     AddAlternates(o.fBrushAttrb, o.fBrushActive, false);
     AddAlternates(o.fDispAttrb, o.fDispActive, false);
@@ -97,12 +97,11 @@ bool TRefreshPlan::Run(TKRVComm& comm) {
                 // The text some steps on is needed soon: its lines are fetched meanwhile.
                 // The string object (and a short text inside it) may straddle two lines.
                 if (i + kAhead < n && fSteps[i + kAhead].kind == TKind::kText) {
-                    const auto* t = reinterpret_cast<const char*>(
-                        &static_cast<const TTextAttrb*>(fSteps[i + kAhead].target)->fTextR);
+                    const auto* t = static_cast<const char*>(fSteps[i + kAhead].target);
                     __builtin_prefetch(t, 1);
                     __builtin_prefetch(t + sizeof(std::string) - 1, 1);
                 }
-                changed |= comm.GetExpText(s.exp, static_cast<TTextAttrb*>(s.target)->fTextR);
+                changed |= comm.GetExpText(s.exp, *static_cast<std::string*>(s.target));
                 break;
             }
             case TKind::kAlternates:

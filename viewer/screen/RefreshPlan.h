@@ -42,7 +42,7 @@ private:
         int32_t first = 0;       // first condition in fExps; fill: its three expressions
         int32_t count = 0;       // alternates: how many conditions
         int32_t exp = -1;        // text: its expression
-        void* target = nullptr;  // TTextAttrb, the active index, or the fill values
+        void* target = nullptr;  // the text, the active index, or the fill values
     };
 
     void Add(TJDrawObject1& o);
