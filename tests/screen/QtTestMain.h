@@ -10,6 +10,7 @@
     int main(int argc, char** argv) {                       \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) \
             qputenv("QT_QPA_PLATFORM", "offscreen");        \
+        qputenv("QT_NO_GLIB", "1"); /* as the viewer */     \
         QApplication app(argc, argv);                       \
         std::setlocale(LC_NUMERIC, "C");                    \
         TestClass test;                                     \

@@ -1,9 +1,12 @@
 // The spreadsheet screen live on the test server: pushed values appear in the picture.
+#include <glib.h>
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPdfDocument>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <memory>
 #include <stdexcept>
@@ -36,6 +39,7 @@ private slots:
     void theScreenEndsCleanlyDuringALoad();
     void aWorkbookWithManyCommentsLoadsWhileTheWindowRuns();
     void aValueIsCalculatedIntoALongLogWhileTheWindowRuns();
+    void theLibrarysOwnCallbacksWaitForTheWorker();
 
 private:
     static QByteArray Bytes(const TWorkbookWriter& w, TWorkbookWriter::TFormat f) {
@@ -450,6 +454,37 @@ void TestExcelScreen::aValueIsCalculatedIntoALongLogWhileTheWindowRuns() {
     QCOMPARE(m.Engine().CellValue(1, kTotalsRows, 3).number, expected);
     QVERIFY2(pause < 250, qPrintable(QString("the window stood still for %1 ms").arg(pause)));
     QVERIFY(!screen.Image().isNull());
+}
+
+// Work the library queues on GLib's default main context (such as redraws and views of
+// sheet objects, queued while a workbook is read or calculated) runs on the window's
+// thread, and never while a worker holds an engine.
+void TestExcelScreen::theLibrarysOwnCallbacksWaitForTheWorker() {
+    struct TSeen {
+        TKRVExcel* screen = nullptr;
+        int runs = 0;
+        int duringAJob = 0;
+        int offTheWindowsThread = 0;
+    } seen;
+    TKRVExcel screen;
+    seen.screen = &screen;
+    std::vector<std::string> done;
+    screen.Load(RunningTotalsXlsx(kTotalsRows), [&](const std::string& e) { done.push_back(e); });
+    QVERIFY(screen.Loading());
+    const auto queued = +[](gpointer data) -> gboolean {
+        auto* s = static_cast<TSeen*>(data);
+        ++s->runs;
+        if (s->screen->Loading()) ++s->duringAJob;
+        if (QThread::currentThread() != qApp->thread()) ++s->offTheWindowsThread;
+        return G_SOURCE_REMOVE;
+    };
+    g_idle_add(queued, &seen);
+    QTest::qWait(150);
+    g_idle_add(queued, &seen);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.empty(), 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.runs, 2, 5000);
+    QCOMPARE(seen.offTheWindowsThread, 0);
+    QCOMPARE(seen.duringAJob, 0);
 }
 
 }  // namespace krv

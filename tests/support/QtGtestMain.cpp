@@ -8,6 +8,9 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The spreadsheet library queues its own work on GLib's default main context; Qt must
+    // not run it while a worker reads a workbook (the screens run it when none does).
+    qputenv("QT_NO_GLIB", "1");
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     std::setlocale(LC_NUMERIC, "C");

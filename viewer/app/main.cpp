@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
 
     // Qt sees only the program name: the viewer's options are its own.
     // The web view of the document tab shares its GL contexts with the window.
+    // The spreadsheet library queues its own work on GLib's default main context; Qt must
+    // not run it while a worker reads a workbook (the screens run it when none does).
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int qtArgc = 1;
     krv::TKRVApplication app(qtArgc, argv);

@@ -54,6 +54,13 @@ GOCmdContext* GnmSession() {
     return cc;
 }
 
+void RunLibraryCallbacks() {
+    // Non-blocking: only what is due; bounded so that a source that re-arms itself at once
+    // cannot hold the window.
+    for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+}
+
 namespace {
 
 constexpr unsigned char kBiffMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
@@ -146,6 +153,9 @@ public:
         package = {};
         TRef<GsfInput> input(gsf_input_memory_new(copy, static_cast<gsf_off_t>(size), TRUE));
         TRef<GOIOContext> io(go_io_context_new(GnmSession()));
+        // The reader's progress would run the GLib main loop on this (perhaps a worker's)
+        // thread, and with it whatever else waits there.
+        g_object_set(io.p, "exec-main-loop", FALSE, nullptr);
         // The library's own route (workbook_view_new_from_input) recalculates what the
         // reader queued in an order that recurses once per cell of a formula chain: a long
         // chain overflows the stack. The same steps here, with the calculation in order.

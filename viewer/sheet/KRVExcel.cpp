@@ -41,6 +41,23 @@ private:
     TKRVExcel* fOwner;
 };
 
+namespace {
+
+// Every spreadsheet screen: the library's own callbacks run only while none of them has
+// a job on its worker.
+QList<TKRVExcel*>& Screens() {
+    static QList<TKRVExcel*> screens;
+    return screens;
+}
+
+void RunLibraryCallbacksWhenIdle() {
+    for (const TKRVExcel* screen : Screens())
+        if (screen->Loading()) return;
+    RunLibraryCallbacks();
+}
+
+}  // namespace
+
 TKRVExcel::TKRVExcel(QWidget* parent, std::unique_ptr<WorkbookEngine> engine)
     : QScrollArea(parent),
       fEngine(engine ? std::move(engine) : MakeGnmWorkbookEngine()),
@@ -55,12 +72,15 @@ TKRVExcel::TKRVExcel(QWidget* parent, std::unique_ptr<WorkbookEngine> engine)
     fTimer.start();
     fLoader = std::make_unique<TBackgroundTask>();
     connect(fLoader.get(), &TBackgroundTask::finished, this, &TKRVExcel::LoadDone);
+    Screens().append(this);
 }
 
 TKRVExcel::~TKRVExcel() {
     fTimer.stop();
     fLoader.reset();  // waits for a running load: the engine is the window's again
     fModel.Clear();
+    Screens().removeOne(this);
+    RunLibraryCallbacksWhenIdle();
 }
 
 bool TKRVExcel::Loading() const {
@@ -219,6 +239,7 @@ bool TKRVExcel::UpdateImage(bool bFirst) {
 }
 
 void TKRVExcel::DoTImer() {
+    RunLibraryCallbacksWhenIdle();
     if (Loading()) return;
     // The client's values are taken here; writing them, the calculation (seconds for a
     // long log of running totals) and the render run on the worker.
