@@ -59,6 +59,12 @@ struct THistTag {
 };
 
 // Client of the monitoring server. Used by one thread at a time.
+// The compiled evaluation behind TKRVComm::GetExpText and GetExpNumber (in MyLua.cpp, so
+// that a refresh's call reaches the interpreter in one step): with active as the tag reads'
+// state, -1 or false when lua has no compiled function for idx (it then goes by name).
+int EvalExpText(TMyLua* lua, int idx, bool active, std::string& text);
+bool EvalExpNumber(TMyLua* lua, int idx, bool active, double& out);
+
 class TKRVComm {
 public:
     TKRVComm();
@@ -107,10 +113,18 @@ public:
     void GetExpVal(TSVVal1& pv, int idx);
     // The number GetExpVal would leave in a cell holding 0, without making the text (for
     // conditions and levels, which read only the number).
-    double GetExpNumber(int idx);
+    double GetExpNumber(int idx) {
+        double v = 0.0;
+        if (EvalExpNumber(fLua.get(), idx, Connected() && Linked(), v)) return v;
+        return ExpNumberByName(idx);
+    }
     // The text GetExpVal would leave in a cell whose text is empty ("" for a result that
     // sets none), written into text only when it differs; true when it did.
-    bool GetExpText(int idx, std::string& text);
+    bool GetExpText(int idx, std::string& text) {
+        const int changed = EvalExpText(fLua.get(), idx, Connected() && Linked(), text);
+        if (changed >= 0) return changed != 0;
+        return ExpTextByName(idx, text);
+    }
     void DoCall(TSVVal1& pv, const std::string& ss);
 
     // --- live-value subscription

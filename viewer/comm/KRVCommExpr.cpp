@@ -85,20 +85,6 @@ void TKRVComm::GetExpVal(TSVVal1& pv, int idx) {
     DoCall(pv, ExpName(idx));
 }
 
-double TKRVComm::GetExpNumber(int idx) {
-    TMyLua* lua = fLua.get();
-    if (!lua || lua->ExpRef(idx) == TMyLua::kNoRef) return ExpNumberByName(idx);
-    lua->fbActive = Connected() && Linked();
-    return lua->CallExpNumber(idx);
-}
-
-bool TKRVComm::GetExpText(int idx, std::string& text) {
-    TMyLua* lua = fLua.get();
-    if (!lua || lua->ExpRef(idx) == TMyLua::kNoRef) return ExpTextByName(idx, text);
-    lua->fbActive = Connected() && Linked();
-    return lua->CallExpText(idx, text);
-}
-
 void TKRVComm::DoCall(TSVVal1& pv, const std::string& ss) {
     std::string err;
     TMyLua* lua = EnsureLua(fLua, fTagList, err);

@@ -622,17 +622,22 @@ void TMyLua::CallExp(int idx, TSVVal1& pv) {
     Call(e.ref, pv, !e.bounded);
 }
 
-double TMyLua::CallExpNumber(int idx) {
-    const TExp& e = fExps[static_cast<size_t>(idx)];  // the caller checked its ref
-    return CallNumber(e.ref, !e.bounded);
+int EvalExpText(TMyLua* lua, int idx, bool active, std::string& text) {
+    if (!lua || lua->ExpRef(idx) == TMyLua::kNoRef) return -1;
+    lua->fbActive = active;
+    const TMyLua::TExp& e = lua->fExps[static_cast<size_t>(idx)];
+    lua_State* L = lua->fL.get();
+    TMyLua::TRun run(*lua, !e.bounded);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, e.ref);
+    return lua->StoreText(lua_pcall(L, 0, 1, 0), text) ? 1 : 0;
 }
 
-bool TMyLua::CallExpText(int idx, std::string& text) {
-    const TExp& e = fExps[static_cast<size_t>(idx)];  // the caller checked its ref
-    lua_State* L = fL.get();
-    TRun run(*this, !e.bounded);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, e.ref);
-    return StoreText(lua_pcall(L, 0, 1, 0), text);
+bool EvalExpNumber(TMyLua* lua, int idx, bool active, double& out) {
+    if (!lua || lua->ExpRef(idx) == TMyLua::kNoRef) return false;
+    lua->fbActive = active;
+    const TMyLua::TExp& e = lua->fExps[static_cast<size_t>(idx)];
+    out = lua->CallNumber(e.ref, !e.bounded);
+    return true;
 }
 
 namespace {

@@ -71,11 +71,11 @@ public:
     void CallGlobal(const char* name, TSVVal1& pv);
     // The same for a defined expression (its ref must exist: ExpRef(idx) is not kNoRef).
     void CallExp(int idx, TSVVal1& pv);
-    // The same call, only the number CallExp stores into a cell holding 0.
-    double CallExpNumber(int idx);
-    // The same call, only the text CallExp stores into a cell whose text is empty, left
-    // in text; true when text changed.
-    bool CallExpText(int idx, std::string& text);
+    // EvalExpNumber (KRVComm.h): the same call, only the number CallExp stores into a
+    // cell holding 0. EvalExpText: only the text CallExp stores into a cell whose text is
+    // empty, left in text; 1 when text changed.
+    friend bool EvalExpNumber(TMyLua* lua, int idx, bool active, double& out);
+    friend int EvalExpText(TMyLua* lua, int idx, bool active, std::string& text);
 
     // The compiled function of each expression index.
     int ExpRef(int idx) const {

@@ -56,7 +56,8 @@ bool TRefreshPlan::RunOnce(TJDrawObject1& o, TKRVComm& comm) {
     return plan.Run(comm);
 }
 
-bool TRefreshPlan::RunAlternates(TStep& s, TKRVComm& comm) {
+// Inlined into Run: one call per condition less.
+[[gnu::always_inline]] inline bool TRefreshPlan::RunAlternates(TStep& s, TKRVComm& comm) {
     int32_t active = 0;
     for (int32_t j = 0; j < s.count; ++j) {
         const double v = comm.GetExpNumber(fExps[static_cast<size_t>(s.first + j)]);
