@@ -73,6 +73,7 @@ private slots:
     void liveValuesFollowTheServer();
     void staticLoadStopsTheTimer();
     void firstPaintShowsTheFirstFrame();
+    void exposeBeforeTheFirstFrameShowsNoObjects();
     void clicksAskWriteAndJump_data();
     void clicksAskWriteAndJump();
     void failedWriteShowsTheError();
@@ -209,6 +210,23 @@ void TestLiveChart::firstPaintShowsTheFirstFrame() {
         QTRY_VERIFY_WITH_TIMEOUT(!spy.fShown.empty(), 700);
         QCOMPARE(spy.fShown.front(), std::string("abc!"));
     }
+}
+
+// On a slow link the new screen is exposed (the menu drawer closing over it) before its
+// first frame is in: that paint shows none of its objects, so none is seen without its value;
+// the frame then paints them with it.
+void TestLiveChart::exposeBeforeTheFirstFrameShowsNoObjects() {
+    TScreenPage src = Page();
+    TJDrawObject1& text = AddObject(src, okBlock, "t");
+    text.SetBox(0, 0, 50, 20);
+    text.fTextAttrb[0].fTextR = "=[!T] .. '!'";
+    server->SetFaults({.pieceSize = 1});  // the first frame comes in pieces over ~100 ms
+    Load(src);
+    QVERIFY(!chart->Comm().Linked());
+    const QImage early = chart->grab().toImage();
+    QCOMPARE(early.pixelColor(100, 100), QColor(Qt::white));  // not the red block
+    QTRY_VERIFY_WITH_TIMEOUT(chart->Page().fItems[1]->fTextAttrb[0].fTextR == "abc!", 3000);
+    QCOMPARE(chart->grab().toImage().pixelColor(100, 100), QColor(Qt::red));
 }
 
 void TestLiveChart::staticLoadStopsTheTimer() {

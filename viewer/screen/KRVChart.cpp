@@ -153,6 +153,14 @@ void TKRVChart::paintEvent(QPaintEvent* event) {
         fAwaitingFirstFrame = false;
         DoRefresh();
     }
+    if (fAwaitingFirstFrame) {
+        // Exposed before the frame is in (the menu drawer closing over the new screen on a
+        // slow link): blank, not the new screen's objects without their values. The frame,
+        // or the end of the wait, paints it whole.
+        QPainter painter(this);
+        painter.fillRect(event->rect(), Qt::white);
+        return;
+    }
     try {
         QPainter painter(this);
         TScreenPainter(fCache).Paint(painter, fPage, QSizeF(size()), event->rect());
