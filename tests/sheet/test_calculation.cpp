@@ -206,5 +206,44 @@ TEST(Calculation, DateCellsRewrittenAndCellsCounted) {
     EXPECT_NO_THROW(ConvertDateCells("<c><f>" + terms.substr(0, 8000) + "</f></c>", false, counts));
 }
 
+// Cells and rows may leave out their references (the cell follows the one before, the row
+// the row before); the engine drops such cells, so worksheets get them written in.
+TEST(Calculation, CellsWithoutReferencesGetThem) {
+    const struct {
+        const char* name;
+        std::string xml;
+        std::string expected;
+    } cases[] = {
+        {"row and cells without", "<row><c><v>1</v></c><c t=\"d\"><v>2024-03-07</v></c><c/></row>",
+         "<row><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"n\"><v>45358</v></c><c r=\"C1\"/></row>"},
+        {"after a stated cell",
+         "<x:row r=\"5\"><x:c r=\"Z5\"><x:v>3</x:v></x:c><x:c><x:v>4</x:v></x:c></x:row>",
+         "<x:row r=\"5\"><x:c r=\"Z5\"><x:v>3</x:v></x:c><x:c "
+         "r=\"AA5\"><x:v>4</x:v></x:c></x:row>"},
+        {"rows follow", "<row r=\"2\"/><row><c/></row><row><c/><c/></row>",
+         "<row r=\"2\"/><row><c r=\"A3\"/></row><row><c r=\"A4\"/><c r=\"B4\"/></row>"},
+        {"past the last column", "<row><c r=\"XFD1\"/><c/></row>",
+         "<row><c r=\"XFD1\"/><c/></row>"},
+    };
+    for (const auto& c : cases) {
+        TXlsxCounts counts;
+        EXPECT_EQ(ConvertDateCells(c.xml, false, counts, true), c.expected) << c.name;
+        const auto refs = [](const std::string& x) {
+            size_t n = 0;
+            for (size_t at = x.find(" r="); at != std::string::npos; at = x.find(" r=", at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(refs(ConvertDateCells(c.xml, false, counts)), refs(c.xml))
+            << c.name << ": not a worksheet";
+    }
+    // Read by the engine: the values land in their cells.
+    auto engine = MakeGnmWorkbookEngine();
+    engine->Open(
+        Xlsx(SheetXml("<row><c><v>1</v></c><c><v>2</v></c></row><row><c><f>A1+B1</f></c></row>")));
+    EXPECT_EQ(engine->CellValue(1, 1, 2).number, 2.0);
+    EXPECT_EQ(engine->CellValue(1, 2, 1).number, 3.0);
+}
+
 }  // namespace
 }  // namespace krv

@@ -170,6 +170,18 @@ uint64_t RangeArea(std::string_view ref) {
     return w * h;
 }
 
+// A cell's reference ("A1") from its column and row, both from 1.
+std::string CellName(uint64_t col, uint64_t row) {
+    std::string letters;
+    for (; col > 0; col = (col - 1) / 26)
+        letters.insert(letters.begin(), char('A' + (col - 1) % 26));
+    return letters + std::to_string(row);
+}
+
+// The largest sheet spreadsheet programs make.
+constexpr uint64_t kMaxColumns = 16384;
+constexpr uint64_t kMaxRows = 1048576;
+
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
@@ -312,11 +324,13 @@ std::optional<double> IsoDateSerial(std::string_view text, bool date1904) {
     return static_cast<double>(n) + fraction;
 }
 
-std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& counts) {
+std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& counts,
+                             bool worksheet) {
     std::string out;
     size_t copied = 0;  // xml up to here is in out (once out is in use)
     bool changed = false;
     size_t pos = 0;
+    uint64_t row = 0, col = 0;  // of the last row and cell seen (worksheets)
     while ((pos = xml.find('<', pos)) != std::string_view::npos) {
         if (pos + 1 >= xml.size()) break;
         const char next = xml[pos + 1];
@@ -360,8 +374,31 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
             if (t && *t == "array" && ref) counts.cells += RangeArea(*ref) - 1;
         } else if (local == "sheet") {
             ++counts.sheets;
+        } else if (worksheet && local == "row") {
+            // A row without its number follows the one before.
+            uint64_t r = 0, unused = 0;
+            const auto ref = Attribute(tag, "r");
+            row = ref && CellRef("A" + std::string(*ref), unused, r) ? r : row + 1;
+            col = 0;
         } else if (local == "c") {
             ++counts.cells;
+            // A cell without its reference stands after the one before: the engine drops such
+            // cells, so the reference is written in.
+            if (worksheet) {
+                uint64_t c = 0, r = 0;
+                const auto ref = Attribute(tag, "r");
+                if (ref && CellRef(*ref, c, r)) {
+                    col = c;
+                    row = r;
+                } else if (!ref && row >= 1 && row <= kMaxRows && col < kMaxColumns) {
+                    ++col;
+                    const size_t at = pos + 1 + n;  // after the element's name
+                    out.append(xml.substr(copied, at - copied));
+                    out.append(" r=\"" + CellName(col, row) + "\"");
+                    copied = at;
+                    changed = true;
+                }
+            }
             size_t tAt = 0;
             const auto t = Attribute(tag, "t", &tAt);
             if (t && *t == "d" && !selfClosing) {
@@ -466,7 +503,8 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
     TXlsxCounts counts;
     for (TEntry& e : entries) {
         if (!EndsWith(e.name, ".xml")) continue;
-        std::string converted = ConvertDateCells(e.data, date1904, counts);
+        std::string converted =
+            ConvertDateCells(e.data, date1904, counts, e.name.rfind("xl/worksheets/", 0) == 0);
         if (counts.cells > budget.cells)
             throw std::runtime_error("the workbook holds more than " +
                                      std::to_string(budget.cells) +

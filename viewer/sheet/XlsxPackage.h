@@ -33,9 +33,11 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
 
 // One part's XML: adds its cells (elements "c", and the cells an array formula covers) and
 // its sheets (elements "sheet" of the workbook part) to `counts` and returns the XML with date
-// cells turned into numbers; the same text when none. Raises std::runtime_error on a formula text
-// far longer than spreadsheet programs allow.
-std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& counts);
+// cells turned into numbers and, in a worksheet, the reference written into every cell that
+// leaves it out (it then follows the cell before); the same text when none. Raises
+// std::runtime_error on a formula text far longer than spreadsheet programs allow.
+std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& counts,
+                             bool worksheet = false);
 
 // The date serial number of an ISO 8601 date and time ("2024-03-07T08:30:00Z", a date
 // alone, a time alone) as it reads, without a time-zone shift; none when it is no such
