@@ -18,6 +18,7 @@
 
 #include "../sheet/XlsxFixture.h"
 #include "DocumentCommand.h"
+#include "EventLoopPause.h"
 #include "FakeXdgOpen.h"
 #include "FormFixture.h"
 #include "Frame.h"
@@ -639,20 +640,9 @@ protected:
     bool WaitRead() {
         return QTest::qWaitFor([&] { return !Busy(); }, 120000);
     }
-    // The longest pause of the window's event loop while the document is fetched and
-    // read, in ms: a 20 ms timer notes the gaps between its ticks.
+    // The longest pause of the window's event loop while the document is fetched and read.
     qint64 LongestPause() {
-        QElapsedTimer clock, total;
-        clock.start();
-        total.start();
-        qint64 longest = 0;
-        QTimer tick;
-        tick.setInterval(20);
-        QObject::connect(&tick, &QTimer::timeout,
-                         [&] { longest = std::max(longest, clock.restart()); });
-        tick.start();
-        while (Busy() && total.elapsed() < 120000) QTest::qWait(5);
-        return std::max(longest, clock.elapsed());
+        return test::LongestPause([this] { return Busy(); }, 120000);
     }
 };
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "../screen/QtTestMain.h"
+#include "EventLoopPause.h"
 #include "GnmWorkbookEngine.h"
 #include "KRVComm.h"
 #include "KRVExcel.h"
@@ -286,24 +287,6 @@ void TestExcelScreen::thePictureMatchesThePrintedFirstPage() {
     QCOMPARE(direct.width(), 1587);
 }
 
-// The longest pause of the event loop while `busy` holds, in ms: a 20 ms timer that
-// notes the gaps between its ticks.
-template <typename Busy>
-qint64 LongestPause(Busy busy, int timeoutMs) {
-    QElapsedTimer clock, total;
-    clock.start();
-    total.start();
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(20);
-    QObject::connect(&tick, &QTimer::timeout,
-                     [&] { longest = std::max(longest, clock.restart()); });
-    tick.start();
-    while (busy() && total.elapsed() < timeoutMs) QTest::qWait(5);
-    longest = std::max(longest, clock.elapsed());
-    return longest;
-}
-
 constexpr int kTotalsRows = 5000;
 
 void TestExcelScreen::aLargeWorkbookLoadsWhileTheWindowRuns() {
@@ -326,7 +309,7 @@ void TestExcelScreen::aLargeWorkbookLoadsWhileTheWindowRuns() {
         for (int x = 0; x < 120 && !white; ++x) white = qGray(note.pixel(x, y)) > 200;
     QVERIFY2(white, "no loading note");
 
-    const qint64 pause = LongestPause([&] { return results.empty(); }, 120000);
+    const qint64 pause = test::LongestPause([&] { return results.empty(); }, 120000);
     QCOMPARE(results, std::vector<std::string>{""});
     QVERIFY2(pause < 250, qPrintable(QString("the window stood still for %1 ms").arg(pause)));
     QVERIFY(!screen.Loading());
@@ -414,7 +397,7 @@ void TestExcelScreen::aWorkbookWithManyCommentsLoadsWhileTheWindowRuns() {
     for (int round = 0; round < 3; ++round) {
         std::vector<std::string> results;
         screen.Load(book, [&](const std::string& error) { results.push_back(error); });
-        const qint64 pause = LongestPause([&] { return results.empty(); }, 120000);
+        const qint64 pause = test::LongestPause([&] { return results.empty(); }, 120000);
         QCOMPARE(results, std::vector<std::string>{""});
         QVERIFY2(pause < 250, qPrintable(QString("the window stood still for %1 ms").arg(pause)));
         QCOMPARE(screen.Model().Engine().CellValue(1, n, 1).number, double(n));
@@ -445,7 +428,7 @@ void TestExcelScreen::aValueIsCalculatedIntoALongLogWhileTheWindowRuns() {
 
     server->SetLive("[!T1]", 10.0);
     const double expected = 2.0 * (10 + kTotalsRows - 1);
-    const qint64 pause = LongestPause(
+    const qint64 pause = test::LongestPause(
         [&] {
             return screen.Loading() || m.Engine().CellValue(1, kTotalsRows, 3).number != expected;
         },
