@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QListView>
 #include <QPixmap>
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +16,7 @@
 #include "AlarmDelegate.h"
 #include "AlarmListModel.h"
 #include "Globals.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -147,13 +147,4 @@ BENCHMARK(BM_AlarmListMarkAllRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KRV_BENCH_QT_MAIN(QApplication)

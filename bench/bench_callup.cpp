@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QThread>
 #include <chrono>
-#include <clocale>
 #include <lua.hpp>
 #include <string>
 #include <thread>
@@ -20,6 +19,7 @@
 #include "LiveScreen.h"
 #include "MyLua.h"
 #include "PaintCache.h"
+#include "QtBenchMain.h"
 #include "ScreenPainter.h"
 #include "TestServer.h"
 
@@ -218,13 +218,4 @@ BENCHMARK(BM_FirstPaintPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KRV_BENCH_QT_MAIN(QApplication)

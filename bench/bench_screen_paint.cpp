@@ -5,11 +5,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <clocale>
 #include <random>
 #include <string>
 
 #include "PaintCache.h"
+#include "QtBenchMain.h"
 #include "ScreenPage.h"
 #include "ScreenPainter.h"
 
@@ -162,13 +162,4 @@ BENCHMARK(BM_PaintScreenCold)->Arg(0)->Arg(1)->ArgName("zoom2")->Unit(benchmark:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KRV_BENCH_QT_MAIN(QGuiApplication)

@@ -4,10 +4,10 @@
 #include <qcustomplot.h>
 
 #include <QApplication>
-#include <clocale>
 #include <cmath>
 #include <vector>
 
+#include "QtBenchMain.h"
 #include "TrendChart.h"
 #include "TrendSeries.h"
 
@@ -131,13 +131,4 @@ BENCHMARK(BM_TrendPanInsideFetched)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KRV_BENCH_QT_MAIN(QApplication)
