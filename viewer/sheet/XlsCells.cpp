@@ -1,53 +1,23 @@
-// Counts the cells of an XLS workbook with the compound-file reader of libgsf.
+// Counts the cells of an XLS workbook from the record headers of its workbook stream.
 #include "XlsCells.h"
-
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-input.h>
 
 #include <stdexcept>
 
+#include "XlsRecords.h"
+
 namespace krv {
 
-namespace {
-
-template <typename T>
-struct TUnref {
-    T* p;
-    explicit TUnref(T* q) : p(q) {}
-    ~TUnref() {
-        if (p) g_object_unref(p);
-    }
-    TUnref(const TUnref&) = delete;
-    TUnref& operator=(const TUnref&) = delete;
-};
-
-uint32_t Le16(const guint8* b) {
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8;
-}
-
-}  // namespace
-
 TXlsxCounts CountXlsCells(const std::vector<uint8_t>& bytes, uint64_t stopAt) {
-    // The input reads the caller's bytes in place.
-    TUnref<GsfInput> source(
-        gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
-    TUnref<GsfInfile> file(gsf_infile_msole_new(source.p, nullptr));
-    if (file.p == nullptr) throw std::runtime_error("the workbook cannot be read");
-    TUnref<GsfInput> stream(gsf_infile_child_by_name(file.p, "Workbook"));
-    if (stream.p == nullptr) stream.p = gsf_infile_child_by_name(file.p, "Book");
-    if (stream.p == nullptr) throw std::runtime_error("the workbook cannot be read");
-
+    const std::optional<std::vector<uint8_t>> stream = XlsWorkbookStream(bytes);
+    if (!stream) throw std::runtime_error("the workbook cannot be read");
     TXlsxCounts counts;
     uint64_t& cells = counts.cells;
-    while (cells <= stopAt) {
-        const guint8* head = gsf_input_read(stream.p, 4, nullptr);
-        if (head == nullptr) break;
-        const uint32_t type = Le16(head), length = Le16(head + 2);
-        const guint8* body = length ? gsf_input_read(stream.p, length, nullptr) : head;
-        if (body == nullptr) break;
-        switch (type) {
+    TXlsRecords records(*stream, 0);
+    TXlsRecord r;
+    while (cells <= stopAt && records.Next(r)) {
+        const uint8_t* body = r.data;
+        const size_t length = r.size;
+        switch (r.id) {
             case 0x0203:  // NUMBER
             case 0x027E:  // RK
             case 0x00FD:  // LABELSST
@@ -66,7 +36,7 @@ TXlsxCounts CountXlsCells(const std::vector<uint8_t>& bytes, uint64_t stopAt) {
                 break;
             case 0x0221:  // ARRAY: first and last row, first and last column
                 if (length >= 6) {
-                    const uint32_t r1 = Le16(body), r2 = Le16(body + 2);
+                    const uint32_t r1 = XlsU16(body), r2 = XlsU16(body + 2);
                     const uint32_t c1 = body[4], c2 = body[5];
                     if (r2 >= r1 && c2 >= c1)
                         cells += (uint64_t{r2} - r1 + 1) * (uint64_t{c2} - c1 + 1) - 1;
