@@ -166,16 +166,21 @@ void BM_CallUpBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_CallUpBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The screen loaded into chart, linked to the server and refreshed with its values.
+void LoadLinked(krv::TKRVChart& chart) {
+    krv::TMemStream sr(krv::bench::ScreenBytes());
+    chart.LoadFromStream(sr, {});
+    while (!chart.Comm().Linked()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    chart.DoRefresh();
+}
+
 // The first paint of the live screen with its values, every cache empty, against plain
 // QPainter drawing of the same boxes and texts.
 void BM_FirstPaintCold(benchmark::State& state) {
     krv::test::TTestServer server;
     StartServer(server);
     krv::TKRVChart chart;
-    krv::TMemStream sr(krv::bench::ScreenBytes());
-    chart.LoadFromStream(sr, {});
-    while (!chart.Comm().Linked()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    chart.DoRefresh();
+    LoadLinked(chart);
     QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         krv::TPaintCache cache;
@@ -191,10 +196,7 @@ void BM_FirstPaintPlain(benchmark::State& state) {
     krv::test::TTestServer server;
     StartServer(server);
     krv::TKRVChart chart;
-    krv::TMemStream sr(krv::bench::ScreenBytes());
-    chart.LoadFromStream(sr, {});
-    while (!chart.Comm().Linked()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    chart.DoRefresh();
+    LoadLinked(chart);
     QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     QFont font;
     font.setPixelSize(12);
