@@ -332,6 +332,15 @@ std::string Labelled(const std::string& label, const std::string& result) {
     return "(function() order = (order or '') .. '" + label + " ' return " + result + " end)()";
 }
 
+// The labels so far; the next ones start afresh.
+std::string TakeOrder(TKRVComm& comm) {
+    TSVVal1 pv;
+    comm.GetExpVal(pv, comm.DoRegExp("order"));
+    TSVVal1 reset;
+    comm.GetExpVal(reset, comm.DoRegExp("(function() order = '' end)()"));
+    return pv.fstr;
+}
+
 // Object by object: live texts in list order, then the line, brush, display and text
 // alternates, each up to its first true condition, then the three level-fill values.
 TEST_F(LiveLoad, RefreshEvaluatesInTheObjectsOrder) {
@@ -355,18 +364,9 @@ TEST_F(LiveLoad, RefreshEvaluatesInTheObjectsOrder) {
     c.fTextAttrb[0].fTextR = "=" + Labelled("T9", "2");
     c.fBrushAttrb.push_back({.fExpR = Labelled("B9", "1")});
     ASSERT_TRUE(Load(src));
-
-    // The labels so far; the next ones start afresh.
-    auto takeOrder = [this] {
-        TSVVal1 pv;
-        comm.GetExpVal(pv, comm.DoRegExp("order"));
-        TSVVal1 reset;
-        comm.GetExpVal(reset, comm.DoRegExp("(function() order = '' end)()"));
-        return pv.fstr;
-    };
     const std::string want = "T0 X1 L1 L2 B1 D1 C1 F1 F2 F3 T9 B9 ";
     EXPECT_TRUE(model.DoRefresh());
-    EXPECT_EQ(takeOrder(), want);
+    EXPECT_EQ(TakeOrder(comm), want);
     const TJDrawObject1& ra = *page.fItems[0];
     EXPECT_EQ(ra.fTextAttrb[0].fTextR, "1");
     EXPECT_EQ(ra.fTextAttrb[1].fTextR, "x");
@@ -380,7 +380,37 @@ TEST_F(LiveLoad, RefreshEvaluatesInTheObjectsOrder) {
 
     // The next tick runs the same evaluations and, nothing having changed, asks for no paint.
     EXPECT_FALSE(model.DoRefresh());
-    EXPECT_EQ(takeOrder(), want);
+    EXPECT_EQ(TakeOrder(comm), want);
+}
+
+// A failure is the outcome of its own evaluation only: the refresh goes on after it, in the
+// same order, each evaluation made once.
+TEST_F(LiveLoad, AFailureEndsOnlyItsOwnEvaluation) {
+    TScreenPage src;
+    TJDrawObject1& a = Block(src, "a");
+    a.fTextAttrb[0].fTextR = "=" + Labelled("T0", "error('T0 failed')");
+    a.fLineAttrb.push_back({.fExpR = Labelled("L1", "error('no')")});
+    a.fLineAttrb.push_back({.fExpR = Labelled("L2", "true")});
+    a.fFillAttrb = {.fEnable = 1,
+                    .fExpValueR = Labelled("F1", "5"),
+                    .fExpMaxR = Labelled("F2", "nil + 1"),
+                    .fExpMinR = Labelled("F3", "1")};
+    TJDrawObject1& b = Block(src, "b");
+    b.fTextAttrb[0].fTextR = "=" + Labelled("T1", "error('T1 failed')");
+    b.fBrushAttrb.push_back({.fExpR = Labelled("B1", "error('no')")});
+    TJDrawObject1& c = Block(src, "c");
+    c.fTextAttrb[0].fTextR = "=" + Labelled("T2", "7");
+    ASSERT_TRUE(Load(src));
+
+    EXPECT_TRUE(model.DoRefresh());
+    EXPECT_EQ(TakeOrder(comm), "T0 L1 L2 F1 F2 F3 T1 B1 T2 ");
+    const TJDrawObject1& ra = *page.fItems[0];
+    EXPECT_NE(ra.fTextAttrb[0].fTextR.find("T0 failed"), std::string::npos);
+    EXPECT_EQ(ra.fLineActive, 2);
+    EXPECT_EQ(ra.fFillAttrb.fVal, (std::array<float, 3>{5, 0, 1}));
+    EXPECT_NE(page.fItems[1]->fTextAttrb[0].fTextR.find("T1 failed"), std::string::npos);
+    EXPECT_EQ(page.fItems[1]->fBrushActive, 0);
+    EXPECT_EQ(page.fItems[2]->fTextAttrb[0].fTextR, "7");
 }
 
 // Objects taken away behind the model: the refresh must not use what it planned on them.

@@ -64,6 +64,12 @@ struct THistTag {
 // state, -1 or false when lua has no compiled function for idx (it then goes by name).
 int EvalExpText(TMyLua* lua, int idx, bool active, std::string& text);
 bool EvalExpNumber(TMyLua* lua, int idx, bool active, double& out);
+// Runs body(ctx) with the compiled evaluations it makes sharing protected calls instead of
+// making one each: each keeps its own budget and outcome, a failure's message included.
+// A failure unwinds body, which is then called again and must first ask for the
+// evaluation that failed (it gets the failure as its result) and go on from there: body
+// keeps its own place and advances it only when an evaluation has returned.
+void RunSharedCalls(TMyLua* lua, void (*body)(void*), void* ctx);
 
 class TKRVComm {
 public:
@@ -126,6 +132,13 @@ public:
         return ExpTextByName(idx, text);
     }
     void DoCall(TSVVal1& pv, const std::string& ss);
+    // Runs body() with the evaluations it makes through GetExpText and GetExpNumber sharing
+    // protected calls (RunSharedCalls tells what body must then do).
+    template <typename F>
+    void RunEvaluations(F& body) {
+        RunSharedCalls(
+            fLua.get(), [](void* p) { (*static_cast<F*>(p))(); }, &body);
+    }
 
     // --- live-value subscription
     // A live subscription is wanted.

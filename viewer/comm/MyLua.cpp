@@ -150,34 +150,62 @@ locale_t TMyLua::SwapBatchLocale(locale_t eval) {
     return prev;
 }
 
-// One entry into the state: the "C" locale whatever the process locale, a fresh
-// instruction budget, and an empty stack afterwards. Inside a TEvalBatch the thread
-// already runs in the state's locale and it is left as it is. Only a bounded expression
-// runs unhooked: the hook costs a check on every instruction while it is set.
-class TMyLua::TRun {
+namespace {
+// The thread in the evaluation locale for a scope, unless it runs in it already (inside a
+// batch, or a scope around this one).
+class TLocaleScope {
 public:
-    TRun(TMyLua& lua, bool hooked) : fLua(lua), fPrev(Enter(lua.fLocale.get())) {
-        lua.StartBudget(hooked);
-    }
-    ~TRun() {
-        fLua.fBudget.Finish();
-        lua_settop(fLua.fL.get(), 0);
+    explicit TLocaleScope(locale_t eval) : fPrev(Enter(eval)) {}
+    ~TLocaleScope() {
         if (fPrev) uselocale(fPrev);
     }
-    TRun(const TRun&) = delete;
-    TRun& operator=(const TRun&) = delete;
+    TLocaleScope(const TLocaleScope&) = delete;
+    TLocaleScope& operator=(const TLocaleScope&) = delete;
 
 private:
     // The locale to restore; null when none was switched. One call: setting the locale the
-    // thread already runs in (inside a batch) changes nothing and says so.
+    // thread already runs in changes nothing and says so.
     static locale_t Enter(locale_t eval) {
         if (!eval || eval == tBatchLocale) return locale_t{};
         const locale_t prev = uselocale(eval);
         return prev == eval ? locale_t{} : prev;
     }
 
-    TMyLua& fLua;
     locale_t fPrev;
+};
+}  // namespace
+
+// One entry into the state: the "C" locale whatever the process locale, a fresh
+// instruction budget, and an empty stack afterwards. Inside a TEvalBatch the thread
+// already runs in the state's locale and it is left as it is. Only a bounded expression
+// runs unhooked: the hook costs a check on every instruction while it is set.
+class TMyLua::TRun {
+public:
+    TRun(TMyLua& lua, bool hooked) : fLua(lua), fLocale(lua.fLocale.get()) {
+        lua.StartBudget(hooked);
+    }
+    ~TRun() {
+        fLua.fBudget.Finish();
+        lua_settop(fLua.fL.get(), 0);
+    }
+    TRun(const TRun&) = delete;
+    TRun& operator=(const TRun&) = delete;
+
+private:
+    TMyLua& fLua;
+    TLocaleScope fLocale;
+};
+
+// A protected call shared by many evaluations (RunSharedCalls). A failing evaluation
+// unwinds the whole call; it is then made again, and the evaluation that failed, asked
+// for first, takes the failure as its outcome instead of running.
+struct TMyLua::TShared {
+    void (*body)(void*);
+    void* ctx;
+    int running = -1;           // the evaluation inside its call, or -1
+    int failed = -1;            // the evaluation whose failure is on the stack, or -1
+    int failedStatus = LUA_OK;  // and its status
+    std::exception_ptr thrown;  // a C++ exception that ended body
 };
 
 void TMyLua::TStateCloser::operator()(lua_State* L) const {
@@ -622,11 +650,93 @@ void TMyLua::CallExp(int idx, TSVVal1& pv) {
     Call(e.ref, pv, !e.bounded);
 }
 
+int TMyLua::SharedBody(lua_State* L) {
+    TMyLua* self = Self(L);
+    auto* shared = static_cast<TShared*>(lua_touserdata(L, 1));
+    lua_remove(L, 1);  // a failure's message, if one came back, is left on top for its owner
+    self->fShared = shared;
+    try {
+        shared->body(shared->ctx);
+    } catch (const std::exception&) {
+        // Not a Lua error (those are no std::exception): it ends body and is rethrown
+        // outside the protected call, which it must not cross.
+        shared->thrown = std::current_exception();
+    }
+    self->fShared = nullptr;
+    return 0;
+}
+
+// Evaluation idx inside a shared call: a plain call, with its own budget and hook, or the
+// failure the shared call brought back for it. Its outcome is left on top of the stack;
+// returns its status.
+[[gnu::always_inline]] inline int TMyLua::SharedCall(TShared& shared, int idx, int ref,
+                                                     bool hooked) {
+    lua_State* L = fL.get();
+    if (shared.failed >= 0) {
+        const bool mine = shared.failed == idx;
+        shared.failed = -1;
+        if (mine) return shared.failedStatus;
+        lua_settop(L, 0);  // not asked for again: dropped
+    }
+    StartBudget(hooked);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    shared.running = idx;
+    fShared = nullptr;  // whatever the expression might evaluate makes calls of its own
+    lua_callk(L, 0, 1, 0, nullptr);
+    fShared = &shared;
+    shared.running = -1;
+    fBudget.Finish();
+    return LUA_OK;
+}
+
+void RunSharedCalls(TMyLua* lua, void (*body)(void*), void* ctx) {
+    if (!lua || lua->fShared) {
+        body(ctx);
+        return;
+    }
+    lua_State* L = lua->fL.get();
+    const TLocaleScope locale(lua->fLocale.get());
+    TMyLua::TShared shared{.body = body, .ctx = ctx, .thrown = {}};
+    lua_settop(L, 0);
+    for (;;) {
+        lua_pushcfunction(L, TMyLua::SharedBody);
+        lua_pushlightuserdata(L, &shared);
+        int args = 1;
+        if (shared.failed >= 0) {
+            lua_rotate(L, 1, 2);  // the failure's message becomes the second argument
+            args = 2;
+        }
+        const int status = lua_pcall(L, args, 0, 0);
+        lua->fShared = nullptr;
+        if (status == LUA_OK) break;
+        lua->fBudget.Finish();
+        if (shared.running < 0) {
+            // Not an evaluation's failure (none can come from elsewhere): the rest of body
+            // is not run.
+            DebugLog("evaluations stopped: %s",
+                     lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(no message)");
+            break;
+        }
+        // The message is all the stack holds; the next call goes on with its owner.
+        shared.failed = shared.running;
+        shared.failedStatus = status;
+        shared.running = -1;
+    }
+    lua_settop(L, 0);
+    if (shared.thrown) std::rethrow_exception(shared.thrown);
+}
+
 int EvalExpText(TMyLua* lua, int idx, bool active, std::string& text) {
     if (!lua || lua->ExpRef(idx) == TMyLua::kNoRef) return -1;
     lua->fbActive = active;
     const TMyLua::TExp& e = lua->fExps[static_cast<size_t>(idx)];
     lua_State* L = lua->fL.get();
+    if (TMyLua::TShared* shared = lua->fShared) {
+        const int status = lua->SharedCall(*shared, idx, e.ref, !e.bounded);
+        const bool changed = lua->StoreText(status, text);
+        lua_settop(L, 0);
+        return changed ? 1 : 0;
+    }
     TMyLua::TRun run(*lua, !e.bounded);
     lua_rawgeti(L, LUA_REGISTRYINDEX, e.ref);
     return lua->StoreText(lua_pcall(L, 0, 1, 0), text) ? 1 : 0;
@@ -636,6 +746,12 @@ bool EvalExpNumber(TMyLua* lua, int idx, bool active, double& out) {
     if (!lua || lua->ExpRef(idx) == TMyLua::kNoRef) return false;
     lua->fbActive = active;
     const TMyLua::TExp& e = lua->fExps[static_cast<size_t>(idx)];
+    if (TMyLua::TShared* shared = lua->fShared) {
+        lua->SharedCall(*shared, idx, e.ref, !e.bounded);
+        out = lua->ResultNumber();
+        lua_settop(lua->fL.get(), 0);
+        return true;
+    }
     out = lua->CallNumber(e.ref, !e.bounded);
     return true;
 }
@@ -727,7 +843,14 @@ double TMyLua::CallNumber(int ref, bool hooked) {
     lua_State* L = fL.get();
     TRun run(*this, hooked);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    lua_pcall(L, 0, 1, 0);  // a failure's message is a text: no number, as in StoreResult
+    lua_pcall(L, 0, 1, 0);
+    return ResultNumber();
+}
+
+// The number of the outcome on top of the stack. A failure's message is a text: no
+// number, as in StoreResult.
+double TMyLua::ResultNumber() const {
+    lua_State* L = fL.get();
     switch (lua_type(L, -1)) {
         case LUA_TNONE:
         case LUA_TNIL:

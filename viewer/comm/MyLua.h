@@ -76,6 +76,8 @@ public:
     // empty, left in text; 1 when text changed.
     friend bool EvalExpNumber(TMyLua* lua, int idx, bool active, double& out);
     friend int EvalExpText(TMyLua* lua, int idx, bool active, std::string& text);
+    // RunSharedCalls (KRVComm.h): body's evaluations share protected calls.
+    friend void RunSharedCalls(TMyLua* lua, void (*body)(void*), void* ctx);
 
     // The compiled function of each expression index.
     int ExpRef(int idx) const {
@@ -119,6 +121,7 @@ private:
         void operator()(lua_State* L) const;
     };
     class TRun;
+    struct TShared;
 
     explicit TMyLua(TTagList& tags);
     static TMyLua* Self(lua_State* L);
@@ -127,6 +130,8 @@ private:
     static int OpenLibs(lua_State* L);
     static int DefineChunk(lua_State* L);
     static int CallByName(lua_State* L);
+    static int SharedBody(lua_State* L);
+    [[gnu::always_inline]] inline int SharedCall(TShared& shared, int idx, int ref, bool hooked);
     static int GuardedXpcall(lua_State* L);
     static int ChargedCollect(lua_State* L);
     static int SkipHandlerWhenStopped(lua_State* L);
@@ -144,6 +149,7 @@ private:
     int Define(const TExpChunk& chunk, const char* name);
     void Call(int ref, TSVVal1& pv, bool hooked);
     double CallNumber(int ref, bool hooked);
+    double ResultNumber() const;
     void StartBudget(bool hooked);
     enum class THook : unsigned char { kOff, kEveryStep, kEveryInstruction };
     void SetHook(THook hook);
@@ -176,7 +182,8 @@ private:
     };
     std::vector<TExp> fExps;
     TEvalBudget fBudget;
-    THook fHook = THook::kOff;  // as set on the main thread
+    THook fHook = THook::kOff;   // as set on the main thread
+    TShared* fShared = nullptr;  // set while a shared call runs its body
 };
 
 }  // namespace krv

@@ -56,32 +56,34 @@ bool TRefreshPlan::RunOnce(TJDrawObject1& o, TKRVComm& comm) {
     return plan.Run(comm);
 }
 
-// Inlined into Run: one call per condition less.
-[[gnu::always_inline]] inline bool TRefreshPlan::RunAlternates(TStep& s, TKRVComm& comm) {
+// Inlined into Resume: one call per condition less. Goes on from fSub: the conditions
+// before it did not hold.
+[[gnu::always_inline]] inline void TRefreshPlan::RunAlternates(TStep& s, TKRVComm& comm) {
     int32_t active = 0;
-    for (int32_t j = 0; j < s.count; ++j) {
-        const double v = comm.GetExpNumber(fExps[static_cast<size_t>(s.first + j)]);
+    for (; fSub < s.count; ++fSub) {
+        const double v = comm.GetExpNumber(fExps[static_cast<size_t>(s.first + fSub)]);
         if (s.logLine) DebugLog("math.random()=%f", v);
         if (Holds(v)) {
-            active = j + 1;
+            active = fSub + 1;
             break;
         }
     }
-    if (active == s.last) return false;
+    fSub = 0;
+    if (active == s.last) return;
     s.last = active;
     *static_cast<int32_t*>(s.target) = active;
-    return true;
+    fChanged = true;
 }
 
-bool TRefreshPlan::RunFill(TStep& s, TKRVComm& comm) {
-    bool changed = false;
+void TRefreshPlan::RunFill(TStep& s, TKRVComm& comm) {
     auto* values = static_cast<float*>(s.target);
-    for (size_t k = 0; k < 3; ++k) {
+    for (; fSub < 3; ++fSub) {
+        const size_t k = static_cast<size_t>(fSub);
         const float v = ToSingle(comm.GetExpNumber(fExps[static_cast<size_t>(s.first) + k]));
-        if (!(v == values[k])) changed = true;
+        if (!(v == values[k])) fChanged = true;
         values[k] = v;
     }
-    return changed;
+    fSub = 0;
 }
 
 namespace {
@@ -89,31 +91,54 @@ constexpr size_t kAhead = 8;
 }
 
 bool TRefreshPlan::Run(TKRVComm& comm) {
-    bool changed = false;
+    fAt = 0;
+    fSub = 0;
+    fChanged = false;
+    auto resume = [this, &comm] { Resume(comm); };
+    comm.RunEvaluations(resume);
+    return fChanged;
+}
+
+// The steps from fAt (and fSub within it) on. The place moves only past an evaluation that
+// returned: when one fails, the evaluations' shared call ends and this is called again,
+// to ask for the failed one first.
+void TRefreshPlan::Resume(TKRVComm& comm) {
+    // The step and whether a text changed are kept here while the run goes and written
+    // back when it ends: a failing evaluation ends it by unwinding through this frame.
+    struct TKeep {
+        TRefreshPlan& plan;
+        size_t at;
+        bool changed = false;
+        ~TKeep() {
+            plan.fAt = at;
+            if (changed) plan.fChanged = true;
+        }
+    } keep{*this, fAt};
     const size_t n = fSteps.size();
-    for (size_t i = 0; i < n; ++i) {
-        TStep& s = fSteps[i];
+    TStep* const steps = fSteps.data();
+    for (; keep.at < n; ++keep.at) {
+        TStep& s = steps[keep.at];
         switch (s.kind) {
             case TKind::kText: {
                 // The text some steps on is needed soon: its lines are fetched meanwhile.
                 // The string object (and a short text inside it) may straddle two lines.
-                if (i + kAhead < n && fSteps[i + kAhead].kind == TKind::kText) {
-                    const auto* t = static_cast<const char*>(fSteps[i + kAhead].target);
+                if (keep.at + kAhead < n && steps[keep.at + kAhead].kind == TKind::kText) {
+                    const auto* t = static_cast<const char*>(steps[keep.at + kAhead].target);
                     __builtin_prefetch(t, 1);
                     __builtin_prefetch(t + sizeof(std::string) - 1, 1);
                 }
-                changed |= comm.GetExpText(s.exp, *static_cast<std::string*>(s.target));
+                if (comm.GetExpText(s.exp, *static_cast<std::string*>(s.target)))
+                    keep.changed = true;
                 break;
             }
             case TKind::kAlternates:
-                changed |= RunAlternates(s, comm);
+                RunAlternates(s, comm);
                 break;
             case TKind::kFill:
-                changed |= RunFill(s, comm);
+                RunFill(s, comm);
                 break;
         }
     }
-    return changed;
 }
 
 }  // namespace krv

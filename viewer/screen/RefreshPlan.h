@@ -48,14 +48,20 @@ private:
     void Add(TJDrawObject1& o);
     template <typename T>
     void AddAlternates(std::vector<T>& list, int32_t& active, bool logLine);
-    bool RunAlternates(TStep& s, TKRVComm& comm);
-    bool RunFill(TStep& s, TKRVComm& comm);
+    void Resume(TKRVComm& comm);
+    void RunAlternates(TStep& s, TKRVComm& comm);
+    void RunFill(TStep& s, TKRVComm& comm);
 
     std::vector<TStep> fSteps;
     std::vector<int32_t> fExps;  // conditions of alternates, fill expressions
     const std::unique_ptr<TJDrawObject1>* fItems = nullptr;
     size_t fCount = 0;
     bool fBuilt = false;
+    // The place of a run: its step and, within alternates or a fill, the evaluation (0
+    // between steps).
+    size_t fAt = 0;
+    int32_t fSub = 0;
+    bool fChanged = false;  // what the run changed so far
 };
 
 }  // namespace krv
