@@ -130,8 +130,9 @@ void BM_ExpressionPcalls(benchmark::State& state) {
 BENCHMARK(BM_ExpressionPcalls)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Between the two: the same expressions through the client's calls as the refresh makes
-// them, inside one evaluation batch (GetExpText into a text per live text, GetExpNumber
-// for the conditions), without the model's plan, alternates and objects.
+// them, inside one evaluation batch and sharing protected calls (GetExpText into a text per
+// live text, GetExpNumber for the conditions), without the model's plan, alternates and
+// objects.
 void BM_ClientCallsOnly(benchmark::State& state) {
     TLiveScreen s;
     if (!s.Start()) {
@@ -150,10 +151,19 @@ void BM_ClientCallsOnly(benchmark::State& state) {
     for (auto _ : state) {
         s.NextFrame(state);
         const krv::TEvalBatch batch(s.comm);
-        for (size_t i = 0; i < texts.size(); ++i) {
-            benchmark::DoNotOptimize(s.comm.GetExpText(texts[i], shown[i]));
-            if (i < conditions.size()) benchmark::DoNotOptimize(s.comm.GetExpNumber(conditions[i]));
-        }
+        // Its place moves on only past calls that returned, as the refresh's does.
+        size_t i = 0;
+        bool conditionDone = false;
+        auto body = [&] {
+            for (; i < texts.size(); ++i, conditionDone = false) {
+                if (i < conditions.size() && !conditionDone) {
+                    benchmark::DoNotOptimize(s.comm.GetExpNumber(conditions[i]));
+                    conditionDone = true;
+                }
+                benchmark::DoNotOptimize(s.comm.GetExpText(texts[i], shown[i]));
+            }
+        };
+        s.comm.RunEvaluations(body);
     }
     state.SetItemsProcessed(state.iterations() * (kObjects + kConditions));
     s.comm.SetConnected(false);
