@@ -191,6 +191,61 @@ void BM_TrivialPcalls(benchmark::State& state) {
 }
 BENCHMARK(BM_TrivialPcalls)->Unit(benchmark::kMicrosecond);
 
+// The link down (nothing listens): no tag has a value, so every expression fails with
+// Lua's message for arithmetic on nil, on every refresh, until the link is back.
+class TUnlinkedScreen {
+public:
+    krv::TScreenPage page;
+    krv::TKRVComm comm;
+    krv::TChartModel model{page, comm};
+
+    TUnlinkedScreen() {
+        krv::gServer.Set("127.0.0.1");
+        krv::SetServerPort(1);
+        krv::TMemStream sr(ScreenBytes());
+        model.LoadFromStream(sr, {}, {});
+    }
+    ~TUnlinkedScreen() { comm.SetConnected(false); }
+    TUnlinkedScreen(const TUnlinkedScreen&) = delete;
+    TUnlinkedScreen& operator=(const TUnlinkedScreen&) = delete;
+};
+
+void BM_DoRefreshNoLink(benchmark::State& state) {
+    TUnlinkedScreen s;
+    for (auto _ : state) s.model.DoRefresh();
+    if (s.page.fItems[0]->fTextAttrb[0].fTextR.find("attempt to perform arithmetic") ==
+        std::string::npos)
+        state.SkipWithError("the texts do not show the failure");
+    state.SetItemsProcessed(state.iterations() * (kObjects + kConditions));
+}
+BENCHMARK(BM_DoRefreshNoLink)->Unit(benchmark::kMicrosecond);
+
+// Its baseline: the same compiled expressions failing in bare lua_pcalls.
+void BM_ExpressionPcallsNoLink(benchmark::State& state) {
+    TUnlinkedScreen s;
+    std::vector<int> refs;
+    krv::TMyLua* lua = krv::TMyLua::Of(s.comm);
+    for (const auto& o : s.page.fItems) {
+        for (const krv::TTextAttrb& t : o->fTextAttrb)
+            if (t.fiExpText >= 0) refs.push_back(lua->ExpRef(t.fiExpText));
+        for (size_t j = 1; j < o->fBrushAttrb.size(); ++j)
+            refs.push_back(lua->ExpRef(o->fBrushAttrb[j].fiExp));
+    }
+    lua_State* L = lua->State();
+    lua_sethook(L, nullptr, 0, 0);
+    size_t failed = 0;
+    for (auto _ : state) {
+        for (int ref : refs) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+            failed += lua_pcall(L, 0, 1, 0) != LUA_OK;
+            lua_settop(L, 0);
+        }
+    }
+    if (failed != state.iterations() * refs.size()) state.SkipWithError("not every call failed");
+    state.SetItemsProcessed(state.iterations() * (kObjects + kConditions));
+}
+BENCHMARK(BM_ExpressionPcallsNoLink)->Unit(benchmark::kMicrosecond);
+
 // Loading the screen: read, link, register the 2,500 distinct expressions (compiled and
 // defined as their globals), the refresh plan, subscription start (no server: the
 // subscription's thread starts and is stopped by the next load or the end).

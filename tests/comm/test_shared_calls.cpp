@@ -35,6 +35,8 @@ const char* const kExpressions[] = {
     "KRV_IIF(false, 3, 4.5)",
     "(function() runs = (runs or 0) + 1 return runs end)()",
     "2^63",
+    // Fails and succeeds by turns: asked for its number, then its text, it fails once a run.
+    "(function() flip = not flip if flip then error('odd') end return 'even' end)()",
 };
 
 struct TOutcome {
@@ -87,6 +89,8 @@ protected:
     std::vector<int> indices;
 };
 
+// Three runs: an expression that failed in a run is called on its own in the next, and
+// one that then succeeds shares the call again.
 TEST_F(SharedCalls, GiveEachEvaluationItsOwnOutcomeOnce) {
     std::vector<TOutcome> alone(indices.size());
     for (size_t i = 0; i < indices.size(); ++i) {
@@ -98,14 +102,18 @@ TEST_F(SharedCalls, GiveEachEvaluationItsOwnOutcomeOnce) {
     EXPECT_NE(alone[1].text.find("first"), std::string::npos);
     EXPECT_NE(alone[11].text.find("instruction limit"), std::string::npos) << alone[11].text;
     EXPECT_EQ(alone[12].text, "after the limit");
+    EXPECT_EQ(alone.back().text, "even");
 
-    ResetRuns();
-    std::vector<TOutcome> shared(indices.size());
-    TResumingBody body{comm, indices, shared};
-    comm.RunEvaluations(body);
-    EXPECT_EQ(Runs(), runsAlone);
-    for (size_t i = 0; i < indices.size(); ++i) EXPECT_EQ(shared[i], alone[i]) << kExpressions[i];
-    EXPECT_EQ(lua_gettop(TMyLua::Of(comm)->State()), 0);
+    for (int run = 0; run < 3; ++run) {
+        ResetRuns();
+        std::vector<TOutcome> shared(indices.size());
+        TResumingBody body{comm, indices, shared};
+        comm.RunEvaluations(body);
+        EXPECT_EQ(Runs(), runsAlone) << "run " << run;
+        for (size_t i = 0; i < indices.size(); ++i)
+            EXPECT_EQ(shared[i], alone[i]) << kExpressions[i] << ", run " << run;
+        EXPECT_EQ(lua_gettop(TMyLua::Of(comm)->State()), 0);
+    }
 }
 
 // A C++ exception from the body ends it and leaves the shared call; the state goes on.

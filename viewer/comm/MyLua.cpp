@@ -624,7 +624,8 @@ void TMyLua::DefineExp(int idx, const std::string& body, const char* name) {
     const TExpChunk chunk = ExpChunk(body, name);
     const int ref = Define(chunk, name);
     if (fExps.size() <= static_cast<size_t>(idx)) fExps.resize(static_cast<size_t>(idx) + 1);
-    fExps[static_cast<size_t>(idx)] = {ref, chunk.bounded && ref != kNoRef};
+    fExps[static_cast<size_t>(idx)] = {
+        .ref = ref, .bounded = chunk.bounded && ref != kNoRef, .failing = false};
 }
 
 int TMyLua::Define(const TExpChunk& chunk, const char* name) {
@@ -667,26 +668,37 @@ int TMyLua::SharedBody(lua_State* L) {
 }
 
 // Evaluation idx inside a shared call: a plain call, with its own budget and hook, or the
-// failure the shared call brought back for it. Its outcome is left on top of the stack;
-// returns its status.
-[[gnu::always_inline]] inline int TMyLua::SharedCall(TShared& shared, int idx, int ref,
-                                                     bool hooked) {
+// failure the shared call brought back for it. An expression whose last evaluation failed
+// (a tag without a value, the link down) is likely to fail again: it is called protected
+// on its own, so that its failure does not end the shared call (unwinding that call and
+// taking it up again costs about as much as the evaluation). Its outcome is left on top
+// of the stack; returns its status.
+[[gnu::always_inline]] inline int TMyLua::SharedCall(TShared& shared, int idx, TExp& e) {
     lua_State* L = fL.get();
     if (shared.failed >= 0) {
         const bool mine = shared.failed == idx;
         shared.failed = -1;
-        if (mine) return shared.failedStatus;
+        if (mine) {
+            e.failing = true;
+            return shared.failedStatus;
+        }
         lua_settop(L, 0);  // not asked for again: dropped
     }
-    StartBudget(hooked);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    shared.running = idx;
+    StartBudget(!e.bounded);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, e.ref);
     fShared = nullptr;  // whatever the expression might evaluate makes calls of its own
-    lua_callk(L, 0, 1, 0, nullptr);
+    int status = LUA_OK;
+    if (e.failing) {
+        status = lua_pcall(L, 0, 1, 0);
+        e.failing = status != LUA_OK;
+    } else {
+        shared.running = idx;
+        lua_callk(L, 0, 1, 0, nullptr);
+        shared.running = -1;
+    }
     fShared = &shared;
-    shared.running = -1;
     fBudget.Finish();
-    return LUA_OK;
+    return status;
 }
 
 void RunSharedCalls(TMyLua* lua, void (*body)(void*), void* ctx) {
@@ -729,10 +741,10 @@ void RunSharedCalls(TMyLua* lua, void (*body)(void*), void* ctx) {
 int EvalExpText(TMyLua* lua, int idx, bool active, std::string& text) {
     if (!lua || lua->ExpRef(idx) == TMyLua::kNoRef) return -1;
     lua->fbActive = active;
-    const TMyLua::TExp& e = lua->fExps[static_cast<size_t>(idx)];
+    TMyLua::TExp& e = lua->fExps[static_cast<size_t>(idx)];
     lua_State* L = lua->fL.get();
     if (TMyLua::TShared* shared = lua->fShared) {
-        const int status = lua->SharedCall(*shared, idx, e.ref, !e.bounded);
+        const int status = lua->SharedCall(*shared, idx, e);
         const bool changed = lua->StoreText(status, text);
         lua_settop(L, 0);
         return changed ? 1 : 0;
@@ -745,9 +757,9 @@ int EvalExpText(TMyLua* lua, int idx, bool active, std::string& text) {
 bool EvalExpNumber(TMyLua* lua, int idx, bool active, double& out) {
     if (!lua || lua->ExpRef(idx) == TMyLua::kNoRef) return false;
     lua->fbActive = active;
-    const TMyLua::TExp& e = lua->fExps[static_cast<size_t>(idx)];
+    TMyLua::TExp& e = lua->fExps[static_cast<size_t>(idx)];
     if (TMyLua::TShared* shared = lua->fShared) {
-        lua->SharedCall(*shared, idx, e.ref, !e.bounded);
+        lua->SharedCall(*shared, idx, e);
         out = lua->ResultNumber();
         lua_settop(lua->fL.get(), 0);
         return true;

@@ -122,6 +122,7 @@ private:
     };
     class TRun;
     struct TShared;
+    struct TExp;
 
     explicit TMyLua(TTagList& tags);
     static TMyLua* Self(lua_State* L);
@@ -131,7 +132,7 @@ private:
     static int DefineChunk(lua_State* L);
     static int CallByName(lua_State* L);
     static int SharedBody(lua_State* L);
-    [[gnu::always_inline]] inline int SharedCall(TShared& shared, int idx, int ref, bool hooked);
+    [[gnu::always_inline]] inline int SharedCall(TShared& shared, int idx, TExp& e);
     static int GuardedXpcall(lua_State* L);
     static int ChargedCollect(lua_State* L);
     static int SkipHandlerWhenStopped(lua_State* L);
@@ -179,6 +180,9 @@ private:
     struct TExp {
         int ref = kNoRef;
         bool bounded = false;
+        // Its last evaluation failed: inside a shared call it gets a protected call of its
+        // own, since a failure that ends the shared call costs more.
+        bool failing = false;
     };
     std::vector<TExp> fExps;
     TEvalBudget fBudget;
