@@ -68,6 +68,18 @@ private:
     int fRound = 0;
 };
 
+// The registry references of the screen's compiled expressions, in the refresh's order.
+std::vector<int> CompiledRefs(const krv::TScreenPage& page, const krv::TMyLua& lua) {
+    std::vector<int> refs;
+    for (const auto& o : page.fItems) {
+        for (const krv::TTextAttrb& t : o->fTextAttrb)
+            if (t.fiExpText >= 0) refs.push_back(lua.ExpRef(t.fiExpText));
+        for (size_t j = 1; j < o->fBrushAttrb.size(); ++j)
+            refs.push_back(lua.ExpRef(o->fBrushAttrb[j].fiExp));
+    }
+    return refs;
+}
+
 void BM_DoRefresh(benchmark::State& state) {
     TLiveScreen s;
     if (!s.Start()) {
@@ -94,14 +106,8 @@ void BM_ExpressionPcalls(benchmark::State& state) {
         state.SkipWithError("no subscription");
         return;
     }
-    std::vector<int> refs;
     krv::TMyLua* lua = krv::TMyLua::Of(s.comm);
-    for (const auto& o : s.page.fItems) {
-        for (const krv::TTextAttrb& t : o->fTextAttrb)
-            if (t.fiExpText >= 0) refs.push_back(lua->ExpRef(t.fiExpText));
-        for (size_t j = 1; j < o->fBrushAttrb.size(); ++j)
-            refs.push_back(lua->ExpRef(o->fBrushAttrb[j].fiExp));
-    }
+    const std::vector<int> refs = CompiledRefs(s.page, *lua);
     if (refs.size() != kObjects + kConditions) {
         state.SkipWithError("not every expression was registered");
         return;
@@ -223,14 +229,8 @@ BENCHMARK(BM_DoRefreshNoLink)->Unit(benchmark::kMicrosecond);
 // Its baseline: the same compiled expressions failing in bare lua_pcalls.
 void BM_ExpressionPcallsNoLink(benchmark::State& state) {
     TUnlinkedScreen s;
-    std::vector<int> refs;
     krv::TMyLua* lua = krv::TMyLua::Of(s.comm);
-    for (const auto& o : s.page.fItems) {
-        for (const krv::TTextAttrb& t : o->fTextAttrb)
-            if (t.fiExpText >= 0) refs.push_back(lua->ExpRef(t.fiExpText));
-        for (size_t j = 1; j < o->fBrushAttrb.size(); ++j)
-            refs.push_back(lua->ExpRef(o->fBrushAttrb[j].fiExp));
-    }
+    const std::vector<int> refs = CompiledRefs(s.page, *lua);
     lua_State* L = lua->State();
     lua_sethook(L, nullptr, 0, 0);
     size_t failed = 0;
