@@ -130,12 +130,23 @@ TEST(NumberText, QuickResultTextIsTheFullOne) {
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     for (int i = 0; i < 20000; ++i) values.push_back(std::ldexp(unit(rng), i % 60));
     for (int i = 0; i < 2000; ++i) values.push_back(std::round(std::ldexp(unit(rng), i % 64)));
+    // Every count of digits before the point, at its ends, whole and with decimals.
+    for (double p = 1; p <= 1e12; p *= 10) {
+        for (const double w : {p - 1, p, p + 1}) {
+            for (const double f : {0.0, 0.01, 0.25, 0.5, 0.99, 0.994, 0.996}) {
+                values.push_back(w + f);
+                values.push_back(-(w + f));
+            }
+        }
+    }
     for (const double v : values) {
         std::string full;
         FormatNumberResultInto(full, v);
         TNumberResultBuffer buf;
         const std::string_view quick = NumberResultChars(v, buf);
-        if (quick.data()) ASSERT_EQ(quick, full) << v;
+        if (quick.data()) {
+            ASSERT_EQ(quick, full) << v;
+        }
     }
 }
 
