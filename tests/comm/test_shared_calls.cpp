@@ -35,6 +35,11 @@ const char* const kExpressions[] = {
     "KRV_IIF(false, 3, 4.5)",
     "(function() runs = (runs or 0) + 1 return runs end)()",
     "2^63",
+    // C stack overflow: one level less is left inside a shared call, the message is the same.
+    "(function() local t = setmetatable({}, {__index = function(t, k) return t[k] end}) "
+    "return t.x end)()",
+    "coroutine.wrap(function() error('in a coroutine') end)()",
+    "select('#', pcall(error))",
     // Fails and succeeds by turns: asked for its number, then its text, it fails once a run.
     "(function() flip = not flip if flip then error('odd') end return 'even' end)()",
 };
@@ -102,6 +107,8 @@ TEST_F(SharedCalls, GiveEachEvaluationItsOwnOutcomeOnce) {
     EXPECT_NE(alone[1].text.find("first"), std::string::npos);
     EXPECT_NE(alone[11].text.find("instruction limit"), std::string::npos) << alone[11].text;
     EXPECT_EQ(alone[12].text, "after the limit");
+    EXPECT_NE(alone[18].text.find("stack overflow"), std::string::npos) << alone[18].text;
+    EXPECT_NE(alone[19].text.find("in a coroutine"), std::string::npos) << alone[19].text;
     EXPECT_EQ(alone.back().text, "even");
 
     for (int run = 0; run < 3; ++run) {
