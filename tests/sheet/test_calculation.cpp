@@ -206,6 +206,44 @@ TEST(Calculation, DateCellsRewrittenAndCellsCounted) {
     EXPECT_NO_THROW(ConvertDateCells("<c><f>" + terms.substr(0, 8000) + "</f></c>", false, counts));
 }
 
+// Elements whose end tag or value is far away or missing: each string is searched for
+// once, not once per element to the part's end (a few MB of such cells took hours).
+TEST(Calculation, PartsWithoutEndTagsAreReadInOnePass) {
+    const auto repeat = [](const std::string& unit, size_t bytes) {
+        std::string s;
+        while (s.size() < bytes) s += unit;
+        return s;
+    };
+    std::string formulas;  // blocks of formulas, each block just under the formula limit
+    while (formulas.size() < (size_t{4} << 20)) formulas += repeat("<f>", 60000) + "</f>";
+    const struct {
+        const char* name;
+        std::string xml;
+    } cases[] = {
+        {"date cells never closed", repeat("<c t=\"d\">", size_t{4} << 20)},
+        {"values never closed", repeat("<x:c t=\"d\"><x:v>", size_t{4} << 20)},
+        {"no values", repeat("<c t=\"d\"></c>", size_t{4} << 20)},
+        {"formulas closed late", formulas},
+    };
+    for (const auto& c : cases) {
+        TXlsxCounts counts;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ConvertDateCells(c.xml, false, counts, true), c.xml) << c.name;
+        // About 0.1 s; searching to the part's end for every element takes hours.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
+    }
+    // Many dates, each found where it is.
+    TXlsxCounts counts;
+    const std::string dates = ConvertDateCells(
+        repeat("<c t=\"d\"><v>2024-03-07</v></c>", size_t{1} << 20), false, counts);
+    size_t converted = 0;
+    for (size_t at = dates.find("<v>45358</v>"); at != std::string::npos;
+         at = dates.find("<v>45358</v>", at + 1))
+        ++converted;
+    EXPECT_EQ(converted, counts.cells);
+    EXPECT_EQ(dates.find("2024"), std::string::npos);
+}
+
 // Cells and rows may leave out their references (the cell follows the one before, the row
 // the row before); the engine drops such cells, so worksheets get them written in.
 TEST(Calculation, CellsWithoutReferencesGetThem) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -24,6 +25,31 @@ struct TZipDiscard {
 };
 struct TZipFileClose {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+// Searches of one text for the end tags and values of its elements, remembered per
+// searched string. The scan of a part only moves forward, and the first place at or after
+// a point is the same for every later point up to that place (and none stays none), so a
+// part with many elements whose end is far away or missing costs one search per string,
+// not one to the part's end per element, which took hours for a few MB.
+class TForwardFind {
+public:
+    explicit TForwardFind(std::string_view text) : fText(text) {}
+    size_t Find(const std::string& what, size_t from) {
+        auto [it, added] = fFound.try_emplace(what);
+        TFound& f = it->second;
+        if (added || from < f.from || (f.at != std::string_view::npos && from > f.at))
+            f = {from, fText.find(what, from)};
+        return f.at;
+    }
+
+private:
+    struct TFound {
+        size_t from = 0;
+        size_t at = std::string_view::npos;
+    };
+    std::string_view fText;
+    std::map<std::string, TFound, std::less<>> fFound;
 };
 
 std::string Mib(uint64_t bytes) {
@@ -329,6 +355,7 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
     std::string out;
     size_t copied = 0;  // xml up to here is in out (once out is in use)
     bool changed = false;
+    TForwardFind find(xml);
     size_t pos = 0;
     uint64_t row = 0, col = 0;  // of the last row and cell seen (worksheets)
     while ((pos = xml.find('<', pos)) != std::string_view::npos) {
@@ -361,7 +388,7 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
         if (!selfClosing && (local == "f" || local == "definedName" || local == "formula" ||
                              local == "formula1" || local == "formula2")) {
             // Up to its end tag: CDATA sections and comments count too.
-            const size_t textEnd = xml.find("</" + std::string(qname) + ">", gt);
+            const size_t textEnd = find.Find("</" + std::string(qname) + ">", gt);
             if ((textEnd == std::string_view::npos ? xml.size() : textEnd) - gt - 1 >
                 kMaxFormulaBytes)
                 throw std::runtime_error("the workbook holds a formula longer than " +
@@ -403,14 +430,14 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
             const auto t = Attribute(tag, "t", &tAt);
             if (t && *t == "d" && !selfClosing) {
                 const std::string close = "</" + std::string(qname) + ">";
-                const size_t end = xml.find(close, gt);
+                const size_t end = find.Find(close, gt);
                 const std::string vOpen = "<" + std::string(prefix) + "v";
-                size_t v = xml.find(vOpen, gt);
+                size_t v = find.Find(vOpen, gt);
                 if (end != std::string_view::npos && v != std::string_view::npos && v < end &&
                     v + vOpen.size() < xml.size() &&
                     (xml[v + vOpen.size()] == '>' || IsSpace(xml[v + vOpen.size()]))) {
                     const size_t vStart = xml.find('>', v) + 1;
-                    const size_t vEnd = xml.find("</" + std::string(prefix) + "v>", vStart);
+                    const size_t vEnd = find.Find("</" + std::string(prefix) + "v>", vStart);
                     if (vStart != 0 && vEnd != std::string_view::npos && vEnd < end) {
                         if (const auto serial =
                                 IsoDateSerial(xml.substr(vStart, vEnd - vStart), date1904)) {
