@@ -91,6 +91,18 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"[!]", "KRV_READ_TAG(0)", {"[!]"}},
         RewriteCase{"[!PUMP 1.SPEED]", "KRV_READ_TAG(0)", {"[!PUMP 1.SPEED]"}}));
 
+// An expression of a million tag references (5 MB): rewritten in one pass. Replacing each
+// in place moved the rest of the text once per reference, minutes for this one.
+TEST_F(ExprTest, ManyTagReferencesAreRewrittenInOnePass) {
+    std::string e = "[!a]";
+    for (int i = 1; i < 1'000'000; ++i) e += "+[!a]";
+    const auto start = std::chrono::steady_clock::now();
+    comm.DoRegExp(e);
+    // About 0.1 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(comm.TagCount(), 1);
+}
+
 TEST_F(ExprTest, ReferencesShareIndicesWithDirectRegistrations) {
     EXPECT_EQ(comm.DoRegTag("[!W]"), 0);
     EXPECT_EQ(Text("'[!X]+[!W]'"), "KRV_READ_TAG(1)+KRV_READ_TAG(0)");

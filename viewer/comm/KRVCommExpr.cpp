@@ -29,19 +29,22 @@ int TKRVComm::DoRegExp(const std::string& Exp) {
     fExpDic.emplace(Exp, idx);
 
     // Every "[!...]" becomes a read of its tag. A replacement holds no "[!" and cannot
-    // form one with its neighbours, so the search goes on behind it.
-    std::string body = Exp;
+    // form one with its neighbours, so the search goes on behind it. The text is built in
+    // one pass: replacing in place moved the rest of the text once per tag.
+    std::string body;
+    body.reserve(Exp.size());
     size_t from = 0;
     for (;;) {
-        const size_t open = body.find("[!", from);
+        const size_t open = Exp.find("[!", from);
         if (open == std::string::npos) break;
-        const size_t close = body.find(']', open + 2);
+        const size_t close = Exp.find(']', open + 2);
         if (close == std::string::npos) break;
-        const int tag = DoRegTag(body.substr(open, close - open + 1));
-        const std::string call = "KRV_READ_TAG(" + std::to_string(tag) + ")";
-        body.replace(open, close - open + 1, call);
-        from = open + call.size();
+        body.append(Exp, from, open - from);
+        const int tag = DoRegTag(Exp.substr(open, close - open + 1));
+        body.append("KRV_READ_TAG(").append(std::to_string(tag)).append(")");
+        from = close + 1;
     }
+    body.append(Exp, from, std::string::npos);
 
     std::string err;
     if (TMyLua* lua = EnsureLua(fLua, fTagList, err))
