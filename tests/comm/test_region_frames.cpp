@@ -71,6 +71,23 @@ INSTANTIATE_TEST_SUITE_P(
                 {false, false, true},
                 true,
                 0},
+        CutCase{"LongNoticeAfterANotice",
+                {Cat({kNotice, {kLong.begin(), kLong.begin() + 3000}}),
+                 {kLong.begin() + 3000, kLong.end()},
+                 kKeepAlive},
+                {true, true, false},
+                true,
+                0},
+        CutCase{"AThousandKeepAlivesThenANotice",
+                {[] {
+                    std::vector<uint8_t> b;
+                    for (int i = 0; i < 1000; ++i)
+                        b.insert(b.end(), kKeepAlive.begin(), kKeepAlive.end());
+                    return Cat({b, kNotice, {kNotice.begin(), kNotice.begin() + 2}});
+                }()},
+                {true},
+                true,
+                2},
         CutCase{"PartialFrameIsHeld", {{kNotice.begin(), kNotice.begin() + 3}}, {false}, true, 3},
         CutCase{"LengthBelowFour", {TBytes().i32(3).b}, {false}, false, 0},
         CutCase{"NegativeLength", {Cat({kNotice, TBytes().i32(-8).b})}, {true}, false, 0}),

@@ -39,20 +39,25 @@ bool TRegionFrameCutter::Feed(const uint8_t* data, size_t size, std::atomic<bool
         fBuf.insert(fBuf.end(), data, data + take);
         data += take;
         size -= take;
-        while (fBuf.size() >= 4) {
-            const int32_t len = Le32(fBuf.data());
+        // The complete frames are cut off together: one at a time moved the rest of the
+        // buffer once per frame (a thousand times per buffer of empty frames).
+        size_t at = 0;
+        while (fBuf.size() - at >= 4) {
+            const int32_t len = Le32(fBuf.data() + at);
             if (len < 4) return false;
             const auto ulen = static_cast<size_t>(len);
             if (ulen > kBufferSize) {
-                fSkip = ulen - fBuf.size();
+                fSkip = ulen - (fBuf.size() - at);
                 fBuf.clear();
+                at = 0;
                 if (fSkip == 0) alarm = true;
                 break;
             }
-            if (fBuf.size() < ulen) break;
+            if (fBuf.size() - at < ulen) break;
             if (ulen > 4) alarm = true;
-            fBuf.erase(fBuf.begin(), fBuf.begin() + static_cast<std::ptrdiff_t>(ulen));
+            at += ulen;
         }
+        fBuf.erase(fBuf.begin(), fBuf.begin() + static_cast<std::ptrdiff_t>(at));
     }
     return true;
 }
