@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"[!PUMP 1.SPEED]", "KRV_READ_TAG(0)", {"[!PUMP 1.SPEED]"}}));
 
 // An expression of a million tag references (5 MB): rewritten in one pass. Replacing each
-// in place moved the rest of the text once per reference, minutes for this one.
+// in place moved the rest of the text once per reference, about 45 s for this one.
 TEST_F(ExprTest, ManyTagReferencesAreRewrittenInOnePass) {
     std::string e = "[!a]";
     for (int i = 1; i < 1'000'000; ++i) e += "+[!a]";
