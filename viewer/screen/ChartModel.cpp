@@ -21,7 +21,6 @@ void TChartModel::Clear() {
 bool TChartModel::LoadFromStream(TMemStream& sr, const TRenameMap& ren,
                                  const TPictureDecoder& decode) {
     // Thousands of objects take a while to free: after the new screen is shown.
-    fPlan.Clear();
     fRetired = std::move(fPage.fItems);
     Clear();
     fComm.Clear();

@@ -40,7 +40,6 @@ TKRVChart::TKRVChart(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     fTimer.setInterval(kRefreshMs);
     connect(&fTimer, &QTimer::timeout, this, &TKRVChart::DoRefresh);
-    fFirstFrame.setInterval(kFirstFramePollMs);
     connect(&fFirstFrame, &QTimer::timeout, this, &TKRVChart::PollFirstFrame);
     Clear();
     if (gExtForm == nullptr) {
@@ -124,11 +123,14 @@ void TKRVChart::PollFirstFrame() {
         }
         return;
     }
+    ApplyFirstFrame();
+    Repaint();
+}
+
+void TKRVChart::ApplyFirstFrame() {
     fFirstFrame.stop();
-    fFirstFrame.setInterval(kFirstFramePollMs);
     fAwaitingFirstFrame = false;
     DoRefresh();
-    Repaint();
 }
 
 void TKRVChart::EndFirstFrameWait() {
@@ -147,12 +149,7 @@ QPointF TKRVChart::ToPage(QPointF local) const {
 void TKRVChart::paintEvent(QPaintEvent* event) {
     // Asked to paint (an expose) while the first frame is awaited: applied first if it is
     // in, so the screen is never painted without values it already has.
-    if (fAwaitingFirstFrame && fComm->Linked()) {
-        fFirstFrame.stop();
-        fFirstFrame.setInterval(kFirstFramePollMs);
-        fAwaitingFirstFrame = false;
-        DoRefresh();
-    }
+    if (fAwaitingFirstFrame && fComm->Linked()) ApplyFirstFrame();
     if (fAwaitingFirstFrame) {
         // Exposed before the frame is in (the menu drawer closing over the new screen on a
         // slow link): blank, not the new screen's objects without their values. The frame,

@@ -85,6 +85,8 @@ private:
     void ShowMessage(TChartMessage kind, const QString& text);
     // Until the subscription's first frame is in, checked every few milliseconds.
     void PollFirstFrame();
+    // The first frame is in: polling ends and the frame is applied (no paint asked for).
+    void ApplyFirstFrame();
     // Stops waiting for the first frame before the first paint: refreshes and paints.
     void EndFirstFrameWait();
 
