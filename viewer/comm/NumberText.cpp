@@ -134,12 +134,25 @@ void FormatFixedInto(std::string& out, double v, int decimals) {
     out.assign(begin, static_cast<size_t>(res.ptr - begin));
 }
 
+namespace {
+
+// Whether v is below 10^15 in size, and if so whether it is whole (then shown without
+// decimals) and which. Tested without a rounding call: in that range a double is whole
+// exactly when it converts to an integer and back.
+[[gnu::always_inline]] inline bool BelowWholeLimit(double v, bool& isWhole, long long& whole) {
+    if (!(std::fabs(v) < 1e15)) return false;
+    whole = static_cast<long long>(v);
+    isWhole = static_cast<double>(whole) == v;
+    return true;
+}
+
+}  // namespace
+
 void FormatNumberResultInto(std::string& out, double v) {
-    // A whole number below 10^15 is shown without decimals. Tested without a rounding call:
-    // in that range a double is whole exactly when it converts to an integer and back.
-    if (std::fabs(v) < 1e15) {
-        const auto whole = static_cast<long long>(v);
-        if (static_cast<double>(whole) == v) {
+    bool isWhole = false;
+    long long whole = 0;
+    if (BelowWholeLimit(v, isWhole, whole)) {
+        if (isWhole) {
             // Whole numbers are the common case: the integer text is the same and cheap.
             char buf[24];
             const auto res = std::to_chars(buf, buf + sizeof buf, whole);
@@ -154,11 +167,10 @@ void FormatNumberResultInto(std::string& out, double v) {
 
 std::string_view NumberResultChars(double v, TNumberResultBuffer& buf) {
     char* const end = buf.data() + buf.size();
-    // A whole number below 10^15 is shown without decimals. Tested without a rounding call:
-    // in that range a double is whole exactly when it converts to an integer and back.
-    if (std::fabs(v) < 1e15) {
-        const auto whole = static_cast<long long>(v);
-        if (static_cast<double>(whole) == v) {
+    bool isWhole = false;
+    long long whole = 0;
+    if (BelowWholeLimit(v, isWhole, whole)) {
+        if (isWhole) {
             const auto res = std::to_chars(buf.data(), end, whole);
             return {buf.data(), static_cast<size_t>(res.ptr - buf.data())};
         }
