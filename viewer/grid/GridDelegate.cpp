@@ -42,7 +42,7 @@ void TGridDelegate::PaintHeader(QPainter& p, const QRect& r, const TGridItem& it
     p.setFont(f);
     p.setPen(Qt::black);
     p.drawText(HeaderCaptionRect(r.width()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QString::fromStdString(it.caption).left(256));
+               DrawnText(it.caption));
 }
 
 void TGridDelegate::PaintRow(QPainter& p, const QRect& r, int row, const TGridItem& it) const {
@@ -56,7 +56,7 @@ void TGridDelegate::PaintRow(QPainter& p, const QRect& r, int row, const TGridIt
     const QRect boxes[3] = {l.text1, l.text2, l.text3};
     for (int k = 0; k < 3; ++k) {
         const TTextStyle style = FieldTextStyle(k + 1, it.attrs[static_cast<size_t>(k)]);
-        DrawFitted(p, boxes[k], RenderFieldText(QString::fromStdString(*texts[k]), style));
+        DrawFitted(p, boxes[k], RenderFieldText(DrawnText(*texts[k]), style));
     }
     switch (it.kind) {
         case TGridKind::Item2:

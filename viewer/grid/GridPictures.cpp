@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <array>
 
 namespace krv {
@@ -102,6 +103,12 @@ QImage SwitchPicture(TSwitchState state) {
     p.setPen(QPen(Argb(0xFF8C98A4), 1));
     p.drawEllipse(QRectF(on ? 33 : 8, 12, 16, 16));
     return img;
+}
+
+QString DrawnText(const std::string& text) {
+    // A character takes at most four bytes in UTF-8.
+    const size_t bytes = std::min(text.size(), static_cast<size_t>(4 * kMaxDrawnChars));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(bytes)).left(kMaxDrawnChars);
 }
 
 QImage RenderFieldText(const QString& text, const TTextStyle& style) {

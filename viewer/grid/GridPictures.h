@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QRect>
 #include <QString>
+#include <string>
 
 #include "BarPicture.h"
 #include "FieldText.h"
@@ -33,6 +34,9 @@ QImage SwitchPicture(TSwitchState state);
 
 // A text rendered into a 100 x 35 transparent picture, bottom-aligned, without wrap.
 QImage RenderFieldText(const QString& text, const TTextStyle& style);
+// The start of a panel text that a row or header can show: a field may be megabytes long,
+// and only its first characters are decoded.
+QString DrawnText(const std::string& text);
 // The 80 x 20 bar picture of a track or progress row.
 QImage RenderBar(const TBarGeometry& g);
 
