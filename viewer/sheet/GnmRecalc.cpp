@@ -177,7 +177,7 @@ void PrepareCalculation(Workbook* wb) {
                         std::to_string(kMaxNameDepth) + " deep");
                 if (t.dynamic) ++dynamic;
                 // The engine would only say #NAME?: the result the file holds is shown.
-                const GnmValue* stored = reinterpret_cast<GnmCell*>(dep)->value;
+                const GnmValue* stored = CellOf(dep)->value;
                 if (t.unknown && stored != nullptr && !VALUE_IS_EMPTY(stored))
                     dep->flags &= ~DEPENDENT_NEEDS_RECALC;
             }

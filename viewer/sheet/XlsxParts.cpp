@@ -21,10 +21,6 @@ std::string Attr(xmlNode* n, const char* name) {
     return out;
 }
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // A target relative to the folder of the part it is found in, made a part name.
 std::string ResolveTarget(const std::string& folder, const std::string& target) {
     std::string path = target.empty() || target[0] != '/' ? folder + target : target.substr(1);
@@ -132,7 +128,7 @@ std::vector<TXlsxParts::TRelationship> TXlsxParts::Relationships(const std::stri
 std::optional<std::string> TXlsxParts::Related(const std::string& part,
                                                const std::string& type) const {
     for (const TRelationship& r : Relationships(part))
-        if (EndsWith(r.type, type)) return r.target;
+        if (r.type.ends_with(type)) return r.target;
     return std::nullopt;
 }
 
