@@ -23,7 +23,6 @@ public:
     // Drops the last frame and shows text instead (until the next frame).
     void SetText(const QString& text);
     QString Text() const { return fText; }
-    const QImage& Frame() const { return fFrame; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -69,11 +69,9 @@ void THistoryFetcher::Run() {
         try {
             job.answered = fGet(job.tags, job.window.start, job.window.end);
         } catch (const std::exception& e) {
-            // Nothing came.
+            // Nothing came: the job stays unanswered.
             DebugLog("history fetch failed: %s", e.what());
-            job.answered = false;
         } catch (...) {
-            job.answered = false;
         }
         if (!job.answered) {
             for (THistTag& t : job.tags) t.hist.reset();
