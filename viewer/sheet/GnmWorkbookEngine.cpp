@@ -124,15 +124,7 @@ public:
                 throw std::runtime_error("the workbook is larger than " +
                                          std::to_string(kXlsBudget.unpackedBytes >> 20) +
                                          " MiB, more than a screen can show");
-            const TXlsxCounts counts = CountXlsCells(bytes, kXlsBudget.cells);
-            if (counts.cells > kXlsBudget.cells)
-                throw std::runtime_error("the workbook holds more than " +
-                                         std::to_string(kXlsBudget.cells) +
-                                         " cells, more than a screen can show");
-            if (counts.sheets > kXlsBudget.sheets)
-                throw std::runtime_error("the workbook has more than " +
-                                         std::to_string(kXlsBudget.sheets) +
-                                         " sheets, more than a screen can show");
+            CheckBudget(CountXlsCells(bytes, kXlsBudget.cells), kXlsBudget);
         } else if (bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' && bytes[2] == 3 &&
                    bytes[3] == 4) {
             id = "Gnumeric_Excel:xlsx";

@@ -463,6 +463,15 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
     return out;
 }
 
+void CheckBudget(const TXlsxCounts& counts, const TXlsxBudget& budget) {
+    if (counts.cells > budget.cells)
+        throw std::runtime_error("the workbook holds more than " + std::to_string(budget.cells) +
+                                 " cells, more than a screen can show");
+    if (counts.sheets > budget.sheets)
+        throw std::runtime_error("the workbook has more than " + std::to_string(budget.sheets) +
+                                 " sheets, more than a screen can show");
+}
+
 std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxBudget& budget) {
     zip_error_t error;
     zip_error_init(&error);
@@ -532,13 +541,7 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
         if (!EndsWith(e.name, ".xml")) continue;
         std::string converted =
             ConvertDateCells(e.data, date1904, counts, e.name.rfind("xl/worksheets/", 0) == 0);
-        if (counts.cells > budget.cells)
-            throw std::runtime_error("the workbook holds more than " +
-                                     std::to_string(budget.cells) +
-                                     " cells, more than a screen can show");
-        if (counts.sheets > budget.sheets)
-            throw std::runtime_error("the workbook has more than " + std::to_string(budget.sheets) +
-                                     " sheets, more than a screen can show");
+        CheckBudget(counts, budget);
         e.data = std::move(converted);
     }
     return StoredZip(entries);

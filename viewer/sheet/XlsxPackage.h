@@ -23,6 +23,10 @@ struct TXlsxCounts {
     uint64_t sheets = 0;
 };
 
+// Raises std::runtime_error, with the text a screen shows, when counts are over the
+// budget's cells or sheets.
+void CheckBudget(const TXlsxCounts& counts, const TXlsxBudget& budget);
+
 // The package the spreadsheet engine reads in place of an XLSX file: every entry read
 // against its declared size and the budgets (declared sizes are checked before anything
 // is unpacked), the cells counted, and dates stored as ISO 8601 texts (t="d") turned into
