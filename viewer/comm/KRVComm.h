@@ -58,7 +58,6 @@ struct THistTag {
     std::unique_ptr<THistList> hist;
 };
 
-// Client of the monitoring server. Used by one thread at a time.
 // The compiled evaluation behind TKRVComm::GetExpText and GetExpNumber (in MyLua.cpp, so
 // that a refresh's call reaches the interpreter in one step): with active as the tag reads'
 // state, -1 or false when lua has no compiled function for idx (it then goes by name).
@@ -71,6 +70,7 @@ bool EvalExpNumber(TMyLua* lua, int idx, bool active, double& out);
 // keeps its own place and advances it only when an evaluation has returned.
 void RunSharedCalls(TMyLua* lua, void (*body)(void*), void* ctx);
 
+// Client of the monitoring server. Used by one thread at a time.
 class TKRVComm {
 public:
     TKRVComm();
