@@ -4,7 +4,9 @@
 #include <QPointingDevice>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtTest>
+#include <cmath>
 
 #include "KRVChart.h"
 #include "KRVPanel.h"
@@ -30,10 +32,13 @@ QByteArray ScreenFile(int w = 640, int h = 480) {
                       static_cast<qsizetype>(bytes.size()));
 }
 
-void Wheel(QWidget* target, QPoint local, int delta) {
-    QWheelEvent e(local, target->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(target, &e);
+// Lets the event loop run: Qt brings scroll bars through it, and a layout undone there is
+// what the operator would see.
+void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace
@@ -46,6 +51,7 @@ private slots:
     void cleanup();
     void fitCentres();
     void wheelZoomsWithinBounds();
+    void wheelKeepsPointUnderMouse_data();
     void wheelKeepsPointUnderMouse();
     void doubleClickToggles();
     void narrowPageDoubleClickZoomsAgain();
@@ -62,6 +68,16 @@ private:
     // A panel of w x h showing the screen file.
     void Show(int w, int h, const QByteArray& file = ScreenFile());
     QRect ChartRect() const { return fPanel->Chart()->geometry(); }
+    QWidget* View() const { return fPanel->viewport(); }
+    // A wheel turn and a double click as the window system delivers them: to the window,
+    // at a point of the view, then through the event loop.
+    void WheelAt(QPoint inView, int delta);
+    void DoubleClickAt(QPoint inView);
+    // The page point under a point of the view.
+    QPointF PageAt(QPoint inView) const;
+    // The chart's rectangle in the view's coordinates (what shows of the page and where).
+    QRect ChartInView() const;
+    bool BarsShown(bool horizontal, bool vertical) const;
 
     std::unique_ptr<TKRVPanel> fPanel;
 };
@@ -79,6 +95,37 @@ void TestZoomHost::Show(int w, int h, const QByteArray& file) {
     fPanel->show();
     QVERIFY(QTest::qWaitForWindowExposed(fPanel.get()));
     fPanel->LoadFromStream(file, {});
+    Settle();
+}
+
+void TestZoomHost::WheelAt(QPoint inView, int delta) {
+    QWindow* window = fPanel->windowHandle();
+    const QPoint inWindow = View()->mapTo(fPanel.get(), inView);
+    QWheelEvent e(inWindow, View()->mapToGlobal(QPointF(inView)), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &e);
+    Settle();
+}
+
+void TestZoomHost::DoubleClickAt(QPoint inView) {
+    QTest::mouseDClick(fPanel->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                       View()->mapTo(fPanel.get(), inView));
+    Settle();
+}
+
+QPointF TestZoomHost::PageAt(QPoint inView) const {
+    TKRVChart* chart = fPanel->Chart();
+    return chart->ToPage(chart->mapFrom(View(), inView));
+}
+
+QRect TestZoomHost::ChartInView() const {
+    TKRVChart* chart = fPanel->Chart();
+    return QRect(chart->mapTo(View(), QPoint(0, 0)), chart->size());
+}
+
+bool TestZoomHost::BarsShown(bool horizontal, bool vertical) const {
+    return fPanel->horizontalScrollBar()->isVisible() == horizontal &&
+           fPanel->verticalScrollBar()->isVisible() == vertical;
 }
 
 void TestZoomHost::fitCentres() {
@@ -87,50 +134,92 @@ void TestZoomHost::fitCentres() {
     QCOMPARE(fPanel->Panel()->size(), QSize(1280, 480));
     QCOMPARE(fPanel->Chart()->fWidth0, 640.0f);
     QCOMPARE(fPanel->Chart()->fHeight0, 480.0f);
+    QVERIFY(BarsShown(false, false));
 }
 
 void TestZoomHost::wheelZoomsWithinBounds() {
     Show(640, 480);
     TKRVChart* chart = fPanel->Chart();
-    Wheel(chart, QPoint(320, 240), 120);
+    WheelAt(QPoint(320, 240), 120);
     QCOMPARE(chart->size(), QSize(760, 570));
-    for (int i = 0; i < 10; ++i) Wheel(chart, QPoint(10, 10), 120);
+    QVERIFY(BarsShown(true, true));
+    for (int i = 0; i < 10; ++i) WheelAt(QPoint(10, 10), 120);
     QCOMPARE(chart->size(), QSize(1280, 960));
-    for (int i = 0; i < 10; ++i) Wheel(chart, QPoint(10, 10), -120);
+    for (int i = 0; i < 10; ++i) WheelAt(QPoint(10, 10), -120);
     QCOMPARE(chart->size(), QSize(640, 480));
     QCOMPARE(ChartRect().topLeft(), QPoint(0, 0));
+    QVERIFY(BarsShown(false, false));
+    QCOMPARE(View()->size(), QSize(640, 480));
+}
+
+// On each axis on which the zoomed page is larger than what shows of it, the page point
+// under the mouse stays there; on the others the page is centred in what shows.
+void TestZoomHost::wheelKeepsPointUnderMouse_data() {
+    QTest::addColumn<QSize>("host");
+    QTest::addColumn<QSize>("page");
+    QTest::addColumn<QPoint>("mouse");  // in the view
+    QTest::addColumn<int>("notches");
+    QTest::newRow("larger on both axes")
+        << QSize(640, 480) << QSize(640, 480) << QPoint(400, 300) << 3;
+    QTest::newRow("near an edge") << QSize(640, 480) << QSize(640, 480) << QPoint(600, 20) << 2;
+    QTest::newRow("from side margins")
+        << QSize(700, 480) << QSize(640, 480) << QPoint(500, 200) << 1;
+    QTest::newRow("wide view: higher only")
+        << QSize(1280, 480) << QSize(640, 480) << QPoint(700, 300) << 1;
+    QTest::newRow("tall view: wider only")
+        << QSize(480, 900) << QSize(640, 480) << QPoint(100, 450) << 1;
 }
 
 void TestZoomHost::wheelKeepsPointUnderMouse() {
-    Show(640, 480);
-    TKRVChart* chart = fPanel->Chart();
-    Wheel(chart, QPoint(320, 240), 120);  // larger than the view from here on
-    const QPoint screen = fPanel->viewport()->mapToGlobal(QPoint(400, 300));
-    const QPointF before = chart->ToPage(chart->mapFromGlobal(screen));
-    Wheel(chart, chart->mapFromGlobal(screen), 120);
-    Wheel(chart, chart->mapFromGlobal(screen), 120);
-    QCOMPARE(chart->width(), 1000);
-    const QPointF after = chart->ToPage(chart->mapFromGlobal(screen));
-    QVERIFY2(std::abs(after.x() - before.x()) < 1.5 && std::abs(after.y() - before.y()) < 1.5,
-             qPrintable(QStringLiteral("(%1, %2) became (%3, %4)")
-                            .arg(before.x())
-                            .arg(before.y())
-                            .arg(after.x())
-                            .arg(after.y())));
+    QFETCH(QSize, host);
+    QFETCH(QSize, page);
+    QFETCH(QPoint, mouse);
+    QFETCH(int, notches);
+    Show(host.width(), host.height(), ScreenFile(page.width(), page.height()));
+    const QPointF before = PageAt(mouse);
+    const double fitWidth = fPanel->Chart()->width();
+    for (int i = 0; i < notches; ++i) WheelAt(mouse, 120);
+    QCOMPARE(fPanel->Chart()->width(), qRound(fitWidth + 120 * notches));
+    const QPointF after = PageAt(mouse);
+    const QRect chart = ChartInView();
+    const QSize shown = View()->size();
+    const bool wider = chart.width() > shown.width();
+    const bool higher = chart.height() > shown.height();
+    QVERIFY(BarsShown(wider, higher));
+    QVERIFY(wider || higher);
+    // Page units are view units at the fit: rounding moves the point by about one.
+    const double tolX = 1.5 * page.width() / fitWidth;
+    if (wider) {
+        QVERIFY2(std::abs(after.x() - before.x()) < tolX,
+                 qPrintable(QStringLiteral("x %1 became %2").arg(before.x()).arg(after.x())));
+    } else {
+        QVERIFY(std::abs(chart.left() - (shown.width() - chart.right() - 1)) <= 1);
+    }
+    if (higher) {
+        QVERIFY2(std::abs(after.y() - before.y()) < tolX,
+                 qPrintable(QStringLiteral("y %1 became %2").arg(before.y()).arg(after.y())));
+    } else {
+        QVERIFY(std::abs(chart.top() - (shown.height() - chart.bottom() - 1)) <= 1);
+    }
 }
 
 void TestZoomHost::doubleClickToggles() {
     Show(640, 480);
     TKRVChart* chart = fPanel->Chart();
     const QPoint at(160, 120);  // a quarter into the page on both axes
-    const QPoint screen = chart->mapToGlobal(at);
-    QTest::mouseDClick(chart, Qt::LeftButton, Qt::NoModifier, at);
+    const QPointF under = PageAt(at);
+    DoubleClickAt(at);
     QCOMPARE(chart->size(), QSize(960, 720));
-    // The tapped point stays under the mouse.
-    QCOMPARE(chart->mapFromGlobal(screen), QPoint(240, 180));
-    QTest::mouseDClick(chart, Qt::LeftButton, Qt::NoModifier, chart->mapFromGlobal(screen));
+    QVERIFY(BarsShown(true, true));
+    // The clicked point stays under the mouse.
+    QCOMPARE(chart->mapFrom(View(), at), QPoint(240, 180));
+    QVERIFY(std::abs(PageAt(at).x() - under.x()) < 1.5);
+    DoubleClickAt(at);
     QCOMPARE(chart->size(), QSize(640, 480));
     QCOMPARE(fPanel->horizontalScrollBar()->value(), 0);
+    QVERIFY(BarsShown(false, false));
+    DoubleClickAt(at);  // and in again
+    QCOMPARE(chart->size(), QSize(960, 720));
 }
 
 void TestZoomHost::narrowPageDoubleClickZoomsAgain() {
@@ -139,11 +228,13 @@ void TestZoomHost::narrowPageDoubleClickZoomsAgain() {
     Show(1280, 480, ScreenFile(320, 480));
     TKRVChart* chart = fPanel->Chart();
     QCOMPARE(chart->width(), 320);
-    fPanel->DoDblClick(nullptr, chart->mapToGlobal(QPoint(100, 100)));
+    DoubleClickAt(QPoint(640, 100));
     QCOMPARE(chart->width(), 480);
-    QCOMPARE(fPanel->Panel()->width(), 1280);
-    fPanel->DoDblClick(nullptr, chart->mapToGlobal(QPoint(100, 100)));
+    QCOMPARE(fPanel->Panel()->width(), View()->width());
+    DoubleClickAt(QPoint(640, 100));
     QCOMPARE(chart->width(), 480);
+    WheelAt(QPoint(640, 100), -120);  // the wheel zooms out
+    QCOMPARE(chart->width(), 360);
 }
 
 void TestZoomHost::pinchFollowsFingers() {
@@ -152,15 +243,20 @@ void TestZoomHost::pinchFollowsFingers() {
     const QPointF centre = chart->mapToGlobal(QPointF(320, 240));
     using P = TKRVPanel::TGesturePhase;
     fPanel->DoPinch(P::Begin, centre, 100);
+    Settle();
     QCOMPARE(chart->width(), 640);
     fPanel->DoPinch(P::Update, centre, 150);
+    Settle();
     QCOMPARE(chart->width(), 690);
     fPanel->DoPinch(P::Update, centre, 2000);
+    Settle();
     QCOMPARE(chart->width(), 1280);
     fPanel->DoPinch(P::End, centre, 2100);
+    Settle();
     QCOMPARE(chart->width(), 1280);
     fPanel->DoPinch(P::Begin, centre, 100);
     fPanel->DoPinch(P::Update, centre, 50);
+    Settle();
     QCOMPARE(chart->width(), 1230);
 }
 
@@ -171,21 +267,25 @@ void TestZoomHost::touchpadZoom() {
     QNativeGestureEvent e(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, local,
                           local, chart->mapToGlobal(local), 0.25, QPointF());
     QCoreApplication::sendEvent(chart, &e);
+    Settle();
     QCOMPARE(chart->width(), 800);
 }
 
 void TestZoomHost::resizeRefits() {
     Show(640, 480);
-    Wheel(fPanel->Chart(), QPoint(320, 240), 240);
+    WheelAt(QPoint(320, 240), 240);
     QCOMPARE(fPanel->Chart()->width(), 880);
     fPanel->resize(800, 480);
+    Settle();
     QCOMPARE(ChartRect(), QRect(80, 0, 640, 480));
+    QVERIFY(BarsShown(false, false));
 }
 
 void TestZoomHost::clearKeepsLayout() {
     Show(640, 480);
-    Wheel(fPanel->Chart(), QPoint(320, 240), 120);
+    WheelAt(QPoint(320, 240), 120);
     fPanel->Clear();
+    Settle();
     QCOMPARE(fPanel->Chart()->size(), QSize(760, 570));
     QVERIFY(fPanel->Chart()->Page().fItems.empty());
     QCOMPARE(fPanel->Chart()->Page().fPageWidth, 640);
@@ -206,7 +306,7 @@ void TestZoomHost::paintsTheChart() {
     const QImage img = fPanel->grab().toImage();
     // The block at (100, 100) of the page, the page centred with margins of 320.
     KRV_PROBE(img, (TProbes{{520, 150, kRed}, {320 + 50, 50, kWhite}}), 3);
-    Wheel(fPanel->Chart(), QPoint(0, 0), 640);  // twice the fit, the top-left in view
+    WheelAt(QPoint(320, 0), 640);  // twice the fit, the top-left in view
     KRV_PROBE(fPanel->grab().toImage(), (TProbes{{250, 250, kRed}, {190, 250, kWhite}}), 3);
 }
 
@@ -216,7 +316,7 @@ void TestZoomHost::hitRegionsStayInPageUnits() {
     chart->grab();
     const auto atFit = chart->Page().fItems.at(0)->fPathData;
     QVERIFY(atFit.has_value());
-    Wheel(chart, QPoint(320, 240), 640);
+    WheelAt(QPoint(320, 240), 640);
     chart->grab(QRect(0, 0, 10, 10));
     QCOMPARE(chart->Page().fItems.at(0)->fPathData, atFit);
 }
@@ -226,8 +326,8 @@ void TestZoomHost::emptyPageDoesNotFail() {
     TScreenPage& page = fPanel->Chart()->Page();
     page.fPageWidth = 0;
     fPanel->Fit();
-    Wheel(fPanel->Chart(), QPoint(0, 0), 120);
-    fPanel->DoDblClick(nullptr, QPointF(10, 10));
+    WheelAt(QPoint(0, 0), 120);
+    DoubleClickAt(QPoint(10, 10));
     fPanel->Chart()->grab();
     QCOMPARE(fPanel->Chart()->fWidth0, 0.0f);
 }

@@ -116,6 +116,34 @@ INSTANTIATE_TEST_SUITE_P(
                     KeepCase{"short_page_centred", 900, 400, 250, 300, 0.2, 0.5}),
     [](const testing::TestParamInfo<KeepCase>& i) { return std::string(i.param.name); });
 
+struct BarsCase {
+    const char* name;
+    double ww, hh;  // page in a host of 640 x 480, bars 15 thick
+    bool hbar, vbar;
+    double w, h;  // what shows of the page
+};
+
+class Bars : public testing::TestWithParam<BarsCase> {};
+
+TEST_P(Bars, View) {
+    const BarsCase& c = GetParam();
+    const TZoomView v = ViewBesideBars(640, 480, c.ww, c.hh, 15, 15);
+    EXPECT_EQ(v.hbar, c.hbar);
+    EXPECT_EQ(v.vbar, c.vbar);
+    EXPECT_DOUBLE_EQ(v.w, c.w);
+    EXPECT_DOUBLE_EQ(v.h, c.h);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zoom, Bars,
+    testing::Values(BarsCase{"fits", 640, 480, false, false, 640, 480},
+                    BarsCase{"larger_both", 760, 570, true, true, 625, 465},
+                    BarsCase{"higher_only", 500, 600, false, true, 625, 480},
+                    BarsCase{"higher_takes_the_width", 630, 600, true, true, 625, 465},
+                    BarsCase{"wider_takes_the_height", 700, 470, true, true, 625, 465},
+                    BarsCase{"wider_only", 700, 400, true, false, 640, 465}),
+    [](const testing::TestParamInfo<BarsCase>& i) { return std::string(i.param.name); });
+
 TEST(Zoom, DoubleClickZoomsInOnlyNearTheFit) {
     EXPECT_TRUE(DoubleClickZoomsIn(640, 640));
     EXPECT_TRUE(DoubleClickZoomsIn(704, 640));

@@ -29,8 +29,9 @@ int Round(double v) {
 TKRVPanel::TKRVPanel(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Each layout sets the bars its page needs.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fPanel = new QWidget;
     fPanel->setObjectName(QStringLiteral("fPanel"));
     fPanel->resize(size());
@@ -62,7 +63,7 @@ void TKRVPanel::Clear() {
 }
 
 QSize TKRVPanel::HostSize() const {
-    return maximumViewportSize();
+    return contentsRect().size();
 }
 
 void TKRVPanel::Fit() {
@@ -71,16 +72,25 @@ void TKRVPanel::Fit() {
     const TZoomSize fit = FitSize(host.width(), host.height(), page.fPageWidth, page.fPageHeight);
     fChart->fWidth0 = static_cast<float>(fit.w);
     fChart->fHeight0 = static_cast<float>(fit.h);
+    fFitHost = host;
     SetMargin(QPointF(host.width() / 2.0, host.height() / 2.0), QPointF(0.5, 0.5), fit.w, fit.h);
 }
 
 void TKRVPanel::SetMargin(QPointF sf, QPointF cf, double ww, double hh) {
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
-    // The chart's screen origin before the new layout.
-    const QPointF o = fChart->mapToGlobal(QPointF(0, 0));
+    // Where the page's origin lands when it is wider or higher than the view and not scrolled.
+    // (The chart's own origin would still hold the margins of the layout before.)
+    const QPointF o = viewport()->mapToGlobal(QPointF(0, 0));
     const QSize host = HostSize();
-    const TPanelLayout l = PanelLayout(host.width(), host.height(), ww, hh, Z(sf), Z(cf), Z(o));
+    // The bars this page needs are set here, at once: left to Qt they would come a turn of
+    // the event loop later and cut the scroll positions set below to the ranges before them.
+    const TZoomView view = ViewBesideBars(host.width(), host.height(), Round(ww), Round(hh),
+                                          verticalScrollBar()->sizeHint().width(),
+                                          horizontalScrollBar()->sizeHint().height());
+    setHorizontalScrollBarPolicy(view.hbar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(view.vbar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const TPanelLayout l = PanelLayout(view.w, view.h, ww, hh, Z(sf), Z(cf), Z(o));
     fPanel->resize(Round(l.panelW), Round(l.panelH));
     fChart->setGeometry(Round(l.marginX), Round(l.marginY), Round(l.chartW), Round(l.chartH));
     horizontalScrollBar()->setValue(Round(l.scrollX));
@@ -117,7 +127,9 @@ void TKRVPanel::DoPinch(TGesturePhase phase, QPointF sf, double distance) {
 
 void TKRVPanel::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
-    Fit();
+    // The viewport's resizes land here too, and a zoom that brings or takes scroll bars
+    // makes one: only a new size of the host itself returns to the fit.
+    if (HostSize() != fFitHost) Fit();
 }
 
 void TKRVPanel::wheelEvent(QWheelEvent* event) {

@@ -47,7 +47,7 @@ public:
     enum class TGesturePhase { Begin, Update, End };
     void DoPinch(TGesturePhase phase, QPointF sf, double distance);
 
-    // The host's size the fit and the margins are computed for (without scroll bars).
+    // The host's size the fit is computed for (scroll bars included).
     QSize HostSize() const;
 
 protected:
@@ -65,6 +65,8 @@ private:
     QPointF fTouchCenter;
     // Chart width when a Qt pinch began: its scale factors become finger distances.
     double fPinchBase = 0;
+    // The host size of the last fit.
+    QSize fFitHost;
 };
 
 }  // namespace krv

@@ -24,6 +24,18 @@ TZoomPoint ChartFraction(TZoomPoint sf, TZoomPoint chartOrigin, double chartW, d
             chartH > 0 ? (sf.y - chartOrigin.y) / chartH : 0.5};
 }
 
+TZoomView ViewBesideBars(double W, double H, double ww, double hh, double vbarW, double hbarH) {
+    TZoomView v;
+    v.vbar = hh > H;
+    v.hbar = ww > W - (v.vbar ? vbarW : 0);
+    // The horizontal bar may take the height the page needed to fit.
+    if (v.hbar && !v.vbar) v.vbar = hh > H - hbarH;
+    v.hbar = ww > W - (v.vbar ? vbarW : 0);
+    v.w = W - (v.vbar ? vbarW : 0);
+    v.h = H - (v.hbar ? hbarH : 0);
+    return v;
+}
+
 TPanelLayout PanelLayout(double W, double H, double ww, double hh, TZoomPoint sf, TZoomPoint cf,
                          TZoomPoint o) {
     TPanelLayout l;

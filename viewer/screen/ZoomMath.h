@@ -28,10 +28,19 @@ TZoomSize ZoomedSize(double chartW, double delta, int32_t pageW, int32_t pageH, 
 // chart).
 TZoomPoint ChartFraction(TZoomPoint sf, TZoomPoint chartOrigin, double chartW, double chartH);
 
-// The inner panel laid out for a page of ww x hh in a host of W x H: an axis on which the
-// page is smaller gets equal margins and the host's size; on an axis on which it is larger
+// The view left for a page of ww x hh in a host of W x H beside the scroll bars the page
+// needs (vbarW and hbarH thick): a bar on each axis on which the page is larger than what
+// the other bar leaves of the host.
+struct TZoomView {
+    double w = 0, h = 0;
+    bool hbar = false, vbar = false;
+};
+TZoomView ViewBesideBars(double W, double H, double ww, double hh, double vbarW, double hbarH);
+
+// The inner panel laid out for a page of ww x hh in a view of W x H: an axis on which the
+// page is smaller gets equal margins and the view's size; on an axis on which it is larger
 // the view scrolls so that the page fraction cf comes under the screen point sf, o being
-// the chart's screen origin before the new layout (with the view scrolled to 0, 0).
+// the view's screen origin.
 struct TPanelLayout {
     double panelW = 0, panelH = 0;
     double marginX = 0, marginY = 0;  // on each side
