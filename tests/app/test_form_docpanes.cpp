@@ -2,6 +2,8 @@
 // player and the web page, opened one after the other in both orders, again and again.
 // Run offscreen and on an X display without a GPU (Xvfb): a native child window of the
 // player once broke the web view's GL there (a crash, or a frozen half-black window).
+#include <unistd.h>
+
 #include <QListView>
 #include <QMediaPlayer>
 #include <QSignalSpy>
@@ -13,6 +15,7 @@
 #include "FormFixture.h"
 #include "FrameAlarm.h"
 #include "VideoPane.h"
+#include "WebPane.h"
 
 namespace krv {
 namespace {
@@ -20,8 +23,9 @@ namespace {
 class DocPanes : public FormFixture {
 protected:
     void SetUp() override {
-        // The web engine's sandbox refuses to start as root (CI containers).
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        // As the viewer does before its web engine starts: as root (CI containers) the
+        // engine would refuse its sandbox and end the process.
+        PrepareWebEngine(geteuid());
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
         FormFixture::SetUp();
         const auto files = dir.Path() / "files";

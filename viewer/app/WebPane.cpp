@@ -1,6 +1,9 @@
 #include "WebPane.h"
 
 #include <QWebEngineView>
+#include <cstdlib>
+
+#include "DebugLog.h"
 
 namespace krv {
 
@@ -22,6 +25,12 @@ private:
 
 std::unique_ptr<TWebPane> MakeWebEnginePane(QWidget* parent) {
     return std::make_unique<TWebEnginePane>(parent);
+}
+
+void PrepareWebEngine(unsigned euid) {
+    if (euid != 0 || std::getenv("QTWEBENGINE_DISABLE_SANDBOX") != nullptr) return;
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    DebugLog("running as root: the web engine runs without its sandbox");
 }
 
 }  // namespace krv

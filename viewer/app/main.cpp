@@ -1,4 +1,6 @@
 // KRVViewer: the viewer program.
+#include <unistd.h>
+
 #include <QDir>
 #include <QStandardPaths>
 #include <clocale>
@@ -11,6 +13,7 @@
 #include "Globals.h"
 #include "KRVApplication.h"
 #include "ViewerMutex.h"
+#include "WebPane.h"
 
 int main(int argc, char** argv) {
     const std::optional<std::string> envPassword = krv::TakeEnvironmentPassword();
@@ -28,6 +31,7 @@ int main(int argc, char** argv) {
     // not run it while a worker reads a workbook (the screens run it when none does).
     qputenv("QT_NO_GLIB", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    krv::PrepareWebEngine(geteuid());
     int qtArgc = 1;
     krv::TKRVApplication app(qtArgc, argv);
     std::setlocale(LC_NUMERIC, "C");
