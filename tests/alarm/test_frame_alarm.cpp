@@ -739,6 +739,48 @@ TEST_F(FrameAlarmTest, DocumentsOpenInThePdfViewOrThePlayer) {
     EXPECT_FALSE(player->isVisible());
 }
 
+// A document that does not come says so on the detail page, and the button works again;
+// a server that holds its reply freezes nothing meanwhile.
+TEST_F(FrameAlarmTest, ADocumentThatIsNotFetchedSaysSo) {
+    const struct {
+        const char* label;
+        bool stall;  // the server holds the reply until it stops
+        bool removeFile;
+    } cases[] = {
+        {"no such file on the server", false, true},
+        {"server holds its reply, then stops", true, false},
+        {"server down", false, false},
+    };
+    auto* why = Find<QLabel>("lbDocError");
+    ASSERT_NE(why, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.removeFile) std::filesystem::remove(dir + "/files/docs/Manual.PDF");
+        Open(0);
+        if (c.stall) Stall();
+        QSignalSpy shown(frame.get(), &TFrameAlarm::documentShown);
+        Click("SBPdf");
+        if (c.stall) {
+            bool ticked = false;
+            QTimer::singleShot(0, [&] { ticked = true; });
+            QTest::qWait(20);
+            EXPECT_TRUE(ticked);  // the event loop runs
+            EXPECT_TRUE(shown.isEmpty());
+            server.Stop();
+        }
+        ASSERT_TRUE(shown.wait(10000));
+        EXPECT_TRUE(shown.back().at(0).toString().isEmpty());
+        EXPECT_EQ(Page(), Find<QWidget>("TabItem2"));
+        EXPECT_TRUE(why->isVisible());
+        EXPECT_EQ(why->text(),
+                  "The document \"/docs/Manual.PDF\" could not be fetched from the server.");
+        EXPECT_TRUE(Find<QToolButton>("SBPdf")->isEnabled());
+        Click("SBHome");
+    }
+    Open(0);  // another look at the alarm starts without the old message
+    EXPECT_FALSE(why->isVisible());
+}
+
 // Rows of the comment table: photos scaled to at most 200, a bad picture an empty photo.
 TEST(CommentRows, Table) {
     const struct {

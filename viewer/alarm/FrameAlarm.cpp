@@ -190,6 +190,16 @@ void TFrameAlarm::BuildDetail() {
     btnWinPhoto->hide();
     TabItem2->layout()->addWidget(Panel1);
 
+    lbDocError = new QLabel(TabItem2);
+    lbDocError->setObjectName(QStringLiteral("lbDocError"));
+    lbDocError->setAlignment(Qt::AlignCenter);
+    lbDocError->setTextFormat(Qt::PlainText);
+    lbDocError->setWordWrap(true);
+    lbDocError->setStyleSheet(
+        QStringLiteral("QLabel { background: #FFF4CE; color: #8A1F11; padding: 4px; }"));
+    lbDocError->hide();
+    TabItem2->layout()->addWidget(lbDocError);
+
     ksTabControl1 = new TBadgeTabWidget(TabItem2);
     ksTabControl1->setObjectName(QStringLiteral("ksTabControl1"));
     ksTabControl1->setStyleSheet(
@@ -473,6 +483,7 @@ void TFrameAlarm::ShowView() {
     SbNext->setEnabled(row + 1 < fListModel->rowCount());
     SbJump->setEnabled(!rec->fJump.empty());
     SBPdf->setEnabled(!rec->fpdf.empty());
+    lbDocError->hide();
     TabControl1->setCurrentWidget(TabItem2);
     ksTabControl1->setCurrentWidget(ksTabItem1);
     DownloadComments(false);

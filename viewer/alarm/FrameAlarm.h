@@ -137,6 +137,8 @@ private:
     void SbJumpClick();
     void SBPdfClick();
     void ShowDocumentFile(const std::string& local);
+    // On the detail page, until another alarm or document is asked for.
+    void ShowDocumentError(const QString& text);
     void ShowPlayerError(const QString& text);
     void Button3Click();
     void StopPlayer();
@@ -183,6 +185,8 @@ private:
     QWidget* fCommentViewport = nullptr;
     // A comment list that could not be loaded says so here.
     QLabel* lbCommentError = nullptr;
+    // A document that could not be fetched or shown says so on the detail page.
+    QLabel* lbDocError = nullptr;
     QFrame* Panel3 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QToolButton* CommentSend = nullptr;  // "コメント送信"

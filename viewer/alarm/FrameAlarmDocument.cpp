@@ -1,6 +1,7 @@
 // The alarm screen's document page: a PDF in the PDF view, anything else in the player.
 #include <QAudioOutput>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMediaPlayer>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -39,6 +40,7 @@ void TFrameAlarm::SBPdfClick() {
     const std::string path = fAlarmRec->fpdf;
     const int64_t id = fAlarmRec->fID;
     SBPdf->setEnabled(false);
+    lbDocError->hide();
     fFetchTask->Start(
         [this, path] {
             try {
@@ -48,7 +50,7 @@ void TFrameAlarm::SBPdfClick() {
                 fFetched.clear();
             }
         },
-        [this, id] {
+        [this, id, path] {
             const std::string local = std::move(fFetched);
             fFetched.clear();
             // Shown only while the same alarm's detail page is still up.
@@ -56,6 +58,12 @@ void TFrameAlarm::SBPdfClick() {
                 return;
             }
             SBPdf->setEnabled(true);
+            if (local.empty()) {
+                // No reply, or a server without the file: the button must not seem dead.
+                ShowDocumentError(QStringLiteral("The document \"%1\" could not be fetched from "
+                                                 "the server.")
+                                      .arg(QString::fromStdString(path)));
+            }
             ShowDocumentFile(local);
         });
 }
@@ -110,6 +118,11 @@ void TFrameAlarm::ShowDocumentFile(const std::string& local) {
     }
     TabControl1->setCurrentWidget(TabItem3);
     emit documentShown(file);
+}
+
+void TFrameAlarm::ShowDocumentError(const QString& text) {
+    lbDocError->setText(text);
+    lbDocError->show();
 }
 
 void TFrameAlarm::ShowPlayerError(const QString& text) {
