@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -34,6 +35,8 @@
 #include "FrameAlarm.h"
 #include "Globals.h"
 #include "KRVComm.h"
+#include "PdfView.h"
+#include "PdfWriter.h"
 #include "ReadMarks.h"
 #include "TestLogin.h"
 #include "TestServer.h"
@@ -779,6 +782,49 @@ TEST_F(FrameAlarmTest, ADocumentThatIsNotFetchedSaysSo) {
     }
     Open(0);  // another look at the alarm starts without the old message
     EXPECT_FALSE(why->isVisible());
+}
+
+// A PDF document shows as PDF programs show it, its filled form field drawn; one that is
+// no PDF says why on the detail page.
+TEST_F(FrameAlarmTest, PdfDocumentsOnTheDocumentPage) {
+    const struct {
+        const char* label;
+        std::string content;
+        bool shown;
+    } cases[] = {
+        {"filled form", test::AnnotatedPdf(test::TPdfAnnot::FilledField), true},
+        {"no PDF", "<html>not found</html>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::ofstream(dir + "/files/docs/Manual.PDF", std::ios::binary) << c.content;
+        Open(0);
+        QSignalSpy shown(frame.get(), &TFrameAlarm::documentShown);
+        Click("SBPdf");
+        ASSERT_TRUE(shown.wait(10000));
+        auto* why = Find<QLabel>("lbDocError");
+        auto* view = Find<TPdfView>("fWebBrowser1");
+        ASSERT_NE(view, nullptr);
+        if (!c.shown) {
+            EXPECT_TRUE(shown.back().at(0).toString().isEmpty());
+            EXPECT_EQ(Page(), Find<QWidget>("TabItem2"));
+            EXPECT_EQ(why->text(),
+                      "The document \"/docs/Manual.PDF\" cannot be shown: the "
+                      "document cannot be read as PDF");
+            EXPECT_TRUE(why->isVisible());
+            continue;
+        }
+        EXPECT_EQ(Page(), Find<QWidget>("TabItem3"));
+        EXPECT_FALSE(why->isVisible());
+        ASSERT_EQ(view->document()->pageCount(), 1);
+        QImage page(400, 300, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter(&page).drawImage(0, 0, view->document()->render(0, QSize(400, 300)));
+        const QRgb field = page.pixel(240, 75);  // the field's box, right of its value
+        EXPECT_TRUE(qRed(field) > 245 && qGreen(field) > 245 && std::abs(qBlue(field) - 153) < 8)
+            << std::hex << field;
+        Click("Button3");
+    }
 }
 
 // Rows of the comment table: photos scaled to at most 200, a bad picture an empty photo.

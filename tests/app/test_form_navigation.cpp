@@ -32,6 +32,7 @@
 #include "KRVExcel.h"
 #include "KRVPanel.h"
 #include "LargePng.h"
+#include "PdfWriter.h"
 #include "ScreenWriter.h"
 #include "TrendFile.h"
 #include "ViewerIcons.h"
@@ -567,6 +568,23 @@ TEST_F(FormNavigation, APdfThatIsNoPdfShowsTheNotFoundMessage) {
     EXPECT_TRUE(boxes[0].startsWith("PDF not Found >>file:///")) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].endsWith("<<"));
     EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
+}
+
+// A form filled in by its writer shows its field's value, as PDF programs show it.
+TEST_F(FormNavigation, APdfShowsItsFilledFormField) {
+    WriteFile("docs/form.pdf", test::AnnotatedPdf(test::TPdfAnnot::FilledField));
+    Login();
+    form->InternalLoad(":PDF:docs/form.pdf", false);
+    ASSERT_TRUE(WaitFetch());
+    ASSERT_EQ(form->PdfDocument()->pageCount(), 1);
+    QImage page(400, 300, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter(&page).drawImage(0, 0, form->PdfDocument()->render(0, QSize(400, 300)));
+    const QRgb field = page.pixel(240, 75);  // the field's box, right of its value
+    EXPECT_TRUE(qRed(field) > 245 && qGreen(field) > 245 && std::abs(qBlue(field) - 153) < 8)
+        << std::hex << field;
+    EXPECT_EQ(History().back(), ":PDF:docs/form.pdf");
+    EXPECT_TRUE(TakeErrorBoxes().isEmpty());
 }
 
 // Pictures past Qt's own allocation limit are decoded at the screen's size; what is no

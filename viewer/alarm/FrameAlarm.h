@@ -27,8 +27,6 @@ class QModelIndex;
 class QMediaPlayer;
 class QMenu;
 class QAction;
-class QPdfDocument;
-class QPdfView;
 class QPlainTextEdit;
 class QTabWidget;
 class QToolButton;
@@ -40,6 +38,7 @@ class TBadgeTabWidget;
 class TAlarmTask;
 class TAlarmDelegate;
 class TAlarmListModel;
+class TPdfView;
 class TVideoPane;
 
 // The alarm screen: the list with its filters and read marks, the detail page with the
@@ -198,8 +197,7 @@ private:
     QFileDialog* OpenDialog1 = nullptr;
     QFileDialog* fSaveDialog = nullptr;
 
-    QPdfView* fWebBrowser1 = nullptr;  // PDF documents
-    QPdfDocument* fPdfDoc = nullptr;
+    TPdfView* fWebBrowser1 = nullptr;      // PDF documents
     TVideoPane* fPlayerControl = nullptr;  // painted frames: no native child window
     QMediaPlayer* fplayer = nullptr;
     QAudioOutput* fAudio = nullptr;

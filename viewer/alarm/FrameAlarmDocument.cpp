@@ -3,8 +3,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMediaPlayer>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -15,6 +13,7 @@
 #include "AlarmTexts.h"
 #include "FrameAlarm.h"
 #include "KRVComm.h"
+#include "PdfView.h"
 #include "VideoPane.h"
 
 namespace krv {
@@ -75,19 +74,30 @@ void TFrameAlarm::ShowDocumentFile(const std::string& local) {
     }
     const QString file = QString::fromStdString(local);
     if (!fWebBrowser1) {
-        fPdfDoc = new QPdfDocument(this);
-        fWebBrowser1 = new QPdfView(TabItem3);
+        fWebBrowser1 = new TPdfView(TabItem3);
         fWebBrowser1->setObjectName(QStringLiteral("fWebBrowser1"));
-        fWebBrowser1->setDocument(fPdfDoc);
-        fWebBrowser1->setPageMode(QPdfView::PageMode::MultiPage);
-        fWebBrowser1->setZoomMode(QPdfView::ZoomMode::FitToWidth);
         TabItem3->layout()->addWidget(fWebBrowser1);
     }
     if (IsPdfDocument(local)) {
         StopPlayer();
         if (fPlayerControl) fPlayerControl->hide();
-        fPdfDoc->load(file);
         fWebBrowser1->show();
+        // Read on a worker; the page turns once it shows, while the alarm is still up.
+        const int64_t id = fAlarmRec ? fAlarmRec->fID : -1;
+        fWebBrowser1->Load(file, [this, id, file](const QString& why) {
+            if (!fAlarmRec || fAlarmRec->fID != id || TabControl1->currentWidget() != TabItem2) {
+                return;
+            }
+            if (!why.isEmpty()) {
+                ShowDocumentError(QStringLiteral("The document \"%1\" cannot be shown: %2")
+                                      .arg(QString::fromStdString(fAlarmRec->fpdf), why));
+                emit documentShown(QString());
+                return;
+            }
+            TabControl1->setCurrentWidget(TabItem3);
+            emit documentShown(file);
+        });
+        return;
     } else {
         if (!fplayer) {
             fPlayerControl = new TVideoPane(TabItem3);
@@ -109,7 +119,7 @@ void TFrameAlarm::ShowDocumentFile(const std::string& local) {
                     });
         }
         fWebBrowser1->hide();
-        fPdfDoc->close();
+        fWebBrowser1->Close();
         fPlayerName = QFileInfo(file).fileName();
         fPlayerControl->SetText(fPlayerName);
         fPlayerControl->show();

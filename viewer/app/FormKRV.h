@@ -19,7 +19,6 @@
 
 class QLabel;
 class QPdfDocument;
-class QPdfView;
 class QLineEdit;
 class QFrame;
 class QProgressBar;
@@ -40,6 +39,7 @@ class TFrameMenu;
 class TFrameGrid;
 class TFrameFMXTrend;
 class TImageViewer;
+class TPdfView;
 class TWebPane;
 
 // What the program hands the main form at start.
@@ -102,7 +102,7 @@ public:
     TFrameMenu* Menu() const { return FrameMenu1; }
     TFrameAlarm* AlarmScreen() const { return TFrameAlarm1; }
     TImageViewer* ImageView() const { return ImageViewer1; }
-    QPdfDocument* PdfDocument() const { return fPdfDoc; }
+    QPdfDocument* PdfDocument() const;
     TWebPane* Browser() const { return fBrowser.get(); }
     QWidget* DrawerHost() const;  // inside MultiView1
     const std::string& ProjectDir() const { return fProjectDir; }
@@ -216,8 +216,7 @@ private:
     TFrameGrid* FrameGrid1 = nullptr;
     TFrameFMXTrend* FrameFMXTrend1 = nullptr;
     TImageViewer* ImageViewer1 = nullptr;
-    QPdfView* PdfView1 = nullptr;
-    QPdfDocument* fPdfDoc = nullptr;
+    TPdfView* PdfView1 = nullptr;
     std::unique_ptr<TWebPane> fBrowser;  // WebBrowser1, made when first needed
     bool fWeb = false;                   // the browser hidden while the drawer is open
     TFrameMenu* FrameMenu1 = nullptr;

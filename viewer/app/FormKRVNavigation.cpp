@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPdfDocument>
-#include <QPdfView>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
@@ -27,6 +26,7 @@
 #include "KRVComm.h"
 #include "KRVExcel.h"
 #include "KRVPanel.h"
+#include "PdfView.h"
 #include "ProjectPath.h"
 #include "TrendFile.h"
 #include "ViewerMutex.h"
@@ -60,12 +60,8 @@ bool IsSpreadsheet(const std::string& local) {
 void TFormKRV::BuildDocumentViews() {
     ImageViewer1 = new TImageViewer(tiJPG);
     ImageViewer1->setObjectName(QStringLiteral("ImageViewer1"));
-    fPdfDoc = new QPdfDocument(this);
-    PdfView1 = new QPdfView(tiJPG);
+    PdfView1 = new TPdfView(tiJPG);
     PdfView1->setObjectName(QStringLiteral("PdfView1"));
-    PdfView1->setDocument(fPdfDoc);
-    PdfView1->setPageMode(QPdfView::PageMode::MultiPage);
-    PdfView1->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     for (QWidget* w : {static_cast<QWidget*>(ImageViewer1), static_cast<QWidget*>(PdfView1)}) {
         tiJPG->layout()->addWidget(w);
         w->hide();
@@ -133,7 +129,7 @@ void TFormKRV::ClearScreens() {
     CallHook(fHooks.clearScreens);
     CallHook(fHooks.clearGrid);
     ImageViewer1->Clear();
-    fPdfDoc->close();
+    PdfView1->Close();
 }
 
 void TFormKRV::sbPriorClick() {
@@ -316,16 +312,23 @@ void TFormKRV::ShowDocument(const std::string& kind, const std::string& path,
         const std::string p = path.substr(0, path.find(';'));
         const std::string notFound = "PDF not Found >>file://" + p + "<<";
         if (kind == ":PDF:") {
-            if (fPdfDoc->load(QString::fromStdString(p)) != QPdfDocument::Error::None)
-                throw std::runtime_error(notFound);
+            // Read on a worker; recorded once it shows.
             PdfView1->show();
-        } else {
-            const QUrl url = QUrl::fromUserInput(QString::fromStdString(p));
-            if (!url.isValid()) throw std::runtime_error(notFound);
-            TWebPane& web = WebBrowser1();
-            web.Navigate(url);
-            web.Widget()->show();
+            PdfView1->Load(QString::fromStdString(p), [this, entry, notFound](const QString& why) {
+                if (why.isEmpty()) {
+                    FileLoaded(this, entry, false);
+                    return;
+                }
+                PdfView1->hide();
+                ShowError(notFound);
+            });
+            return;
         }
+        const QUrl url = QUrl::fromUserInput(QString::fromStdString(p));
+        if (!url.isValid()) throw std::runtime_error(notFound);
+        TWebPane& web = WebBrowser1();
+        web.Navigate(url);
+        web.Widget()->show();
     } else {
         // Decoded on a worker; recorded once it shows. A newer document clears the view,
         // which drops this picture.
@@ -350,7 +353,11 @@ bool TFormKRV::FetchRunning() const {
 }
 
 bool TFormKRV::DocumentLoading() const {
-    return (fExcel && fExcel->Loading()) || ImageViewer1->Loading();
+    return (fExcel && fExcel->Loading()) || ImageViewer1->Loading() || PdfView1->Loading();
+}
+
+QPdfDocument* TFormKRV::PdfDocument() const {
+    return PdfView1->document();
 }
 
 void TFormKRV::FetchToCache(const std::string& serverPath,
