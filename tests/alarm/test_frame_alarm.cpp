@@ -784,6 +784,24 @@ TEST_F(FrameAlarmTest, ADocumentThatIsNotFetchedSaysSo) {
     EXPECT_FALSE(why->isVisible());
 }
 
+// A fetch held by the server keeps the button of the next alarm waiting (not silently
+// dead); when it ends, that alarm's button works and the late outcome lands nowhere.
+TEST_F(FrameAlarmTest, TheDocumentButtonWaitsForAFetchOnItsWay) {
+    Open(0);
+    Stall();
+    QSignalSpy shown(frame.get(), &TFrameAlarm::documentShown);
+    Click("SBPdf");
+    Click("SbNext");  // the alarm with a video
+    EXPECT_EQ(frame->Shown()->fID, 2);
+    EXPECT_FALSE(Find<QToolButton>("SBPdf")->isEnabled());
+    server.Stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QToolButton>("SBPdf")->isEnabled(); }, 10000));
+    QTest::qWait(0);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(Find<QLabel>("lbDocError")->isVisible());
+    EXPECT_EQ(Page(), Find<QWidget>("TabItem2"));
+}
+
 // A PDF document shows as PDF programs show it, its filled form field drawn; one that is
 // no PDF says why on the detail page.
 TEST_F(FrameAlarmTest, PdfDocumentsOnTheDocumentPage) {

@@ -482,7 +482,8 @@ void TFrameAlarm::ShowView() {
     SbPrev->setEnabled(row > 0);
     SbNext->setEnabled(row + 1 < fListModel->rowCount());
     SbJump->setEnabled(!rec->fJump.empty());
-    SBPdf->setEnabled(!rec->fpdf.empty());
+    // One document fetch at a time: the button waits for a running one.
+    SBPdf->setEnabled(!rec->fpdf.empty() && !fFetchTask->Running());
     lbDocError->hide();
     TabControl1->setCurrentWidget(TabItem2);
     ksTabControl1->setCurrentWidget(ksTabItem1);

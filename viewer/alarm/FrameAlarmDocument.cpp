@@ -52,11 +52,11 @@ void TFrameAlarm::SBPdfClick() {
         [this, id, path] {
             const std::string local = std::move(fFetched);
             fFetched.clear();
+            if (fAlarmRec) SBPdf->setEnabled(!fAlarmRec->fpdf.empty());
             // Shown only while the same alarm's detail page is still up.
             if (!fAlarmRec || fAlarmRec->fID != id || TabControl1->currentWidget() != TabItem2) {
                 return;
             }
-            SBPdf->setEnabled(true);
             if (local.empty()) {
                 // No reply, or a server without the file: the button must not seem dead.
                 ShowDocumentError(QStringLiteral("The document \"%1\" could not be fetched from "
