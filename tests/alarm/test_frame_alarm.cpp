@@ -35,6 +35,7 @@
 #include "FrameAlarm.h"
 #include "Globals.h"
 #include "KRVComm.h"
+#include "PdfPage.h"
 #include "PdfView.h"
 #include "PdfWriter.h"
 #include "ReadMarks.h"
@@ -835,12 +836,7 @@ TEST_F(FrameAlarmTest, PdfDocumentsOnTheDocumentPage) {
         EXPECT_EQ(Page(), Find<QWidget>("TabItem3"));
         EXPECT_FALSE(why->isVisible());
         ASSERT_EQ(view->document()->pageCount(), 1);
-        QImage page(400, 300, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        QPainter(&page).drawImage(0, 0, view->document()->render(0, QSize(400, 300)));
-        const QRgb field = page.pixel(240, 75);  // the field's box, right of its value
-        EXPECT_TRUE(qRed(field) > 245 && qGreen(field) > 245 && std::abs(qBlue(field) - 153) < 8)
-            << std::hex << field;
+        EXPECT_TRUE(test::ShowsFilledFieldBox(test::PdfPageOnPaper(view->document())));
         Click("Button3");
     }
 }

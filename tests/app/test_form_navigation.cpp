@@ -32,6 +32,7 @@
 #include "KRVExcel.h"
 #include "KRVPanel.h"
 #include "LargePng.h"
+#include "PdfPage.h"
 #include "PdfWriter.h"
 #include "ScreenWriter.h"
 #include "TrendFile.h"
@@ -577,12 +578,7 @@ TEST_F(FormNavigation, APdfShowsItsFilledFormField) {
     form->InternalLoad(":PDF:docs/form.pdf", false);
     ASSERT_TRUE(WaitFetch());
     ASSERT_EQ(form->PdfDocument()->pageCount(), 1);
-    QImage page(400, 300, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter(&page).drawImage(0, 0, form->PdfDocument()->render(0, QSize(400, 300)));
-    const QRgb field = page.pixel(240, 75);  // the field's box, right of its value
-    EXPECT_TRUE(qRed(field) > 245 && qGreen(field) > 245 && std::abs(qBlue(field) - 153) < 8)
-        << std::hex << field;
+    EXPECT_TRUE(test::ShowsFilledFieldBox(test::PdfPageOnPaper(form->PdfDocument())));
     EXPECT_EQ(History().back(), ":PDF:docs/form.pdf");
     EXPECT_TRUE(TakeErrorBoxes().isEmpty());
 }

@@ -3,13 +3,13 @@
 // winning over one still being read.
 #include <gtest/gtest.h>
 
-#include <QPainter>
 #include <QPdfDocument>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
 #include <optional>
 
+#include "PdfPage.h"
 #include "PdfView.h"
 #include "PdfWriter.h"
 
@@ -46,14 +46,9 @@ int DarkPixels(const QImage& img, const QRect& r) {
     return n;
 }
 
-// The first page of the view's document at one pixel per point, on white paper as the view
-// shows it (the renderer leaves the paper transparent).
+// The first page of the view's document as it shows.
 QImage Page(TPdfView& view) {
-    QImage paper(400, 300, QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    QPainter p(&paper);
-    p.drawImage(0, 0, view.document()->render(0, QSize(400, 300)));
-    return paper;
+    return test::PdfPageOnPaper(view.document());
 }
 
 class PdfViewTest : public ::testing::Test {
