@@ -79,8 +79,9 @@ void TFormKRVMV::StartRun(bool autoRun) {
         ChangeItemsState(true);
         return;
     }
-    // Every run gets a fresh zeroed block before its viewers start, so a block still held by
-    // viewers of an earlier run (its terminate flag set) cannot stop the new ones.
+    // The block is made before the viewers start: a fresh zeroed one, so the flag of a stopped
+    // run whose viewers are still closing cannot stop the new ones; or the block that viewers
+    // of a launcher that ended without stopping them still hold, so this run's stop ends them.
     fBlock.reset();
     fBlock = TSharedBlock::Create();
     if (!fBlock) DebugLine(QStringLiteral("shared block: not created, retried every second"));

@@ -1,6 +1,7 @@
 // The real launcher, offscreen: KRVMV opens a launcher file with two ticked rows, runs it at
 // once, the two real KRVViewer log in to a test server with the demo data and report their
-// slots; SIGTERM stops the run and every viewer closes on the terminate request.
+// slots; SIGTERM stops the run and every viewer closes on the terminate request, also the
+// viewers of a launcher that was killed before.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -68,6 +69,29 @@ std::set<pid_t> Children() {
     return pids;
 }
 
+// The inodes of the files named path (or path " (deleted)") that process pid maps.
+std::set<ino_t> MappedInodes(pid_t pid, const std::string& path) {
+    std::set<ino_t> inodes;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, dev, file;
+        ino_t inode = 0;
+        fields >> range >> perms >> offset >> dev >> inode >> file;
+        if (file == path) inodes.insert(inode);
+    }
+    return inodes;
+}
+
+// How many processes of Children() map the block now at path, and nothing else of that name.
+size_t MappingTheBlock(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    size_t n = 0;
+    for (pid_t pid : Children()) n += MappedInodes(pid, path) == std::set<ino_t>{st.st_ino};
+    return n;
+}
+
 void Reap() {
     while (::waitpid(-1, nullptr, WNOHANG) > 0) {
     }
@@ -112,6 +136,27 @@ int WaitEnd(pid_t pid, std::chrono::milliseconds timeout) {
 class LauncherProgram : public ::testing::Test {
 protected:
     void SetUp() override { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    // A launcher file in home whose rows 1 and 2 start viewers side by side on the demo.
+    static std::string TwoViewerFile(const TPrivateHome& home) {
+        TLauncherTable table;
+        table.server = "127.0.0.1";
+        table.project = "DEMO";
+        table.user = "operator";
+        table.password = "pass";
+        table.rows[0] = {"1",   "127.0.0.1", "DEMO",     "",     "0",    "0",
+                         "640", "480",       "operator", "pass", "first"};
+        table.rows[1] = {"1",   "127.0.0.1", "DEMO",     "",     "660",   "0",
+                         "640", "480",       "operator", "pass", "second"};
+        return home.Dir().Write("plant.krvmv", JoinFileLines(TableToLines(table)));
+    }
+    // The launcher's environment in home, with the viewer program on PATH.
+    static std::map<std::string, std::string> LauncherEnvironment(const TPrivateHome& home,
+                                                                  int port) {
+        std::map<std::string, std::string> env = home.Environment(port);
+        env["PATH"] =
+            std::string(KRV_VIEWER_DIR) + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+        return env;
+    }
     void TearDown() override {
         for (pid_t pid : Children()) ::kill(pid, SIGKILL);
         WaitFor(
@@ -130,21 +175,8 @@ TEST_F(LauncherProgram, RunsTwoViewersAgainstTheServerAndStopsThemOnSigterm) {
     const TPrivateHome home;
     const std::filesystem::path runtime = home.Runtime();
 
-    TLauncherTable table;
-    table.server = "127.0.0.1";
-    table.project = "DEMO";
-    table.user = "operator";
-    table.password = "pass";
-    table.rows[0] = {"1",   "127.0.0.1", "DEMO",     "",     "0",    "0",
-                     "640", "480",       "operator", "pass", "first"};
-    table.rows[1] = {"1",   "127.0.0.1", "DEMO",     "",     "660",   "0",
-                     "640", "480",       "operator", "pass", "second"};
-    const std::string file = home.Dir().Write("plant.krvmv", JoinFileLines(TableToLines(table)));
-
-    std::map<std::string, std::string> env = home.Environment(server.Port());
-    env["PATH"] =
-        std::string(KRV_VIEWER_DIR) + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
-    const pid_t launcher = SpawnLauncher({file}, env);
+    const std::string file = TwoViewerFile(home);
+    const pid_t launcher = SpawnLauncher({file}, LauncherEnvironment(home, server.Port()));
     ASSERT_GT(launcher, 0);
 
     // Both viewers log in with the row's values and show their start-up screen live.
@@ -178,6 +210,47 @@ TEST_F(LauncherProgram, RunsTwoViewersAgainstTheServerAndStopsThemOnSigterm) {
     const int status = WaitEnd(launcher, 20s);
     ASSERT_NE(status, -1) << "the launcher did not end on SIGTERM";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_TRUE(WaitFor(
+        [] {
+            Reap();
+            return Children().empty();
+        },
+        20s))
+        << "viewers still running: " << Children().size();
+    EXPECT_TRUE(server.WaitForSubscribers(0, 10s));
+}
+
+// A launcher killed while its viewers run leaves them holding its block; the next launcher
+// takes that block for its run, so its stop ends the viewers of both runs.
+TEST_F(LauncherProgram, AStopAfterAKilledLauncherEndsTheViewersOfBothRuns) {
+    TTestServer server(LoadServerData(KRV_DEMO_DATA));
+    ASSERT_TRUE(server.Start(0));
+    const TPrivateHome home;
+    const std::string file = TwoViewerFile(home);
+    const std::map<std::string, std::string> env = LauncherEnvironment(home, server.Port());
+
+    const std::string block = (home.Runtime() / "KRVMULTIVIEWER").string();
+
+    const pid_t killed = SpawnLauncher({file}, env);
+    ASSERT_GT(killed, 0);
+    ASSERT_TRUE(server.WaitForSubscribers(2, 90s)) << "subscribers: " << server.SubscriberCount();
+    ASSERT_TRUE(WaitFor([&] { return MappingTheBlock(block) == 3; }, 30s))
+        << "the launcher and both viewers map the block: " << MappingTheBlock(block);
+    ASSERT_EQ(::kill(killed, SIGKILL), 0);
+    ASSERT_NE(WaitEnd(killed, 20s), -1);
+    ASSERT_EQ(Children().size(), 2u) << "the first run's viewers outlive their launcher";
+
+    // The new launcher and its viewers map the block that the old viewers hold, not a new one
+    // beside it.
+    const pid_t launcher = SpawnLauncher({file}, env);
+    ASSERT_GT(launcher, 0);
+    ASSERT_TRUE(server.WaitForSubscribers(4, 90s)) << "subscribers: " << server.SubscriberCount();
+    ASSERT_EQ(Children().size(), 5u) << "the launcher and the viewers of both runs";
+    ASSERT_TRUE(WaitFor([&] { return MappingTheBlock(block) == 5; }, 30s))
+        << "processes mapping the block: " << MappingTheBlock(block) << " of 5";
+
+    ASSERT_EQ(::kill(launcher, SIGTERM), 0);
+    ASSERT_NE(WaitEnd(launcher, 20s), -1) << "the launcher did not end on SIGTERM";
     EXPECT_TRUE(WaitFor(
         [] {
             Reap();

@@ -1,4 +1,8 @@
 // krv-screen-render: screens written with the screen-file writer, rendered by the tool.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -63,6 +67,7 @@ private slots:
     void renamesAndWidth();
     void failures_data();
     void failures();
+    void liveWithoutValues();
 
 private:
     QString Path(const QString& name) const { return fDir.filePath(name); }
@@ -152,6 +157,33 @@ void TestRenderTool::failures() {
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(!QFile::exists(Path("bad.png")));
+}
+
+// A live render that gets no values has not done its job: it says so, writes no picture and
+// fails. The port is bound but not listening, so every connection is refused.
+void TestRenderTool::liveWithoutValues() {
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(sock >= 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    QVERIFY(::bind(sock, reinterpret_cast<sockaddr*>(&addr), len) == 0);
+    QVERIFY(::getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &len) == 0);
+    TScreenPage page;
+    page.fPageWidth = 100;
+    page.fPageHeight = 50;
+    AddObject(page, okBlock, "t").fTextAttrb[0].fTextR = "=[!TAG]";
+    SaveScreen(page, Path("s.KRVE").toStdString());
+    QFile::remove(Path("s.png"));
+    const TRun run =
+        RunTool({"--live", "--server", "127.0.0.1", "--port", QString::number(ntohs(addr.sin_port)),
+                 "--customer", "C1", "--project", "P", "--user", "u", "--password", "p",
+                 "--wait-ms", "300", Path("s.KRVE"), Path("s.png")});
+    ::close(sock);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("no values within 300 ms"), qPrintable(run.err));
+    QVERIFY(!QFile::exists(Path("s.png")));
 }
 
 }  // namespace krv

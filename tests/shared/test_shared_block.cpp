@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "SharedBlock.h"
@@ -69,6 +70,69 @@ TEST_F(SharedBlock, CreateReplacesAnOldBlockWithAZeroedOne) {
     // The old mapping stays valid for whoever still holds it.
     EXPECT_TRUE(TerminateRequested(first->Map()));
 }
+
+// What a launcher finds at the start of a run, left by an earlier launcher that ended
+// without removing its block, and whether the run keeps that block.
+struct TLeftBlock {
+    const char* name;
+    bool viewerHolds;    // a viewer of the earlier run still maps it
+    bool stopRequested;  // the earlier run was stopped
+    mode_t mode;
+    bool kept;
+};
+
+class LeftBlock : public SharedBlock, public ::testing::WithParamInterface<TLeftBlock> {};
+
+TEST_P(LeftBlock, IsKeptOnlyWhileViewersOfARunningRunHoldIt) {
+    const TLeftBlock& c = GetParam();
+    auto earlier = TSharedBlock::Create(name);
+    ASSERT_NE(earlier, nullptr);
+    std::unique_ptr<TSharedBlock> viewer;
+    if (c.viewerHolds) {
+        viewer = TSharedBlock::Open(name);
+        ASSERT_NE(viewer, nullptr);
+    }
+    const TSlotValues v{"srv", "PRJ", "A.KRVE", "u", "p", 1, 2, 300, 400};
+    WriteViewerSlot(earlier->Map(), 4, v);
+    if (c.stopRequested) RequestTerminate(earlier->Map());
+    earlier.reset();  // killed: nothing removed
+    ASSERT_EQ(::chmod(name.c_str(), c.mode), 0);
+
+    auto launcher = TSharedBlock::Create(name);
+    ASSERT_NE(launcher, nullptr);
+    struct stat st {};
+    ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(std::filesystem::exists(name + ".new")) << "nothing left beside it";
+    TSlotValues got;
+    EXPECT_EQ(TakeDirtySlot(launcher->Map(), 4, got), c.kept);
+    EXPECT_FALSE(TerminateRequested(launcher->Map())) << "a new run's viewers would close";
+    if (c.kept) {
+        EXPECT_EQ(got, v);
+        RequestTerminate(launcher->Map());
+        EXPECT_TRUE(TerminateRequested(viewer->Map())) << "the stop reaches the old viewer";
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&launcher->Map());
+    for (size_t i = 0; i < kMemoryMapSize; ++i) ASSERT_EQ(bytes[i], 0) << i;
+    if (viewer) {
+        // The old viewer keeps its own mapping and its run's flag; a viewer opening now gets
+        // the new block.
+        EXPECT_EQ(TerminateRequested(viewer->Map()), c.stopRequested);
+        auto next = TSharedBlock::Open(name);
+        ASSERT_NE(next, nullptr);
+        RequestTerminate(launcher->Map());
+        EXPECT_TRUE(TerminateRequested(next->Map()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, LeftBlock,
+    ::testing::Values(TLeftBlock{"HeldByViewersOfAKilledLauncher", true, false, 0600, true},
+                      TLeftBlock{"HeldByViewersOfAStoppedRun", true, true, 0600, false},
+                      TLeftBlock{"HeldByNobody", false, false, 0600, false},
+                      TLeftBlock{"HeldButOpenToOthers", true, false, 0644, false}),
+    [](const ::testing::TestParamInfo<TLeftBlock>& i) { return std::string(i.param.name); });
 
 TEST_F(SharedBlock, ViewerRefusesABlockOfAnotherSizeOrMode) {
     const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);

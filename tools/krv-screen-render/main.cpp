@@ -46,7 +46,8 @@ int Usage() {
                  "  --width N    image width in pixels (default: the page width)\n"
                  "  --rename     replace a whole text SOURCE by DEST while reading\n"
                  "  --live       subscribe to the server and render its first values\n"
-                 "  --wait-ms N  longest wait for the first values (default 5000)\n"
+                 "  --wait-ms N  longest wait for the first values (default 5000); when none\n"
+                 "               come, no picture is written and the exit status is 1\n"
                  "  --clicks F   replay lines \"click X Y\" (page units) and\n"
                  "               \"answer OK|CANCEL [VALUE]\" before the render, as the screen\n"
                  "               takes them: a click while an overlay is open is ignored, and\n"
@@ -253,9 +254,10 @@ int RunLive(const TLiveOptions& opt, krv::TMemStream& sr, const krv::TRenameMap&
     } catch (const std::exception& e) {
         return Fail(in.toStdString() + ": " + e.what());
     }
-    // Linked: the first frame is in, and the next scan applies it.
+    // Linked: the first frame is in, and the next scan applies it. Without it the picture
+    // would show no live value at all: nothing is written.
     if (comm.Connected() && !WaitFor(opt.waitMs, [&] { return comm.Linked(); }))
-        std::fprintf(stderr, "krv-screen-render: no values within %d ms\n", opt.waitMs);
+        return Fail("no values within " + std::to_string(opt.waitMs) + " ms; no picture written");
     model.DoRefresh();
 
     if (width == 0) width = std::min(page.fPageWidth, kMaxWidth);
