@@ -50,6 +50,16 @@ protected:
             },
             timeout);
     }
+    // Subscribes to [!PUMP_1], which holds v, with this silence time; the expression that
+    // shows it, or "---" without a value.
+    int ShowPump(int silenceMs, int32_t v) {
+        comm.fSilenceMs = silenceMs;
+        server.SetLive("[!PUMP_1]", v);
+        const int e = comm.DoRegExp("[!PUMP_1] or '---'");
+        comm.SetConnected(true);
+        EXPECT_TRUE(ShowsWithin(e, std::to_string(v), 5s));
+        return e;
+    }
 };
 
 // --- a stream that stops completing frames
@@ -70,11 +80,7 @@ class StuckStream : public LinkFaults, public ::testing::WithParamInterface<Stuc
 // time, the values show as missing while the server does not answer, and they are back
 // once it does.
 TEST_P(StuckStream, IsRenewedAndShowsNoValueUntilTheServerAnswers) {
-    comm.fSilenceMs = 300;
-    server.SetLive("[!PUMP_1]", int32_t{1});
-    const int e = comm.DoRegExp("[!PUMP_1] or '---'");
-    comm.SetConnected(true);
-    ASSERT_TRUE(ShowsWithin(e, "1", 5s));
+    const int e = ShowPump(300, 1);
 
     test::TFaults hung;
     hung.stall = true;  // a renewal gets no answer
@@ -109,11 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Frames that keep completing within the silence time keep the link, however long it runs.
 TEST_F(LinkFaults, FramesThatKeepComingKeepTheLink) {
-    comm.fSilenceMs = 2000;
-    server.SetLive("[!PUMP_1]", int32_t{0});
-    const int e = comm.DoRegExp("[!PUMP_1] or '---'");
-    comm.SetConnected(true);
-    ASSERT_TRUE(ShowsWithin(e, "0", 5s));
+    const int e = ShowPump(2000, 0);
     for (int32_t i = 1; i <= 60; ++i) {
         server.SetLive("[!PUMP_1]", i);
         std::this_thread::sleep_for(50ms);
