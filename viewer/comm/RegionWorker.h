@@ -20,7 +20,7 @@ class TRegionFrameCutter {
 public:
     static constexpr size_t kBufferSize = 4097;
     // Feeds received bytes; sets alarm on a completed notification. False when a frame
-    // length is below 4: the stream cannot be cut any more.
+    // length is below 4, or a reply's is over the buffer: the stream cannot be cut any more.
     bool Feed(const uint8_t* data, size_t size, std::atomic<bool>& alarm);
     // Forgets what is held. With replyFirst the next frame is the registration's reply, no
     // notification, and a reply longer than the buffer cannot be one.
