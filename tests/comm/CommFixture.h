@@ -52,11 +52,16 @@ inline std::vector<long long> AttemptTimes(const test::TTestServer& server,
     return times;
 }
 
-// Reconnect waits double from 100 ms: each gap is at least about its nominal wait.
+// Reconnect waits double from 100 ms: with times in ms after a start that the first
+// attempt cannot precede, attempt i comes no sooner than 100 + 200 + ... ms after it.
+// The server sees an attempt when it was made or later, so a gap between two sightings
+// can shrink on a loaded machine, but these sums cannot fall short.
 inline void ExpectBackoff(const std::vector<long long>& times) {
+    long long least = 0;
     long long wait = 100;
     for (size_t i = 1; i < times.size(); ++i, wait *= 2) {
-        EXPECT_GE(times[i] - times[i - 1], wait * 8 / 10) << "attempt " << i;
+        least += wait;
+        EXPECT_GE(times[i], least - 1) << "attempt " << i;  // whole ms, cut down
     }
 }
 

@@ -15,6 +15,7 @@ struct CutCase {
     std::vector<bool> alarmAfter;              // flag after each piece (cleared between)
     bool ok;
     size_t held;
+    bool replyFirst = false;  // the stream of a registration whose reply is still to come
 };
 
 void PrintTo(const CutCase& c, std::ostream* os) {
@@ -26,6 +27,7 @@ class RegionCut : public ::testing::TestWithParam<CutCase> {};
 TEST_P(RegionCut, SetsTheFlagOnCompleteNotificationsOnly) {
     const auto& c = GetParam();
     TRegionFrameCutter cutter;
+    cutter.Reset(c.replyFirst);
     std::atomic<bool> alarm{false};
     bool ok = true;
     for (size_t i = 0; i < c.pieces.size(); ++i) {
@@ -47,6 +49,7 @@ std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
 
 const std::vector<uint8_t> kKeepAlive = TBytes().i32(4).b;
 const std::vector<uint8_t> kNotice = TBytes().i32(8).i32(1).b;
+const std::vector<uint8_t> kReply = TBytes().i32(12).raw("KR00").i32(0).b;
 const std::vector<uint8_t> kLong = TBytes().i32(6000).zeros(5996).b;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,7 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
                 2},
         CutCase{"PartialFrameIsHeld", {{kNotice.begin(), kNotice.begin() + 3}}, {false}, true, 3},
         CutCase{"LengthBelowFour", {TBytes().i32(3).b}, {false}, false, 0},
-        CutCase{"NegativeLength", {Cat({kNotice, TBytes().i32(-8).b})}, {true}, false, 0}),
+        CutCase{"NegativeLength", {Cat({kNotice, TBytes().i32(-8).b})}, {true}, false, 0},
+        CutCase{"TheReplyIsNoNotification", {kReply, kNotice}, {false, true}, true, 0, true},
+        CutCase{"AReplyLongerThanTheBufferIsRefused",
+                {TBytes().i32(0x7fffffff).zeros(8).b},
+                {false},
+                false,
+                0,
+                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

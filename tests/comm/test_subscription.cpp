@@ -208,25 +208,29 @@ TEST_F(Subscription, ReconnectAttemptsBackOff) {
     ExpectBackoff(times);
 }
 
-// A link that was answered is healthy: each time it is dropped it is back at once, and so
+// A link that held a while is healthy: each time it is dropped it is back at once, and so
 // after a bad frame length, where waits growing from 100 ms would add up to seconds.
-TEST_F(Subscription, AnAnsweredLinkDroppedAtOnceIsBackAtOnce) {
+TEST_F(Subscription, AHealthyLinkDroppedIsBackAtOnce) {
+    comm.fReconnect.healthy = 200ms;
     comm.DoRegTag("[!PUMP_1]");
     comm.SetConnected(true);
     ASSERT_TRUE(server.WaitForSubscribers(1, 5s));
-    const auto start = Clock::now();
-    for (int i = 0; i < 6; ++i) {
+    Clock::duration away{};
+    for (int i = 0; i < 7; ++i) {
+        ASSERT_TRUE(Eventually([&] { return comm.Linked(); })) << "drop " << i;
+        std::this_thread::sleep_for(comm.fReconnect.healthy);
         const size_t before = Subscribes().size();
-        server.DropSubscribers();
+        const auto start = Clock::now();
+        if (i < 6)
+            server.DropSubscribers();
+        else
+            server.PushRaw(TBytes().i32(0x7fffffff).i32(1).b);
         ASSERT_TRUE(Eventually([&] { return Subscribes().size() > before; })) << "drop " << i;
         ASSERT_TRUE(server.WaitForSubscribers(1, 5s));
+        away += Clock::now() - start;
     }
-    const size_t before = Subscribes().size();
-    server.PushRaw(TBytes().i32(0x7fffffff).i32(1).b);
-    ASSERT_TRUE(Eventually([&] { return Subscribes().size() > before; }));
-    ASSERT_TRUE(server.WaitForSubscribers(1, 5s));
-    // Waits of 100, 200, 400, 800, 1600 and 3200 ms would take 6.3 s.
-    EXPECT_LT(Clock::now() - start, 1500ms);
+    // Waits of 100, 200, 400, 800, 1600, 3200 and 5000 ms would take 11.3 s.
+    EXPECT_LT(away, 3s);
 }
 
 // A server that refuses every connection (accepts, then closes before answering) for a
@@ -255,6 +259,8 @@ TEST_P(Refusal, SubscribedAgainSoonAfter) {
     test::TFaults refuse;
     refuse.closeWithoutReply = true;
     for (int i = 0; i < c.repeats; ++i) {
+        // Each link holds until it is healthy: its loss then starts the waits over.
+        std::this_thread::sleep_for(c.waits.healthy);
         const size_t before = Subscribes().size();
         server.SetFaults(refuse);
         const auto start = Clock::now();
@@ -275,8 +281,8 @@ TEST_P(Refusal, SubscribedAgainSoonAfter) {
 INSTANTIATE_TEST_SUITE_P(
     Periods, Refusal,
     ::testing::Values(RefusalCase{"SixSeconds", TBackoffTimes{}, 6000ms, 7000ms, 1},
-                      RefusalCase{"QuarterScaleRepeated", TBackoffTimes{25ms, 1250ms}, 1500ms,
-                                  1750ms, 6}),
+                      RefusalCase{"QuarterScaleRepeated", TBackoffTimes{25ms, 1250ms, 250ms},
+                                  1500ms, 1750ms, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Subscription, AFirstRequestWithoutReplyIsRetried) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "EventLoopPause.h"
 #include "FormExt.h"
 #include "Globals.h"
 #include "KRVChart.h"
@@ -74,6 +75,8 @@ private slots:
     void staticLoadStopsTheTimer();
     void firstPaintShowsTheFirstFrame();
     void exposeBeforeTheFirstFrameShowsNoObjects();
+    void aStuckLinkShowsNoValue_data();
+    void aStuckLinkShowsNoValue();
     void clicksAskWriteAndJump_data();
     void clicksAskWriteAndJump();
     void failedWriteShowsTheError();
@@ -227,6 +230,43 @@ void TestLiveChart::exposeBeforeTheFirstFrameShowsNoObjects() {
     QCOMPARE(early.pixelColor(100, 100), QColor(Qt::white));  // not the red block
     QTRY_VERIFY_WITH_TIMEOUT(chart->Page().fItems[1]->fTextAttrb[0].fTextR == "abc!", 3000);
     QCOMPARE(chart->grab().toImage().pixelColor(100, 100), QColor(Qt::red));
+}
+
+void TestLiveChart::aStuckLinkShowsNoValue_data() {
+    QTest::addColumn<bool>("endless");
+    QTest::newRow("a frame that never ends") << true;
+    QTest::newRow("a server that stops sending") << false;
+}
+
+// A link on which no frame completes any more: the window runs on, the link is renewed
+// after the silence time (short here), and the screen shows the values as missing until
+// the server answers again.
+void TestLiveChart::aStuckLinkShowsNoValue() {
+    QFETCH(bool, endless);
+    chart->Comm().fSilenceMs = 300;
+    TScreenPage src = Page();
+    TJDrawObject1& text = AddObject(src, okBlock, "t");
+    text.SetBox(0, 0, 50, 20);
+    text.fTextAttrb[0].fTextR = "=[!T] or '---'";
+    Load(src);
+    const std::string& shown = chart->Page().fItems[1]->fTextAttrb[0].fTextR;
+    QTRY_VERIFY_WITH_TIMEOUT(shown == "abc", 3000);
+
+    test::TFaults hung;
+    hung.stall = true;  // a renewal gets no answer
+    server->SetFaults(hung);
+    if (endless)
+        server->SetSubscriptionTrickle(test::TTrickle{16 << 20, std::chrono::milliseconds(20)});
+    else
+        server->SetSubscriptionSilent(true);
+    const qint64 pause = test::LongestPause([&] { return shown != "---"; }, 10000);
+    QCOMPARE(shown, std::string("---"));
+    QVERIFY2(pause < 1000, qPrintable(QString("the window paused %1 ms").arg(pause)));
+
+    server->SetSubscriptionTrickle(std::nullopt);
+    server->SetSubscriptionSilent(false);
+    server->SetFaults({});
+    QTRY_VERIFY_WITH_TIMEOUT(shown == "abc", 10000);
 }
 
 void TestLiveChart::staticLoadStopsTheTimer() {

@@ -1,6 +1,7 @@
 #include "ControlCommands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -29,7 +30,34 @@ std::string_view NextWord(std::string_view& line) {
 }
 
 constexpr const char* kUsage =
-    "error: commands are: set KEY TYPE VALUE | notify REGION | drop [regions] | silent on|off";
+    "error: commands are: set KEY TYPE VALUE | notify REGION | drop [regions] | silent on|off"
+    " | endless on [LENGTH [MS]]|off";
+
+// "endless on [LENGTH [MS]]" or "endless off": a live frame that never ends.
+std::string RunEndless(TTestServer& server, std::string_view rest) {
+    constexpr const char* kEndlessUsage = "error: endless on [LENGTH [MS]] | endless off";
+    const std::string_view mode = NextWord(rest);
+    if (mode == "off" && NextWord(rest).empty()) {
+        server.SetSubscriptionTrickle(std::nullopt);
+        return "endless off";
+    }
+    if (mode != "on") return kEndlessUsage;
+    TTrickle trickle;
+    if (const std::string_view word = NextWord(rest); !word.empty()) {
+        const auto length = ParseInt32(word);
+        if (!length) return kEndlessUsage;
+        trickle.length = *length;
+    }
+    if (const std::string_view word = NextWord(rest); !word.empty()) {
+        const auto ms = ParseInt32(word);
+        if (!ms || *ms <= 0) return kEndlessUsage;
+        trickle.every = std::chrono::milliseconds(*ms);
+    }
+    if (!NextWord(rest).empty()) return kEndlessUsage;
+    server.SetSubscriptionTrickle(trickle);
+    return "endless on: length " + std::to_string(trickle.length) + ", a byte every " +
+           std::to_string(trickle.every.count()) + " ms";
+}
 
 }  // namespace
 
@@ -69,6 +97,7 @@ std::string RunControlLine(TTestServer& server, std::string_view line) {
         }
         return "error: drop [regions]";
     }
+    if (command == "endless") return RunEndless(server, rest);
     if (command == "silent") {
         const std::string_view mode = NextWord(rest);
         if (mode != "on" && mode != "off") return "error: silent on|off";

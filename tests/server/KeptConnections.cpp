@@ -27,6 +27,8 @@ public:
     std::deque<std::vector<uint8_t>> outbox;
     bool running = false;
     bool dropped = false;
+    // On the connection's thread: bytes of an endless frame sent so far (0: none begun).
+    int64_t trickled = 0;
 };
 
 std::shared_ptr<TKeptConnections::TEntry> TKeptConnections::Add(TKeptInfo info) {
@@ -55,13 +57,20 @@ void TKeptConnections::Run(TEntry& entry) {
     const int fd = entry.info.fd;
     const auto keepAlive = entry.info.keepAlive;
     auto nextKeepAlive = Clock::now() + keepAlive;
+    auto nextTrickle = Clock::time_point::max();
     bool open = entry.wake.Valid();
     while (open) {
+        auto until = Clock::time_point::max();
+        if (keepAlive.count() > 0) until = nextKeepAlive;
+        if (entry.info.kind == TKeptKind::Subscription) {
+            open = Trickle(entry, nextTrickle);
+            if (!open) break;
+            until = std::min(until, nextTrickle);
+        }
         int timeout = -1;
-        if (keepAlive.count() > 0) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(nextKeepAlive - Clock::now());
-            timeout = static_cast<int>(std::max<int64_t>(0, left.count()));
+        if (until != Clock::time_point::max()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+            timeout = static_cast<int>(std::clamp<int64_t>(left.count(), 0, 60000));
         }
         pollfd fds[2] = {{fd, POLLIN, 0}, {entry.wake.Get(), POLLIN, 0}};
         const int ready = ::poll(fds, 2, timeout);
@@ -102,9 +111,51 @@ void TKeptConnections::Run(TEntry& entry) {
     Remove(entry);
 }
 
+bool TKeptConnections::Trickle(TEntry& entry, std::chrono::steady_clock::time_point& next) {
+    using Clock = std::chrono::steady_clock;
+    std::optional<TTrickle> trickle;
+    {
+        std::lock_guard lock(mutex_);
+        trickle = trickle_;
+    }
+    if (!trickle) {
+        next = Clock::time_point::max();
+        return entry.trickled == 0;
+    }
+    const auto now = Clock::now();
+    if (entry.trickled == 0) {
+        const auto length = static_cast<uint32_t>(trickle->length);
+        const std::vector<uint8_t> head = {
+            static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+            static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+        if (!SendAll(entry.info.fd, head)) return false;
+        entry.trickled = 4;
+        next = now + trickle->every;
+        return true;
+    }
+    if (now < next) return true;
+    // One byte short of the announced length at most: the frame never completes.
+    if (entry.trickled + 1 < trickle->length) {
+        const std::vector<uint8_t> byte = {0};
+        if (!SendAll(entry.info.fd, byte)) return false;
+        ++entry.trickled;
+    }
+    next = now + trickle->every;
+    return true;
+}
+
+void TKeptConnections::SetSubscriptionTrickle(std::optional<TTrickle> trickle) {
+    std::lock_guard lock(mutex_);
+    trickle_ = trickle;
+    for (const auto& entry : entries_) {
+        if (entry->info.kind == TKeptKind::Subscription) entry->Wake();
+    }
+}
+
 void TKeptConnections::Push(TKeptKind kind, const TFrameFor& frameFor) {
     std::lock_guard lock(mutex_);
-    if (kind == TKeptKind::Subscription && subscriptionSilent_) return;
+    // A frame cutting into an endless one would end it.
+    if (kind == TKeptKind::Subscription && (subscriptionSilent_ || trickle_)) return;
     for (const auto& entry : entries_) {
         if (entry->info.kind != kind || entry->dropped) continue;
         if (auto frame = frameFor(entry->info)) {

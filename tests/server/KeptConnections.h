@@ -27,6 +27,13 @@ struct TKeptInfo {
     std::chrono::milliseconds keepAlive{0};  // 0: no keep-alives
 };
 
+// A live frame that never ends: its length field, then one byte every `every`, never
+// as many as the length announces.
+struct TTrickle {
+    int32_t length = 16 << 20;
+    std::chrono::milliseconds every{1000};
+};
+
 // Registry of the kept connections. Frames are pushed into a connection's outbox
 // from any thread; only the connection's own thread sends them, so they never
 // interleave with its first reply or with each other.
@@ -52,6 +59,10 @@ public:
     void Drop(TKeptKind kind);
     // While set, nothing is pushed on subscriptions.
     void SetSubscriptionSilent(bool silent);
+    // While set, every subscription, once its first frame went out, gets a frame that never
+    // ends, and nothing else is pushed on it. Clearing it closes the subscriptions that
+    // got one: their stream can carry no frame any more.
+    void SetSubscriptionTrickle(std::optional<TTrickle> trickle);
 
     size_t Count(TKeptKind kind) const;
     // Until at least n are counted; n = 0 waits until none is.
@@ -59,11 +70,15 @@ public:
 
 private:
     size_t CountLocked(TKeptKind kind) const;
+    // On a subscription's thread: sends what of the endless frame is due; false when the
+    // connection must end. next is when the next byte is due.
+    bool Trickle(TEntry& entry, std::chrono::steady_clock::time_point& next);
 
     mutable std::mutex mutex_;
     mutable std::condition_variable countCv_;
     std::list<std::shared_ptr<TEntry>> entries_;
     bool subscriptionSilent_ = false;
+    std::optional<TTrickle> trickle_;
 };
 
 }  // namespace krv::test

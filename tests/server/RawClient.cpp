@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace krv::test {
@@ -157,10 +158,13 @@ std::optional<std::vector<uint8_t>> TRawClient::NextFrame(std::chrono::milliseco
 
 std::vector<uint8_t> TRawClient::Read(size_t n, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::vector<uint8_t> bytes;
     bool timedOut = false;
-    while (bytes.size() < n && ReadSome(bytes, deadline, &timedOut)) {
+    while (pending_.size() < n && ReadSome(pending_, deadline, &timedOut)) {
     }
+    // Bytes behind the n asked for stay for the next call: a receive may hold more.
+    const auto end = pending_.begin() + static_cast<std::ptrdiff_t>(std::min(n, pending_.size()));
+    std::vector<uint8_t> bytes(pending_.begin(), end);
+    pending_.erase(pending_.begin(), end);
     return bytes;
 }
 

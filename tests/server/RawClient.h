@@ -51,7 +51,8 @@ public:
     // One frame by its length field; bytes behind it are kept for the next call.
     // nullopt on end of stream, time-out or a length below 4.
     std::optional<std::vector<uint8_t>> NextFrame(std::chrono::milliseconds timeout = kTimeout);
-    // Up to n bytes (fewer on end of stream or time-out).
+    // Up to n bytes (fewer on end of stream or time-out); the bytes behind them, and those
+    // NextFrame() kept, are read first by the next call.
     std::vector<uint8_t> Read(size_t n, std::chrono::milliseconds timeout = kTimeout);
     // True when the server closed the connection within the time-out.
     bool ClosedByServer(std::chrono::milliseconds timeout = kTimeout);
@@ -65,7 +66,7 @@ private:
                   bool* timedOut);
 
     TFd socket_;
-    std::vector<uint8_t> pending_;  // received behind the last NextFrame()
+    std::vector<uint8_t> pending_;  // received behind the last NextFrame() or Read()
 };
 
 // One exchange on a new connection.

@@ -298,6 +298,10 @@ void TTestServer::SetSubscriptionSilent(bool silent) {
     kept_.SetSubscriptionSilent(silent);
 }
 
+void TTestServer::SetSubscriptionTrickle(std::optional<TTrickle> trickle) {
+    kept_.SetSubscriptionTrickle(trickle);
+}
+
 void TTestServer::NotifyRegion(int32_t region) {
     kept_.Push(TKeptKind::Region,
                [region](const TKeptInfo& info) -> std::optional<std::vector<uint8_t>> {

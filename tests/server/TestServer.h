@@ -75,6 +75,9 @@ public:
     // While set, nothing is pushed on subscriptions (they stay open); new ones
     // still get their first frame.
     void SetSubscriptionSilent(bool silent);
+    // While set, every subscription gets, behind its first frame, a frame that never ends
+    // (TTrickle); clearing it closes the subscriptions that got one.
+    void SetSubscriptionTrickle(std::optional<TTrickle> trickle);
 
     // Region registrations (0x4500).
     void NotifyRegion(int32_t region);

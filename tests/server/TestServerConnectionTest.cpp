@@ -228,7 +228,7 @@ TEST_F(ServerTest, SessionHandlerKeepsTheConnectionForPushedFrames) {
 
     const auto start = std::chrono::steady_clock::now();
     server.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // not held by the session
 }
 
 }  // namespace

@@ -131,6 +131,20 @@ TEST_F(SubscriptionTest, SilenceHoldsPushesButNotFirstFrames) {
     EXPECT_EQ(late.Read(raw.size()), raw);
 }
 
+// A frame that never ends: its length, then a byte at a time, one short of it; nothing
+// else is pushed into it, and its end closes the subscription.
+TEST_F(SubscriptionTest, AnEndlessFrameNeverCompletes) {
+    server.SetSubscriptionTrickle(TTrickle{12, 2ms});
+    TRawClient client;
+    ASSERT_TRUE(Subscribe(client));  // the first frame is whole
+    ASSERT_TRUE(server.WaitForSubscribers(1, 2s));
+    server.SetLive("[!MODE]", std::string("MAN"));
+    EXPECT_EQ(client.Read(11), (std::vector<uint8_t>{12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(client.Read(1, 100ms).empty());
+    server.SetSubscriptionTrickle(std::nullopt);
+    EXPECT_TRUE(client.ClosedByServer(1s));
+}
+
 TEST_F(SubscriptionTest, DropClosesEverySubscriptionAndCountsFollowTheClients) {
     TRawClient a, b;
     ASSERT_TRUE(Subscribe(a));
@@ -274,6 +288,24 @@ TEST(ControlLineTest, DrivesValuesNotificationsSilenceAndDrops) {
     EXPECT_EQ(RunControlLine(server, "  # comment"), "");
     for (const char* bad : {"set [!X] i 1.5", "set [!X] q 1", "set", "notify x", "notify 1 2",
                             "silent maybe", "drop all", "jump"}) {
+        EXPECT_TRUE(RunControlLine(server, bad).starts_with("error:")) << bad;
+    }
+}
+
+TEST(ControlLineTest, EndlessFrameOnAndOff) {
+    TTestServer server;
+    ASSERT_TRUE(server.Start());
+    EXPECT_EQ(RunControlLine(server, "endless on 9 1"), "endless on: length 9, a byte every 1 ms");
+    TRawClient subscriber;
+    ASSERT_TRUE(subscriber.Connect(server.Port()));
+    ASSERT_TRUE(subscriber.Send(SubscribeRequest({{4, "[!MODE]"}})));
+    ASSERT_TRUE(subscriber.NextFrame());
+    EXPECT_EQ(subscriber.Read(8), (std::vector<uint8_t>{9, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(RunControlLine(server, "endless off"), "endless off");
+    EXPECT_TRUE(subscriber.ClosedByServer(1s));
+    EXPECT_TRUE(RunControlLine(server, "endless on").starts_with("endless on: length 16777216"));
+    for (const char* bad : {"endless", "endless maybe", "endless on x", "endless on 8 0",
+                            "endless on 8 5 1", "endless off now"}) {
         EXPECT_TRUE(RunControlLine(server, bad).starts_with("error:")) << bad;
     }
 }

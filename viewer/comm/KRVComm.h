@@ -160,7 +160,8 @@ public:
     }
     // Fired after each scan.
     std::function<void(TKRVComm&)> fDataChangeNotify;
-    // A kept connection silent for this long is renewed.
+    // A kept connection that completes no frame for this long is renewed (bytes that never
+    // make up a frame do not count).
     int fSilenceMs = 60000;
     // Waits between attempts to renew a lost kept connection (live values and regions).
     TBackoffTimes fReconnect;

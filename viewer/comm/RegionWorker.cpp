@@ -25,6 +25,15 @@ int32_t Le32(const uint8_t* p) {
 
 }  // namespace
 
+void TRegionFrameCutter::Completed(size_t len, std::atomic<bool>& alarm) {
+    ++fFrames;
+    if (fReplyPending) {
+        fReplyPending = false;
+    } else if (len > 4) {
+        alarm = true;
+    }
+}
+
 bool TRegionFrameCutter::Feed(const uint8_t* data, size_t size, std::atomic<bool>& alarm) {
     while (size > 0) {
         if (fSkip > 0) {
@@ -32,7 +41,7 @@ bool TRegionFrameCutter::Feed(const uint8_t* data, size_t size, std::atomic<bool
             fSkip -= n;
             data += n;
             size -= n;
-            if (fSkip == 0) alarm = true;  // the long notification is complete
+            if (fSkip == 0) Completed(kBufferSize + 1, alarm);  // the long frame is complete
             continue;
         }
         const size_t take = std::min(size, kBufferSize - fBuf.size());
@@ -47,14 +56,15 @@ bool TRegionFrameCutter::Feed(const uint8_t* data, size_t size, std::atomic<bool
             if (len < 4) return false;
             const auto ulen = static_cast<size_t>(len);
             if (ulen > kBufferSize) {
+                if (fReplyPending) return false;  // the registration's reply is 12 bytes
                 fSkip = ulen - (fBuf.size() - at);
                 fBuf.clear();
                 at = 0;
-                if (fSkip == 0) alarm = true;
+                if (fSkip == 0) Completed(ulen, alarm);
                 break;
             }
             if (fBuf.size() - at < ulen) break;
-            if (ulen > 4) alarm = true;
+            Completed(ulen, alarm);
             at += ulen;
         }
         fBuf.erase(fBuf.begin(), fBuf.begin() + static_cast<std::ptrdiff_t>(at));
@@ -62,9 +72,10 @@ bool TRegionFrameCutter::Feed(const uint8_t* data, size_t size, std::atomic<bool
     return true;
 }
 
-void TRegionFrameCutter::Reset() {
+void TRegionFrameCutter::Reset(bool replyFirst) {
     fBuf.clear();
     fSkip = 0;
+    fReplyPending = replyFirst;
 }
 
 TRegionWorker::TRegionWorker(std::atomic<bool>& alarm, TSocket sock, TMemStream request,
@@ -87,64 +98,78 @@ TRegionWorker::~TRegionWorker() {
     if (fThread.joinable()) fThread.join();
 }
 
-bool TRegionWorker::Register() {
-    const auto reply = ConnectAndExchange(fSock0, fServer, fmem, fLimits);
-    if (!reply) return false;
-    // Notifications may arrive right behind the registration reply.
-    size_t frameLen = 0;
-    FrameComplete(*reply, frameLen);
-    fPending.assign(reply->Data() + frameLen, reply->Data() + reply->Size());
+bool TRegionWorker::Open() {
+    fSock0 = ConnectHost(fServer, fLimits);
+    if (!fSock0.Valid()) return false;
+    if (!SendAll(fSock0, fmem.Data(), fmem.Size(), fLimits)) {
+        fSock0.Close();
+        return false;
+    }
+    fCutter.Reset(true);
     return true;
+}
+
+void TRegionWorker::Drop(TBackoff& backoff) {
+    fSock0.Close();
+    fCutter.Reset();
+    backoff.Lost(Clock::now());
 }
 
 void TRegionWorker::Execute() {
     try {
         std::vector<uint8_t> chunk(4096);
-        auto last = Clock::now();
-        // The registration's own connection was answered; so is every Register() that
-        // succeeds, and the loss of an answered link is retried at once.
         TBackoff backoff(fBackoffTimes);
+        // The registration's own exchange was the first attempt of the sequence.
+        auto lastFrame = Clock::now();
+        backoff.NextAttempt(lastFrame);
+        if (fSock0.Valid()) backoff.Answered(lastFrame);
         while (!fStop.Stopped()) {
             if (!fSock0.Valid()) {
                 const auto due = backoff.NextAttempt(Clock::now());
                 if (due > Clock::now() && !fStop.WaitUntil(due)) break;
-                const bool answered = Register();
-                last = Clock::now();
-                if (!answered) continue;
-                backoff.Answered();
+                backoff.Began(Clock::now());
+                if (Open()) lastFrame = Clock::now();
+                continue;
             }
             if (!fPending.empty()) {
+                const bool pendingReply = fCutter.ReplyPending();
+                const uint64_t frames = fCutter.Frames();
                 const bool ok = fCutter.Feed(fPending.data(), fPending.size(), fbool);
                 fPending.clear();
                 if (!ok) {
                     DebugLog("Woker error bad region frame");
-                    fSock0.Close();
-                    fCutter.Reset();
+                    Drop(backoff);
                     continue;
                 }
+                if (fCutter.Frames() != frames) {
+                    // A stream that completes no frame within the silence time is renewed,
+                    // however many bytes come.
+                    lastFrame = Clock::now();
+                    if (pendingReply) backoff.Answered(lastFrame);
+                }
+            }
+            // Checked whether bytes come or not: a trickle never lets the poll time out.
+            if (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastFrame)
+                    .count() >= fSilenceMs) {
+                DebugLog("Woker END1");
+                Drop(backoff);
+                continue;
             }
             pollfd p{fSock0.Fd(), POLLIN, 0};
             const int r = ::poll(&p, 1, kPollMs);
             if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) {
-                if (r < 0 ||
-                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last)
-                            .count() >= fSilenceMs) {
-                    DebugLog("Woker END1");
-                    fSock0.Close();
-                    fCutter.Reset();
-                }
+            if (r < 0) {
+                Drop(backoff);
                 continue;
             }
+            if (r == 0) continue;
             const ssize_t n = ::recv(fSock0.Fd(), chunk.data(), chunk.size(), 0);
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
             if (n <= 0) {
                 DebugLog("Woker error1 %d %d", errno, static_cast<int>(n));
-                fSock0.Close();
-                fCutter.Reset();
+                Drop(backoff);
                 continue;
             }
-            last = Clock::now();
             fPending.assign(chunk.data(), chunk.data() + n);
         }
     } catch (...) {

@@ -20,19 +20,28 @@ class TRegionFrameCutter {
 public:
     static constexpr size_t kBufferSize = 4097;
     // Feeds received bytes; sets alarm on a completed notification. False when a frame
-    // length is below 4: the stream cannot be cut any more.
+    // length is below 4, or a reply's is over the buffer: the stream cannot be cut any more.
     bool Feed(const uint8_t* data, size_t size, std::atomic<bool>& alarm);
-    void Reset();
+    // Forgets what is held. With replyFirst the next frame is the registration's reply, no
+    // notification, and a reply longer than the buffer cannot be one.
+    void Reset(bool replyFirst = false);
     size_t Held() const { return fBuf.size(); }
+    // Frames completed so far, the reply, keep-alives and notifications alike.
+    uint64_t Frames() const { return fFrames; }
+    bool ReplyPending() const { return fReplyPending; }
 
 private:
+    void Completed(size_t len, std::atomic<bool>& alarm);
+
     std::vector<uint8_t> fBuf;
     uint64_t fSkip = 0;  // bytes of an over-long notification still to come
+    uint64_t fFrames = 0;
+    bool fReplyPending = false;
 };
 
 // Thread that keeps the alarm-region registration: it listens on the registration
-// connection and, after a loss, a bad frame or a minute of silence, registers again
-// with the same request. Destroying it stops and joins the thread.
+// connection and, after a loss, a bad frame or a minute without a complete frame,
+// registers again with the same request. Destroying it stops and joins the thread.
 class TRegionWorker {
 public:
     TRegionWorker(std::atomic<bool>& alarm, TSocket sock, TMemStream request,
@@ -44,7 +53,9 @@ public:
 
 private:
     void Execute();
-    bool Register();
+    // Connects and sends the registration; its reply comes with the stream.
+    bool Open();
+    void Drop(TBackoff& backoff);
 
     std::atomic<bool>& fbool;
     TSocket fSock0;

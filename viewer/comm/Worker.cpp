@@ -47,7 +47,6 @@ TWorker::TWorker(TKRVComm& comm, std::string host, const TNetLimits& limits, int
       fBackoffTimes(backoff) {
     fLimits.cancel = &fStop.Flag();
     fLimits.wakeFd = fWake.Fd();
-    fLimits.maxReply = static_cast<size_t>(kMaxLiveFrame);
     fThread = std::thread([this] { Execute(); });
 }
 
@@ -57,38 +56,43 @@ TWorker::~TWorker() {
     if (fThread.joinable()) fThread.join();
 }
 
-bool TWorker::Append(const uint8_t* data, size_t size) {
+TWorker::TAppended TWorker::Append(const uint8_t* data, size_t size) {
     std::lock_guard lock(fComm.fMutex);
     auto& buf = fComm.frecv0;
     buf.SetPosition(buf.Size());
     buf.Write(data, size);
-    return LiveFramesOk(buf, fComm.fLiveChecked) && buf.Size() <= kMaxLiveBuffer;
+    size_t& checked = fComm.fLiveChecked;
+    const size_t before = checked;
+    TAppended a;
+    a.bad = !LiveFramesOk(buf, checked) || buf.Size() > kMaxLiveBuffer;
+    a.completed = checked > before;
+    return a;
 }
 
-void TWorker::Drop(TSocket& sock) {
+void TWorker::Drop(TSocket& sock, TBackoff& backoff) {
     sock.Close();
     fComm.fLinked = false;
+    backoff.Lost(Clock::now());
     std::lock_guard lock(fComm.fMutex);
     fComm.frecv0.Clear();
     fComm.fLiveChecked = 0;
 }
 
-bool TWorker::Subscribe(TSocket& sock) {
+bool TWorker::Open(TSocket& sock) {
     TMemStream req;
     {
         std::lock_guard lock(fComm.fMutex);
         req = fComm.fSubscribeReq;
+        fComm.frecv0.Clear();
+        fComm.fLiveChecked = 0;
     }
-    const auto reply = ConnectAndExchange(sock, fHost, req, fLimits);
-    if (!reply) return false;
-    // The first frame and anything behind it go to the buffer like any pushed frame.
+    sock = ConnectHost(fHost, fLimits);
+    if (!sock.Valid()) return false;
     fComm.fResubscribe = false;
-    if (!Append(reply->Data(), reply->Size())) {
-        DebugLog("Woker bad first frame");
-        Drop(sock);
+    if (!SendAll(sock, req.Data(), req.Size(), fLimits)) {
+        sock.Close();
         return false;
     }
-    fComm.fLinked = true;
     return true;
 }
 
@@ -97,8 +101,11 @@ void TWorker::Execute() {
     try {
         TSocket sock;
         std::vector<uint8_t> chunk(kRecvChunk);
-        auto last = Clock::now();
         TBackoff backoff(fBackoffTimes);
+        // When the last frame was completed, or the request sent: a stream that completes
+        // none within the silence time is renewed, however many bytes trickle in.
+        auto lastFrame = Clock::now();
+        bool answered = false;
         while (!fStop.Stopped()) {
             if (!sock.Valid()) {
                 const auto due = backoff.NextAttempt(Clock::now());
@@ -106,15 +113,21 @@ void TWorker::Execute() {
                     DebugLog("Woker Reconnect in %d ms", static_cast<int>(MsUntil(due)));
                     if (!fStop.WaitUntil(due)) break;
                 }
-                // The reply to the request is the answer: the link is healthy from here
-                // on, and its loss, however soon, is retried at once.
-                if (Subscribe(sock)) backoff.Answered();
-                last = Clock::now();
+                backoff.Began(Clock::now());
+                DebugLog("Woker Reconnect");
+                answered = false;
+                if (Open(sock)) lastFrame = Clock::now();
                 continue;
             }
             if (fComm.fResubscribe.exchange(false)) {
                 DebugLog("Woker END1 bad frame");
-                Drop(sock);
+                Drop(sock, backoff);
+                continue;
+            }
+            // Checked whether bytes come or not: a trickle never lets the poll time out.
+            if (MsSince(lastFrame) >= fSilenceMs) {
+                DebugLog("Woker END1 silent");
+                Drop(sock, backoff);
                 continue;
             }
             pollfd p[2] = {{sock.Fd(), POLLIN, 0}, {fWake.Fd(), POLLIN, 0}};
@@ -122,28 +135,33 @@ void TWorker::Execute() {
             if (fStop.Stopped()) break;
             if (r > 0 && p[0].revents == 0) r = 0;
             if (r < 0 && errno != EINTR) {
-                Drop(sock);
+                Drop(sock, backoff);
                 continue;
             }
-            if (r <= 0) {
-                if (MsSince(last) >= fSilenceMs) {
-                    DebugLog("Woker END1 silent");
-                    Drop(sock);
-                }
-                continue;
-            }
+            if (r <= 0) continue;
             const ssize_t n = ::recv(sock.Fd(), chunk.data(), chunk.size(), 0);
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
             if (n <= 0) {
                 DebugLog("Woker error1 %d %d", errno, static_cast<int>(n));
-                Drop(sock);
+                Drop(sock, backoff);
                 continue;
             }
             DebugLog("Woker recv %d ", static_cast<int>(n));
-            last = Clock::now();
-            if (!Append(chunk.data(), static_cast<size_t>(n))) {
+            const TAppended a = Append(chunk.data(), static_cast<size_t>(n));
+            if (a.completed) {
+                lastFrame = Clock::now();
+                // The first frame is the reply to the request: the link is up. It was
+                // answered also when a bad frame came right behind, in the same bytes.
+                if (!answered) backoff.Answered(lastFrame);
+            }
+            if (a.bad) {
                 DebugLog("Woker END1 bad frame length");
-                Drop(sock);
+                Drop(sock, backoff);
+                continue;
+            }
+            if (a.completed && !answered) {
+                answered = true;
+                fComm.fLinked = true;
             }
         }
         fComm.fLinked = false;

@@ -14,8 +14,9 @@ class TKRVComm;
 
 // Receive thread of a live subscription. It owns the kept connection: it connects,
 // sends the client's prepared subscription request, appends every received byte to
-// the client's buffer, and connects again after a loss, a bad frame or a minute of
-// silence. Destroying it stops and joins the thread.
+// the client's buffer, and connects again after a loss, a bad frame or a minute without
+// a complete frame (bytes that never make one up do not count). The first complete frame
+// is the answer: the link is up from then on. Destroying it stops and joins the thread.
 class TWorker {
 public:
     TWorker(TKRVComm& comm, std::string host, const TNetLimits& limits, int silenceMs,
@@ -26,10 +27,15 @@ public:
 
 private:
     void Execute();
-    bool Subscribe(TSocket& sock);
-    void Drop(TSocket& sock);
-    // Appends under the client's lock; false when the buffer head is not a sound frame.
-    bool Append(const uint8_t* data, size_t size);
+    // Connects and sends the subscription request; the answer comes with the stream.
+    bool Open(TSocket& sock);
+    void Drop(TSocket& sock, TBackoff& backoff);
+    struct TAppended {
+        bool completed = false;  // the bytes completed a frame
+        bool bad = false;        // a frame length is impossible, or the buffer is full
+    };
+    // Appends under the client's lock.
+    TAppended Append(const uint8_t* data, size_t size);
 
     TKRVComm& fComm;
     const std::string fHost;
@@ -37,7 +43,7 @@ private:
     const int fSilenceMs;
     const TBackoffTimes fBackoffTimes;
     TStopSignal fStop;
-    TWakeFd fWake;  // raised with fStop: the thread's socket waits end at once
+    TWakeFd fWake;        // raised with fStop: the thread's socket waits end at once
     std::thread fThread;  // last: starts once everything above is set
 };
 
