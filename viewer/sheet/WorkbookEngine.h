@@ -80,7 +80,9 @@ public:
     virtual void Recalc() = 0;
 
     // Draws the range of the active sheet at 96 dots per inch, its top-left corner at the
-    // target's origin, over what the target holds.
+    // target's origin, over what the target holds. A right-to-left sheet is mirrored as
+    // spreadsheet programs show it: its first column at the target's right edge, the
+    // others leftwards.
     virtual void Render(const TCellRange& range, const TPixelTarget& target) = 0;
 };
 

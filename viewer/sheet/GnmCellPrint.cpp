@@ -1,0 +1,132 @@
+// The library's page renderer with numbers too wide for their cell filled with '#'.
+// Compiled with QT_NO_KEYWORDS.
+#include "GnmCellPrint.h"
+
+// Keep this order: the library's headers rely on gnumeric.h first.
+#include <cell.h>
+#include <colrow.h>
+#include <print-cell.h>
+#include <rendered-value.h>
+#include <sheet-merge.h>
+#include <sheet.h>
+#include <value.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace krv {
+
+namespace {
+
+// The room for a cell's text in pango units as the library's screen grid gives it: the
+// width in pixels less the margins and the grid line. 0 when the cell is not drawn on its
+// own (hidden column, inside a merged range).
+int Room(Sheet* sheet, GnmCell const* cell) {
+    int64_t pixels = 0;
+    if (gnm_cell_is_merged(cell)) {
+        GnmRange const* merged = gnm_sheet_merge_is_corner(sheet, &cell->pos);
+        if (merged == nullptr) return 0;
+        pixels = sheet_col_get_distance_pixels(sheet, merged->start.col, merged->end.col + 1);
+    } else {
+        ColRowInfo const* ci = sheet_col_get_info(sheet, cell->pos.col);
+        if (!ci->visible) return 0;
+        pixels = ci->size_pixels;
+    }
+    pixels -= GNM_COL_MARGIN + GNM_COL_MARGIN + 1;
+    if (pixels <= 0) return 0;
+    return static_cast<int>(
+               std::min<int64_t>(pixels, std::numeric_limits<int>::max() / PANGO_SCALE)) *
+           PANGO_SCALE;
+}
+
+// Marks a number too wide for its cell as the screen grid would have: the renderer then
+// fills it with '#' when it lays it out. True when marked.
+bool MarkIfTooWide(Sheet* sheet, GnmCell const* cell) {
+    if (cell->value == nullptr || !VALUE_IS_FLOAT(cell->value)) return false;
+    const int room = Room(sheet, cell);
+    if (room <= 0) return false;
+    GnmRenderedValue* rv = gnm_cell_fetch_rendered_value(cell, TRUE);
+    // Rotated numbers are never filled; a formula shown as its text is no number.
+    if (rv == nullptr || !rv->might_overflow || rv->rotation != 0) return false;
+    const int indent = (rv->indent_left + rv->indent_right) * PANGO_SCALE;
+    if (rv->layout_natural_width <= room - indent) return false;
+    rv->numeric_overflow = TRUE;
+    rv->drawn = FALSE;
+    return true;
+}
+
+// Far beyond any page, in points, within what cairo's fixed-point numbers hold.
+constexpr double kFar = 1e5;
+
+// The edge between two lines of pixels nearest to y.
+double PixelEdge(cairo_t* cr, double y) {
+    double x = 0.0;
+    cairo_user_to_device(cr, &x, &y);
+    y = std::round(y);
+    cairo_device_to_user(cr, &x, &y);
+    return y;
+}
+
+}  // namespace
+
+void PrintCells(cairo_t* cr, Sheet* sheet, const GnmRange& range, double x0, size_t bandCells) {
+    // Cells the renderer lays out, per row of the range.
+    const int rows = range.end.row - range.start.row + 1;
+    std::vector<size_t> perRow(static_cast<size_t>(std::max(rows, 0)), 0);
+    GPtrArray* cells = sheet_cells(sheet, &range);
+    for (guint i = 0; i < cells->len; ++i) {
+        auto const* cell = static_cast<GnmCell const*>(g_ptr_array_index(cells, i));
+        if (!gnm_cell_is_empty(cell))
+            ++perRow[static_cast<size_t>(cell->pos.row - range.start.row)];
+    }
+    g_ptr_array_free(cells, TRUE);
+
+    GnmRenderedValueCollection* cache = sheet->rendered_values;
+    double y = 0.0;  // of the band's first row
+    for (int first = range.start.row; first <= range.end.row;) {
+        // A band after the first draws the row before it too, above its clip: the line of
+        // pixels on the edge then gets what a single pass would give it (the fills of both
+        // rows, the line between them).
+        const int from = first > range.start.row ? first - 1 : first;
+        size_t count = from < first ? perRow[static_cast<size_t>(from - range.start.row)] : 0;
+        int last = first;
+        for (; last <= range.end.row; ++last) {
+            const size_t n = perRow[static_cast<size_t>(last - range.start.row)];
+            if (last > first && count + n > bandCells) break;
+            count += n;
+        }
+        --last;
+        if (g_hash_table_size(cache->values) + count >= cache->size)
+            g_hash_table_remove_all(cache->values);
+        GnmRange band = range;
+        band.start.row = from;
+        band.end.row = last;
+        std::vector<GnmCell const*> marked;
+        GPtrArray* inBand = sheet_cells(sheet, &band);
+        for (guint i = 0; i < inBand->len; ++i) {
+            auto const* cell = static_cast<GnmCell const*>(g_ptr_array_index(inBand, i));
+            if (MarkIfTooWide(sheet, cell)) marked.push_back(cell);
+        }
+        g_ptr_array_free(inBand, TRUE);
+
+        const double above = sheet_row_get_distance_pts(sheet, from, first);
+        const double height = sheet_row_get_distance_pts(sheet, first, last + 1);
+        cairo_save(cr);
+        if (first > range.start.row || last < range.end.row) {
+            const double top = first == range.start.row ? -kFar : PixelEdge(cr, y);
+            const double bottom = last == range.end.row ? kFar : PixelEdge(cr, y + height);
+            cairo_rectangle(cr, -kFar, top, 2 * kFar, bottom - top);
+            cairo_clip(cr);
+        }
+        gnm_gtk_print_cell_range(cr, sheet, &band, x0, y - above, sheet->print_info);
+        cairo_restore(cr);
+        // The marks go: the cells' texts are their values again.
+        for (GnmCell const* cell : marked) gnm_cell_unrender(cell);
+        y += height;
+        first = last + 1;
+    }
+}
+
+}  // namespace krv
