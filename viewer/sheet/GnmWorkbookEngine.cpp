@@ -265,6 +265,8 @@ public:
         return out;
     }
 
+    bool RightToLeft(int sheet) const override { return At(sheet)->text_is_rtl; }
+
     std::vector<TStoredCell> StoredCells(int sheet) const override {
         std::vector<TStoredCell> out;
         GPtrArray* cells = sheet_cells(At(sheet), nullptr);

@@ -67,6 +67,8 @@ public:
     virtual double RowHeight(int sheet, int row) const = 0;
     virtual double ColWidth(int sheet, int col) const = 0;
     virtual std::vector<TCellRange> MergedRanges(int sheet) const = 0;
+    // The sheet runs from right to left: its first column at the right.
+    virtual bool RightToLeft(int /*sheet*/) const { return false; }
 
     // Every stored cell of a sheet, by row, then by column.
     virtual std::vector<TStoredCell> StoredCells(int sheet) const = 0;
