@@ -7,6 +7,7 @@
 #include <QPdfDocument>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 #include <stdexcept>
@@ -254,6 +255,26 @@ void TestExcelScreen::aRightToLeftSheetShowsFromItsRightEnd() {
     QVERIFY(!screen.isRightToLeft());
     QTRY_COMPARE(screen.Control()->geometry().left(), 0);
     QCOMPARE(screen.Control()->grab().toImage().pixel(5, 5), qRgb(255, 255, 255));
+
+    // A sheet narrower than the view stands at its right end too, loaded as the viewer
+    // loads a document: into a screen in a layout, shown while the workbook opens.
+    TWorkbookWriter narrow;
+    narrow.SetRightToLeft(1);
+    narrow.SetInput(1, 1, 1, "x");
+    QWidget tab;
+    tab.resize(500, 400);
+    auto* layout = new QVBoxLayout(&tab);
+    auto* inTab = new TKRVExcel(&tab);
+    layout->addWidget(inTab);
+    inTab->hide();
+    tab.show();
+    std::vector<std::string> done;
+    inTab->Load(narrow.Save(TWorkbookWriter::wfXlsx),
+                [&](const std::string& e) { done.push_back(e); });
+    inTab->show();
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), size_t{1}, 10000);
+    QVERIFY(inTab->Control()->width() < inTab->viewport()->width());
+    QTRY_COMPARE(inTab->Control()->geometry().right(), inTab->viewport()->width() - 1);
 }
 
 void TestExcelScreen::aStaticWorkbookNeverSubscribesAndAReloadStartsAnew() {

@@ -274,11 +274,11 @@ void TKRVExcel::TakeImage() {
     } else {
         fImage = QImage();
     }
-    fControl->resize(WidgetSize(fModel.Width()), WidgetSize(fModel.Height()));
     // A right-to-left sheet shows from its right end, where its first column stands, as
     // spreadsheet programs show it.
     fRightToLeft = fModel.Layout().rightToLeft;
     setLayoutDirection(fRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    fControl->resize(WidgetSize(fModel.Width()), WidgetSize(fModel.Height()));
     fControl->update();
 }
 
