@@ -3,6 +3,7 @@
 #include "GnmCellPrint.h"
 
 // Keep this order: the library's headers rely on gnumeric.h first.
+#include <application.h>
 #include <cell.h>
 #include <colrow.h>
 #include <print-cell.h>
@@ -13,47 +14,61 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <string>
 #include <vector>
 
 namespace krv {
 
 namespace {
 
-// The room for a cell's text in pango units as the library's screen grid gives it: the
-// width in pixels less the margins and the grid line. 0 when the cell is not drawn on its
-// own (hidden column, inside a merged range).
-int Room(Sheet* sheet, GnmCell const* cell) {
-    int64_t pixels = 0;
+// The width of a cell (a merged range at its corner) in points and in the screen grid's
+// pixels; false when it is not drawn on its own (hidden column, inside a merged range).
+bool CellWidth(Sheet* sheet, GnmCell const* cell, double& points, int64_t& pixels) {
+    int first = cell->pos.col, last = cell->pos.col;
     if (gnm_cell_is_merged(cell)) {
         GnmRange const* merged = gnm_sheet_merge_is_corner(sheet, &cell->pos);
-        if (merged == nullptr) return 0;
-        pixels = sheet_col_get_distance_pixels(sheet, merged->start.col, merged->end.col + 1);
-    } else {
-        ColRowInfo const* ci = sheet_col_get_info(sheet, cell->pos.col);
-        if (!ci->visible) return 0;
-        pixels = ci->size_pixels;
+        if (merged == nullptr) return false;
+        first = merged->start.col;
+        last = merged->end.col;
     }
-    pixels -= GNM_COL_MARGIN + GNM_COL_MARGIN + 1;
-    if (pixels <= 0) return 0;
-    return static_cast<int>(
-               std::min<int64_t>(pixels, std::numeric_limits<int>::max() / PANGO_SCALE)) *
-           PANGO_SCALE;
+    points = sheet_col_get_distance_pts(sheet, first, last + 1);
+    pixels = sheet_col_get_distance_pixels(sheet, first, last + 1);
+    return points > 0 && pixels > 0;
 }
 
-// Marks a number too wide for its cell as the screen grid would have: the renderer then
-// fills it with '#' when it lays it out. True when marked.
+// Pango units, at most what an int holds.
+int Pango(double pixels) {
+    return static_cast<int>(std::clamp(pixels, 0.0, 1e6) * PANGO_SCALE);
+}
+
+// Marks a number too wide for its cell as the screen grid would have, which the renderer
+// then keeps as it is: its text becomes as many whole '#' as the printed cell holds (the
+// renderer's own fill would start with a cut one). True when marked.
 bool MarkIfTooWide(Sheet* sheet, GnmCell const* cell) {
     if (cell->value == nullptr || !VALUE_IS_FLOAT(cell->value)) return false;
-    const int room = Room(sheet, cell);
-    if (room <= 0) return false;
+    double points = 0;
+    int64_t pixels = 0;
+    if (!CellWidth(sheet, cell, points, pixels)) return false;
     GnmRenderedValue* rv = gnm_cell_fetch_rendered_value(cell, TRUE);
     // Rotated numbers are never filled; a formula shown as its text is no number.
     if (rv == nullptr || !rv->might_overflow || rv->rotation != 0) return false;
+    // Too wide as the screen grid measures it: the cell's pixels less the margins and the
+    // grid line.
+    const int margins = GNM_COL_MARGIN + GNM_COL_MARGIN + 1;
     const int indent = (rv->indent_left + rv->indent_right) * PANGO_SCALE;
-    if (rv->layout_natural_width <= room - indent) return false;
+    if (rv->layout_natural_width <= Pango(static_cast<double>(pixels - margins)) - indent)
+        return false;
+    // The printed cell is a little narrower: its points less the margins, in pixels.
+    const int printed = Pango((points - margins) * gnm_app_display_dpi_get(TRUE) / 72.0) - indent;
+    pango_layout_set_text(rv->layout, "#", 1);
+    int hash = 0;
+    pango_layout_get_size(rv->layout, &hash, nullptr);
+    const std::string hashes(hash > 0 && printed > 0 ? static_cast<size_t>(printed / hash) : 0,
+                             '#');
+    pango_layout_set_text(rv->layout, hashes.data(), static_cast<int>(hashes.size()));
+    gnm_rendered_value_remeasure(rv);
     rv->numeric_overflow = TRUE;
-    rv->drawn = FALSE;
+    rv->drawn = TRUE;
     return true;
 }
 

@@ -12,8 +12,9 @@ namespace krv {
 // the range's top edge at y 0 and its first column's near edge at x0 (the left edge, or
 // the right one of a right-to-left sheet), with what the renderer leaves out corrected:
 // a number or date too wide for its cell shows as a row of '#', as spreadsheet programs
-// show it, never cut to a piece that reads as another value. The renderer fills such a
-// cell only when its screen grid did so before, and the engine has no screen grid.
+// show it, never cut to a piece that reads as another value. The renderer shows '#' only
+// for cells its screen grid found too wide before, and the engine has no screen grid:
+// such cells are marked, their text made whole '#', before they are drawn.
 //
 // The marks live in the sheet's cache of laid-out cells, which drops everything once it
 // holds 5,000 cells: a range with more cells is drawn in bands of rows, each with at most
