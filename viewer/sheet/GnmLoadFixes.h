@@ -31,7 +31,7 @@ void ApplyLoadFixes(Workbook* book, const TLoadFixes& fixes);
 // The screens draw at 100 %: the zoom a file stores for its window goes. At another zoom
 // the library sizes rows fitted to their content and general numbers fitted to their
 // columns in zoomed pixels, and its page renderer lays every cell out anew, apart from
-// the marks of numbers too wide for their cell (GnmCellPrint.h).
+// the marks of numbers too wide for their cell (GnmPagePrint.h).
 void DropZoom(Sheet* sheet);
 
 // The library's page renderer evaluates the conditional formats of every merged range's

@@ -29,8 +29,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "GnmCellPrint.h"
 #include "GnmLoadFixes.h"
+#include "GnmPagePrint.h"
 #include "GnmRecalc.h"
 #include "GnmSession.h"
 #include "XlsCells.h"
@@ -328,7 +328,7 @@ public:
         // the right edge, mirrored as spreadsheet programs show and print it.
         const double x0 = s->text_is_rtl ? target.width * 72.0 / 96.0 : 0.0;
         PrintCells(cr, s, r, x0);
-        gnm_print_sheet_objects(cr, s, &r, x0, 0);
+        PrintObjects(cr, s, r, x0);
         const cairo_status_t status = cairo_status(cr);
         cairo_destroy(cr);
         cairo_surface_flush(surface);

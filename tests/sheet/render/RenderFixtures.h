@@ -24,6 +24,7 @@ class TRendered {
 public:
     explicit TRendered(const std::vector<uint8_t>& bytes);
     TExcelModel& Model() { return fModel; }
+    const TExcelModel& Model() const { return fModel; }
     WorkbookEngine& Engine() { return *fEngine; }
     // 0xRRGGBB of a pixel of the picture.
     uint32_t Rgb(int x, int y) const;

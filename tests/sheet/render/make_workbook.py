@@ -193,6 +193,17 @@ def xlsxwriter_case(name, out):
         for r in (1, 2):
             for c in (1, 2):
                 ws.write_number(r, c, 1, border)
+    elif name in ("chart", "rtlchart"):
+        # A chart anchored to two cells, E8 to its end, on a sheet from left to right or
+        # from right to left; column E is wider than the others.
+        if name == "rtlchart":
+            ws.right_to_left()
+        ws.write_column("A1", [1, 2, 3])
+        ws.set_column("E:E", 20)
+        chart = wb.add_chart({"type": "column"})
+        chart.add_series({"values": "=Sheet1!$A$1:$A$3"})
+        ws.insert_chart("E8", chart, {"x_offset": 30, "x_scale": 0.5, "y_scale": 0.5})
+        ws.write("J24", "end")
     elif name == "sizes":
         ws.write("A1", "Shift report", wb.add_format({"font_size": 16, "bold": True}))
         ws.write("A2", LONG, wb.add_format({"text_wrap": True}))

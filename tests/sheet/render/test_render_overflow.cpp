@@ -1,6 +1,6 @@
 // Numbers and dates too wide for their column show as a row of '#', as spreadsheet programs
 // show them, never as a piece of the value ("1 08:00:00" for 2024-03-01 08:00:00).
-#include "GnmCellPrint.h"
+#include "GnmPagePrint.h"
 #include "RenderFixtures.h"
 
 namespace krv::render {

@@ -8,6 +8,8 @@
 
 namespace krv {
 
+// The library's page renderer, with what it leaves out or draws wrongly corrected.
+
 // Draws the cells of a range of the sheet with the library's page renderer, in points,
 // the range's top edge at y 0 and its first column's near edge at x0 (the left edge, or
 // the right one of a right-to-left sheet), with what the renderer leaves out corrected:
@@ -22,5 +24,12 @@ namespace krv {
 constexpr size_t kPrintBandCells = 4000;
 void PrintCells(cairo_t* cr, Sheet* sheet, const GnmRange& range, double x0,
                 size_t bandCells = kPrintBandCells);
+
+// Draws the sheet's objects (charts, pictures) that reach into the range over it, placed
+// as PrintCells places the cells. On a right-to-left sheet the library sizes an object
+// anchored to two cells with its last column's width where its first column's offset
+// belongs (a chart came out a column narrower): it is drawn as wide as from left to
+// right.
+void PrintObjects(cairo_t* cr, Sheet* sheet, const GnmRange& range, double x0);
 
 }  // namespace krv

@@ -1,14 +1,17 @@
-// The library's page renderer with numbers too wide for their cell filled with '#'.
-// Compiled with QT_NO_KEYWORDS.
-#include "GnmCellPrint.h"
+// The library's page renderer with numbers too wide for their cell filled with '#' and
+// the objects of right-to-left sheets sized right. Compiled with QT_NO_KEYWORDS.
+#include "GnmPagePrint.h"
 
 // Keep this order: the library's headers rely on gnumeric.h first.
 #include <application.h>
 #include <cell.h>
 #include <colrow.h>
 #include <print-cell.h>
+#include <print.h>
 #include <rendered-value.h>
 #include <sheet-merge.h>
+#include <sheet-object-impl.h>
+#include <sheet-object.h>
 #include <sheet.h>
 #include <value.h>
 
@@ -142,6 +145,34 @@ void PrintCells(cairo_t* cr, Sheet* sheet, const GnmRange& range, double x0, siz
         y += height;
         first = last + 1;
     }
+}
+
+void PrintObjects(cairo_t* cr, Sheet* sheet, const GnmRange& range, double x0) {
+    // The library takes the last column's width less the start offset (a fraction of it)
+    // where the first column's offset belongs: the start offset is set, while it draws,
+    // to the one that gives that width.
+    struct TSaved {
+        SheetObject* object;
+        double offset;
+    };
+    std::vector<TSaved> saved;
+    if (sheet->text_is_rtl) {
+        for (GSList* l = sheet->sheet_objects; l != nullptr; l = l->next) {
+            auto* so = static_cast<SheetObject*>(l->data);
+            SheetObjectAnchor& a = so->anchor;
+            if (a.mode != GNM_SO_ANCHOR_TWO_CELLS) continue;
+            const double first = sheet_col_get_distance_pts(sheet, a.cell_bound.start.col,
+                                                            a.cell_bound.start.col + 1);
+            const double last =
+                sheet_col_get_distance_pts(sheet, a.cell_bound.end.col, a.cell_bound.end.col + 1);
+            if (last <= 0) continue;
+            saved.push_back({so, a.offset[0]});
+            a.offset[0] = 1.0 - first * a.offset[0] / last;
+        }
+    }
+    GnmRange r = range;
+    gnm_print_sheet_objects(cr, sheet, &r, x0, 0);
+    for (const TSaved& s : saved) s.object->anchor.offset[0] = s.offset;
 }
 
 }  // namespace krv
