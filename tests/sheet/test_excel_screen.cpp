@@ -7,6 +7,7 @@
 #include <QPdfDocument>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 #include <stdexcept>
@@ -33,6 +34,7 @@ private slots:
     void unreadableBytesFailTheLoad();
     void loadFromFileAndClear();
     void paintingIsBlueBeyondThePicture();
+    void aRightToLeftSheetShowsFromItsRightEnd();
     void aStaticWorkbookNeverSubscribesAndAReloadStartsAnew();
     void thePictureMatchesThePrintedFirstPage();
     void aLargeWorkbookLoadsWhileTheWindowRuns();
@@ -196,6 +198,83 @@ void TestExcelScreen::paintingIsBlueBeyondThePicture() {
     QCOMPARE(screen.Image().size(), QSize(1587, 2245));
     QCOMPARE(painted.pixel(1586, 5), qRgb(255, 255, 255));
     QCOMPARE(painted.pixel(1587, 5), qRgb(0, 0, 255));
+}
+
+// Mirrored as spreadsheet programs show it: column A at the right end, where the view
+// starts, the first page's picture there and the blue surface left of it.
+void TestExcelScreen::aRightToLeftSheetShowsFromItsRightEnd() {
+    TWorkbookWriter w;
+    w.SetRightToLeft(1);
+    w.SetText(1, 1, 1, "[!T1]");
+    w.SetInput(1, 2, 1, "=IF(ISNUMBER(A1),A1*2,\"\")");
+    w.SetInput(1, 3, 1, "label");
+    w.SetPrintArea(1, {1, 1, 3, 150});  // wider than an A2 page
+    TKRVExcel screen;
+    screen.resize(400, 300);
+    screen.show();
+    screen.LoadFromStream(Bytes(w, TWorkbookWriter::wfXlsx));
+    TExcelModel& m = screen.Model();
+    QVERIFY(m.Layout().rightToLeft);
+    QVERIFY(screen.isRightToLeft());
+    const QImage& img = screen.Image();
+    const QSize control = screen.Control()->size();
+    QCOMPARE(control, QSize(m.Width(), m.Height()));
+    QVERIFY(control.width() > img.width());
+    // The view starts at the control's right end.
+    QTRY_COMPARE(screen.Control()->geometry().right(), screen.viewport()->width() - 1);
+
+    // Ink in a cell of column A (its pixels mirrored), on the picture and as painted.
+    const TSheetLayout& l = m.Layout();
+    auto inkA = [&](int row) {
+        const int y0 = row > 1 ? l.rowEdges[row - 2] : 0;
+        return DarkPixels(m.Image().pixels, m.Image().width, img.width() - l.colEdges[0] + 2,
+                          y0 + 2, img.width() - 2, l.rowEdges[row - 1] - 2);
+    };
+    QVERIFY(inkA(3) > 0);
+    QCOMPARE(inkA(1), 0);
+    const QImage painted = screen.Control()->grab().toImage();
+    const int x = control.width() - img.width();
+    QCOMPARE(painted.pixel(5, 5), qRgb(0, 0, 255));
+    QCOMPARE(painted.pixel(x - 1, 5), qRgb(0, 0, 255));
+    QCOMPARE(painted.pixel(x, 5), qRgb(255, 255, 255));  // paper
+    QCOMPARE(painted.pixel(control.width() - 3, l.rowEdges[2] - 5),
+             img.pixel(img.width() - 3, l.rowEdges[2] - 5));
+
+    // The tag cell and the formula over it show the live value.
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+    server->SetLive("[!T1]", 12345.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.Loading() && m.Engine().CellValue(1, 2, 1).number == 24690.0,
+                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.Loading() && inkA(1) > 0 && inkA(2) > 0, 5000);
+
+    // A left-to-right workbook after it shows from the left again.
+    TWorkbookWriter plain;
+    plain.SetInput(1, 1, 1, "x");
+    plain.SetPrintArea(1, {1, 1, 3, 150});
+    screen.LoadFromStream(Bytes(plain, TWorkbookWriter::wfXls));
+    QVERIFY(!screen.isRightToLeft());
+    QTRY_COMPARE(screen.Control()->geometry().left(), 0);
+    QCOMPARE(screen.Control()->grab().toImage().pixel(5, 5), qRgb(255, 255, 255));
+
+    // A sheet narrower than the view stands at its right end too, loaded as the viewer
+    // loads a document: into a screen in a layout, shown while the workbook opens.
+    TWorkbookWriter narrow;
+    narrow.SetRightToLeft(1);
+    narrow.SetInput(1, 1, 1, "x");
+    QWidget tab;
+    tab.resize(500, 400);
+    auto* layout = new QVBoxLayout(&tab);
+    auto* inTab = new TKRVExcel(&tab);
+    layout->addWidget(inTab);
+    inTab->hide();
+    tab.show();
+    std::vector<std::string> done;
+    inTab->Load(narrow.Save(TWorkbookWriter::wfXlsx),
+                [&](const std::string& e) { done.push_back(e); });
+    inTab->show();
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), size_t{1}, 10000);
+    QVERIFY(inTab->Control()->width() < inTab->viewport()->width());
+    QTRY_COMPARE(inTab->Control()->geometry().right(), inTab->viewport()->width() - 1);
 }
 
 void TestExcelScreen::aStaticWorkbookNeverSubscribesAndAReloadStartsAnew() {

@@ -88,6 +88,10 @@ void TWorkbookWriter::SetRowHeight(int sheet, int row, double points) {
     sheet_row_set_size_pts(fImpl->At(sheet), row - 1, points, TRUE);
 }
 
+void TWorkbookWriter::SetRightToLeft(int sheet) {
+    g_object_set(fImpl->At(sheet), "text-is-rtl", TRUE, nullptr);
+}
+
 void TWorkbookWriter::HideCol(int sheet, int col) {
     colrow_set_visibility(fImpl->At(sheet), TRUE, FALSE, col - 1, col - 1);
 }

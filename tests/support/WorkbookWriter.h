@@ -35,6 +35,8 @@ public:
     void SetFormat(int sheet, const TCellRange& range, const std::string& format);
     void SetBackground(int sheet, const TCellRange& range, uint32_t rgb);
     void SetActiveSheet(int sheet);
+    // The sheet runs from right to left.
+    void SetRightToLeft(int sheet);
 
     std::vector<uint8_t> Save(TFormat format) const;
 

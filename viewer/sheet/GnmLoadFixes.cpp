@@ -117,6 +117,7 @@ TLoadFixes PrepareLoadFixes(const std::vector<uint8_t>& bytes, bool xlsx) {
 }
 
 void ApplyLoadFixes(Workbook* book, const TLoadFixes& fixes) {
+    for (int i = 0; i < workbook_sheet_count(book); ++i) DropZoom(workbook_sheet_by_index(book, i));
     if (fixes.columns) {
         const double digit = MaxDigitWidth(fixes.columns->fontName, fixes.columns->fontPoints);
         for (const TSheetColumns& c : fixes.columns->sheets)
@@ -143,6 +144,10 @@ bool IsPlainStyle(GnmStyle const* style, GnmStyle const* plain) {
     const bool same = gnm_style_equal(bare, plain);
     gnm_style_unref(bare);
     return same;
+}
+
+void DropZoom(Sheet* sheet) {
+    g_object_set(sheet, "zoom-factor", 1.0, nullptr);
 }
 
 void GiveMergedCornersConditions(Sheet* sheet) {

@@ -22,11 +22,17 @@ struct TLoadFixes {
     bool xlsx = false;
 };
 TLoadFixes PrepareLoadFixes(const std::vector<uint8_t>& bytes, bool xlsx);
-// All corrections on the workbook just read, in order: column widths, then conditions of
-// merged ranges and row heights (which depend on the widths).
+// All corrections on the workbook just read, in order: the zoom, column widths, then
+// conditions of merged ranges and row heights (which depend on the widths).
 void ApplyLoadFixes(Workbook* book, const TLoadFixes& fixes);
 
 // The corrections on one sheet:
+
+// The screens draw at 100 %: the zoom a file stores for its window goes. At another zoom
+// the library sizes rows fitted to their content and general numbers fitted to their
+// columns in zoomed pixels, and its page renderer lays every cell out anew, apart from
+// the marks of numbers too wide for their cell (GnmPagePrint.h).
+void DropZoom(Sheet* sheet);
 
 // The library's page renderer evaluates the conditional formats of every merged range's
 // top-left cell without checking that there are any (its screen grid does check), which

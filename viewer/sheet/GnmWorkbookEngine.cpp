@@ -12,7 +12,6 @@
 #include <gnm-plugin.h>
 #include <libgnumeric.h>
 #include <mstyle.h>
-#include <print-cell.h>
 #include <print-info.h>
 #include <print.h>
 #include <ranges.h>
@@ -31,6 +30,7 @@
 #include <string>
 
 #include "GnmLoadFixes.h"
+#include "GnmPagePrint.h"
 #include "GnmRecalc.h"
 #include "GnmSession.h"
 #include "XlsCells.h"
@@ -265,6 +265,8 @@ public:
         return out;
     }
 
+    bool RightToLeft(int sheet) const override { return At(sheet)->text_is_rtl; }
+
     std::vector<TStoredCell> StoredCells(int sheet) const override {
         std::vector<TStoredCell> out;
         GPtrArray* cells = sheet_cells(At(sheet), nullptr);
@@ -322,8 +324,11 @@ public:
         range_init(&r, range.c1 - 1, range.r1 - 1,
                    std::min(range.c2, gnm_sheet_get_max_cols(s)) - 1,
                    std::min(range.r2, gnm_sheet_get_max_rows(s)) - 1);
-        gnm_gtk_print_cell_range(cr, s, &r, 0, 0, s->print_info);
-        gnm_print_sheet_objects(cr, s, &r, 0, 0);
+        // A right-to-left sheet is drawn leftwards from its first column, which stands at
+        // the right edge, mirrored as spreadsheet programs show and print it.
+        const double x0 = s->text_is_rtl ? target.width * 72.0 / 96.0 : 0.0;
+        PrintCells(cr, s, r, x0);
+        PrintObjects(cr, s, r, x0);
         const cairo_status_t status = cairo_status(cr);
         cairo_destroy(cr);
         cairo_surface_flush(surface);

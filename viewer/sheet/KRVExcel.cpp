@@ -274,13 +274,21 @@ void TKRVExcel::TakeImage() {
     } else {
         fImage = QImage();
     }
+    // A right-to-left sheet shows from its right end, where its first column stands, as
+    // spreadsheet programs show it.
+    fRightToLeft = fModel.Layout().rightToLeft;
+    setLayoutDirection(fRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     fControl->resize(WidgetSize(fModel.Width()), WidgetSize(fModel.Height()));
     fControl->update();
 }
 
 void TKRVExcel::DoDoPaint(QPainter& painter) {
     painter.fillRect(fControl->rect(), QColor::fromRgba(0xFF0000FFu));
-    if (!fImage.isNull()) painter.drawImage(0, 0, fImage);
+    if (!fImage.isNull()) {
+        // The first page of a right-to-left area is its right end.
+        const int x = fRightToLeft ? fControl->width() - fImage.width() : 0;
+        painter.drawImage(x, 0, fImage);
+    }
     if (fJob == TJob::jLoad && !fDropped) {
         painter.setPen(Qt::white);
         painter.drawText(QRect(QPoint(0, 0), viewport()->size()).adjusted(12, 12, -12, -12),

@@ -65,7 +65,8 @@ private:
     TControl* fControl = nullptr;
     std::unique_ptr<WorkbookEngine> fEngine;
     TExcelModel fModel;
-    QImage fImage;  // over the model's pixels, without a copy
+    QImage fImage;              // over the model's pixels, without a copy
+    bool fRightToLeft = false;  // of the picture's sheet
 
     // The load on the worker. While it runs only the worker touches the model and the
     // engine; fLoadError is written by it before it ends.

@@ -48,6 +48,7 @@ TSheetLayout LayoutArea(const WorkbookEngine& engine, int sheet, const TCellRang
     if (area.r1 < 1 || area.c1 < 1) return l;
     l.colEdges = Edges(area.c1, area.c2, [&](int c) { return engine.ColWidth(sheet, c); });
     l.rowEdges = Edges(area.r1, area.r2, [&](int r) { return engine.RowHeight(sheet, r); });
+    l.rightToLeft = engine.RightToLeft(sheet);
     l.width = l.colEdges.empty() ? 0 : l.colEdges.back();
     l.height = l.rowEdges.empty() ? 0 : l.rowEdges.back();
     return l;

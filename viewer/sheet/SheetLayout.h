@@ -14,6 +14,9 @@ struct TSheetLayout {
     // top-left corner; hidden ones take no room.
     std::vector<int32_t> colEdges, rowEdges;
     int32_t width = 0, height = 0;
+    // The sheet runs from right to left: the edges count from the right, and a picture
+    // narrower than the area stands at its right end.
+    bool rightToLeft = false;
 };
 
 // Print area of the sheet, else its used range from A1 on; an empty sheet has no area.

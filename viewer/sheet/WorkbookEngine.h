@@ -67,6 +67,8 @@ public:
     virtual double RowHeight(int sheet, int row) const = 0;
     virtual double ColWidth(int sheet, int col) const = 0;
     virtual std::vector<TCellRange> MergedRanges(int sheet) const = 0;
+    // The sheet runs from right to left: its first column at the right.
+    virtual bool RightToLeft(int /*sheet*/) const { return false; }
 
     // Every stored cell of a sheet, by row, then by column.
     virtual std::vector<TStoredCell> StoredCells(int sheet) const = 0;
@@ -80,7 +82,9 @@ public:
     virtual void Recalc() = 0;
 
     // Draws the range of the active sheet at 96 dots per inch, its top-left corner at the
-    // target's origin, over what the target holds.
+    // target's origin, over what the target holds. A right-to-left sheet is mirrored as
+    // spreadsheet programs show it: its first column at the target's right edge, the
+    // others leftwards.
     virtual void Render(const TCellRange& range, const TPixelTarget& target) = 0;
 };
 

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <mutex>
 
+#include "SVVal1.h"
+
 namespace krv::render {
 
 namespace {
@@ -57,6 +59,12 @@ std::vector<uint8_t> Fixture(const std::string& file) {
     return bytes;
 }
 
+std::vector<uint8_t> WriterFile(const std::string& path) {
+    std::vector<uint8_t> bytes = ReadAll(std::string(KRV_WRITERS_DIR) + "/" + path);
+    EXPECT_FALSE(bytes.empty()) << "missing fixture " << path;
+    return bytes;
+}
+
 TRendered::TRendered(const std::vector<uint8_t>& bytes)
     : fEngine(MakeGnmWorkbookEngine()), fModel(*fEngine) {
     fModel.LoadFromStream(bytes);
@@ -68,23 +76,59 @@ uint32_t TRendered::Rgb(int x, int y) const {
     return img.pixels[static_cast<size_t>(y) * img.width + x] & 0xFFFFFFu;
 }
 
+namespace {
+
+// Edges from the area's first column or row on.
+int Before(const std::vector<int32_t>& edges, int i) {
+    return i <= 0 ? 0 : edges.at(static_cast<size_t>(i - 1));
+}
+
+}  // namespace
+
 int TRendered::Left(int col) const {
     const TSheetLayout& l = fModel.Layout();
     const int i = col - l.area.c1;
-    return i <= 0 ? 0 : l.colEdges.at(static_cast<size_t>(i - 1));
+    if (l.rightToLeft) return fModel.Image().width - l.colEdges.at(static_cast<size_t>(i));
+    return Before(l.colEdges, i);
 }
 int TRendered::Right(int col) const {
     const TSheetLayout& l = fModel.Layout();
-    return l.colEdges.at(static_cast<size_t>(col - l.area.c1));
+    const int i = col - l.area.c1;
+    if (l.rightToLeft) return fModel.Image().width - Before(l.colEdges, i);
+    return l.colEdges.at(static_cast<size_t>(i));
 }
 int TRendered::Top(int row) const {
     const TSheetLayout& l = fModel.Layout();
-    const int i = row - l.area.r1;
-    return i <= 0 ? 0 : l.rowEdges.at(static_cast<size_t>(i - 1));
+    return Before(l.rowEdges, row - l.area.r1);
 }
 int TRendered::Bottom(int row) const {
     const TSheetLayout& l = fModel.Layout();
     return l.rowEdges.at(static_cast<size_t>(row - l.area.r1));
+}
+
+int TRendered::Ink(int row, int col) const {
+    int n = 0;
+    for (int y = Top(row) + 2; y < Bottom(row) - 2; ++y)
+        for (int x = Left(col) + 2; x < Right(col) - 2; ++x) {
+            const uint32_t p = Rgb(x, y);
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300) ++n;
+        }
+    return n;
+}
+
+std::vector<uint32_t> TRendered::CellPixels(int row, int col) const {
+    std::vector<uint32_t> out;
+    for (int y = Top(row) + 2; y < Bottom(row) - 2; ++y)
+        for (int x = Left(col) + 2; x < Right(col) - 2; ++x) out.push_back(Rgb(x, y));
+    return out;
+}
+
+void TRendered::SetTag(size_t tag, double value) {
+    TSVVal1 v;
+    v.fTy = tyDouble;
+    v.fdbl = value;
+    TakeTagValue(*fModel.Tags().at(tag), v, false);
+    fModel.WriteAndRender();
 }
 
 void TRendered::Save(const std::string& path) const {

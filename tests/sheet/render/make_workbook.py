@@ -98,6 +98,77 @@ def openpyxl_case(name, out):
         chart.width, chart.height = 5, 3  # cm
         ws.add_chart(chart, "E3")
         ws["J12"] = "end"
+    elif name == "rtl":
+        # A right-to-left sheet: column A at the right. B1 is filled, B2 a tag cell that a
+        # formula reads.
+        ws.sheet_view.rightToLeft = True
+        ws.column_dimensions["A"].width = 30
+        ws.column_dimensions["B"].width = 10
+        ws["A1"] = "Level"
+        ws["B1"] = 12.5
+        ws["B1"].fill = PatternFill("solid", fgColor="FFFFFF00")
+        ws["A2"] = "Pump"
+        ws["B2"] = "[!PUMP_1]"
+        ws["A3"] = "Twice"
+        ws["B3"] = '=IF(ISNUMBER(B2),B2*2,"")'
+    elif name in ("pandas", "pandaszoom"):
+        # What pandas writes with openpyxl (DataFrame.to_excel): a bold header with borders,
+        # the index, date-times as YYYY-MM-DD HH:MM:SS and dates as YYYY-MM-DD in columns of
+        # the default width. A2 and A3 are the index, B2:B3 date-times, C2:C3 dates; D2:D3
+        # date-times in a column wide enough; E2 a tag cell for date-times.
+        import datetime
+        header = Border(*(Side(style="thin"),) * 4)
+        for col, title in zip("BCDE", ("when", "day", "logged", "live")):
+            ws[col + "1"] = title
+            ws[col + "1"].font = Font(bold=True)
+            ws[col + "1"].border = header
+            ws[col + "1"].alignment = Alignment(horizontal="center", vertical="top")
+        for row, when in ((2, datetime.datetime(2024, 3, 1, 8, 0, 0)),
+                          (3, datetime.datetime(2024, 3, 9, 23, 59, 59))):
+            ws.cell(row=row, column=1, value=row - 2).font = Font(bold=True)
+            for col, fmt in (("B", "YYYY-MM-DD HH:MM:SS"), ("C", "YYYY-MM-DD"),
+                             ("D", "YYYY-MM-DD HH:MM:SS")):
+                ws[col + str(row)] = when
+                ws[col + str(row)].number_format = fmt
+        ws.column_dimensions["D"].width = 24
+        ws["E2"] = "[!STAMP]"
+        ws["E2"].number_format = "YYYY-MM-DD HH:MM:SS"
+        if name == "pandaszoom":
+            ws.sheet_view.zoomScale = 85
+    elif name == "numbers":
+        # Numbers that do not fit their column, each with a wide column beside it that holds
+        # the same value with the same format: A/B fixed decimals, C/D a percentage, E/F a
+        # time in a column of 4 characters, G/H a general number in one of 2 characters.
+        for col, fmt, value in (("A", "#,##0.000", 12345678.125), ("C", "0.00%", 123456.78),
+                                ("E", "HH:MM:SS", 0.33333), ("G", "General", 123456)):
+            wide = chr(ord(col) + 1)
+            for c in (col, wide):
+                ws[c + "1"] = value
+                ws[c + "1"].number_format = fmt
+            ws.column_dimensions[wide].width = 24
+        ws.column_dimensions["E"].width = 4
+        ws.column_dimensions["G"].width = 2
+    elif name == "manycells":
+        # More cells on the page than the engine's cache of laid-out cells holds: 80 columns
+        # of 100 rows with fills and borders, rows of 13 points (17 1/3 pixels), a merged
+        # range across row 50, and a date too wide for its column in the last row.
+        import datetime
+        from openpyxl.utils import get_column_letter
+        thin = Side(style="thin", color="FF000000")
+        border = Border(left=thin, right=thin, top=thin, bottom=thin)
+        fill = PatternFill("solid", fgColor="FFDDEBF7")
+        for c in range(1, 81):
+            ws.column_dimensions[get_column_letter(c)].width = 3
+        for r in range(1, 101):
+            ws.row_dimensions[r].height = 13
+            for c in range(1, 81):
+                cell = ws.cell(row=r, column=c, value=c % 10)
+                cell.border = border
+                cell.fill = fill
+        ws.merge_cells("B45:D55")
+        ws["B45"] = "merged"
+        ws["A100"] = datetime.datetime(2024, 3, 1, 8, 0, 0)
+        ws["A100"].number_format = "YYYY-MM-DD HH:MM:SS"
     else:
         raise SystemExit("unknown case " + name)
     wb.save(out)
@@ -122,6 +193,17 @@ def xlsxwriter_case(name, out):
         for r in (1, 2):
             for c in (1, 2):
                 ws.write_number(r, c, 1, border)
+    elif name in ("chart", "rtlchart"):
+        # A chart anchored to two cells, E8 to its end, on a sheet from left to right or
+        # from right to left; column E is wider than the others.
+        if name == "rtlchart":
+            ws.right_to_left()
+        ws.write_column("A1", [1, 2, 3])
+        ws.set_column("E:E", 20)
+        chart = wb.add_chart({"type": "column"})
+        chart.add_series({"values": "=Sheet1!$A$1:$A$3"})
+        ws.insert_chart("E8", chart, {"x_offset": 30, "x_scale": 0.5, "y_scale": 0.5})
+        ws.write("J24", "end")
     elif name == "sizes":
         ws.write("A1", "Shift report", wb.add_format({"font_size": 16, "bold": True}))
         ws.write("A2", LONG, wb.add_format({"text_wrap": True}))

@@ -31,10 +31,12 @@ TEST(FileReaders, ColumnsOfLibreOfficeFiles) {
 
 TEST(FileReaders, DamagedFilesAreReadWithinTheirBytes) {
     std::mt19937 rng(26);
-    for (const char* name :
-         {"libreoffice-sizes.xls", "libreoffice-sizes.xlsx", "exceljs-report.xlsx"}) {
+    for (const char* name : {"libreoffice-sizes.xls", "libreoffice-sizes.xlsx",
+                             "exceljs-report.xlsx", "xlsx-populate/colours.xlsx"}) {
         SCOPED_TRACE(name);
-        const std::vector<uint8_t> whole = Fixture(name);
+        const std::string file(name);
+        const std::vector<uint8_t> whole =
+            file.find('/') != std::string::npos ? WriterFile(file) : Fixture(file);
         for (size_t cut = 0; cut < whole.size(); cut += 97) {
             const std::vector<uint8_t> head(whole.begin(), whole.begin() + cut);
             (void)ReadXlsColumns(head);

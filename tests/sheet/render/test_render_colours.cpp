@@ -95,6 +95,79 @@ TEST(RenderColours, ExcelJsColoursAreOpaqueAndThemeShadesExact) {
     EXPECT_EQ(DarkestAcross(r, x, r.Bottom(3)), 0x000000u);
 }
 
+// Whether a colour is among the pixels of a rectangle; where, as the leftmost x (-1 when
+// not).
+int FirstX(const TRendered& r, uint32_t rgb, int x0, int y0, int x1, int y1) {
+    for (int x = x0; x < x1; ++x)
+        for (int y = y0; y < y1; ++y)
+            if (r.Rgb(x, y) == rgb) return x;
+    return -1;
+}
+
+// xlsx-populate writes every colour as six hex digits, without an alpha byte.
+TEST(RenderColours, SixDigitColoursAreOpaqueRgbWhereverTheyStand) {
+    TRendered r(WriterFile("xlsx-populate/colours.xlsx"));
+    auto inCell = [&](uint32_t rgb, int row, int col) {
+        return FirstX(r, rgb, r.Left(col), r.Top(row), r.Right(col), r.Bottom(row));
+    };
+    // A fill, sampled away from the text.
+    EXPECT_EQ(r.Rgb(r.Right(2) - 4, r.Bottom(1) - 3), 0xFFF2CCu);
+    // A font colour (bold strokes hold whole pixels of it).
+    EXPECT_GE(inCell(0xC00000, 2, 2), 0);
+    // A medium border all round B3.
+    const int x = (r.Left(2) + r.Right(2)) / 2;
+    EXPECT_GE(FirstX(r, 0x0070C0, x, r.Top(3) - 2, x + 1, r.Top(3) + 3), 0);
+    EXPECT_GE(FirstX(r, 0x0070C0, x, r.Bottom(3) - 3, x + 1, r.Bottom(3) + 2), 0);
+    EXPECT_GE(FirstX(r, 0x0070C0, r.Right(2) - 3, r.Top(3) + 5, r.Right(2) + 2, r.Top(3) + 6), 0);
+    // The runs of a rich text in the shared strings: "OK " green, then "TRIP" red.
+    const int green = inCell(0x00B050, 4, 2), red = inCell(0xFF0000, 4, 2);
+    EXPECT_GE(green, 0);
+    EXPECT_GT(red, green);
+    // A tag cell's font and fill: its live value takes them.
+    EXPECT_EQ(inCell(0x7030A0, 5, 2), -1);
+    r.SetTag(0, 3.5);
+    EXPECT_GE(inCell(0x7030A0, 5, 2), 0);
+    EXPECT_EQ(r.Rgb(r.Left(2) + 3, r.Bottom(5) - 3), 0xDDEBF7u);
+}
+
+TEST(XlsxColours, RunColoursAreResolvedInTheSharedStringsText) {
+    const struct {
+        const char* xml;
+        const char* resolved;  // nullptr: unchanged
+    } cases[] = {
+        {"<si><r><rPr><color rgb=\"00B050\"/><b/></rPr><t>OK</t></r></si>",
+         "<si><r><rPr><color rgb=\"FF00B050\"/><b/></rPr><t>OK</t></r></si>"},
+        {"<x:color  rgb='ff0000' x:n=\"1\" ></x:color>",
+         "<x:color rgb=\"FFFF0000\" x:n=\"1\"></x:color>"},
+        {"<color rgb=\"00112233\"/>", "<color rgb=\"FF112233\"/>"},  // alpha ignored
+        {"<color theme=\"4\" tint=\"0.3999755851924192\"/>", "<color rgb=\"FF95B3D7\"/>"},
+        {"<color rgb=\"FF112233\"/>", nullptr},  // opaque already
+        {"<color indexed=\"10\"/>", nullptr},
+        {"<color auto=\"1\"/>", nullptr},
+        {"<color rgb=\"12345\"/>", nullptr},
+        {"<color rgb=\"12345G\"/>", nullptr},
+        {"<colorScale rgb=\"123456\"/>", nullptr},
+        {"<t>a</t><!-- <color rgb=\"123456\"/> -->", nullptr},
+        {"<t><![CDATA[<color rgb=\"123456\"/>]]></t>", nullptr},
+        {"<t a=\"x>y\"/><color rgb=\"123456\"/>", "<t a=\"x>y\"/><color rgb=\"FF123456\"/>"},
+        {"<color rgb=\"123456\"", nullptr},  // cut short
+        {"<color rgb=\"123456/>", nullptr},
+        {"<color rgb/>", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> out = ResolveRunColours(c.xml);
+        if (c.resolved == nullptr)
+            EXPECT_FALSE(out.has_value()) << c.xml << " became " << out.value_or("");
+        else
+            EXPECT_EQ(out.value_or("(unchanged)"), c.resolved) << c.xml;
+    }
+    // The theme part's colours count.
+    const std::string theme =
+        "<a:theme xmlns:a=\"x\"><a:themeElements><a:clrScheme><a:accent1><a:srgbClr "
+        "val=\"102030\"/></a:accent1></a:clrScheme></a:themeElements></a:theme>";
+    EXPECT_EQ(ResolveRunColours("<color theme=\"4\"/>", theme), "<color rgb=\"FF102030\"/>");
+}
+
 TEST(RenderColours, XlsxWriterBordersStayBlack) {
     TRendered r(MakeWorkbook("xlsxwriter", "colours"));
     const int x = (r.Left(2) + r.Right(2)) / 2;
