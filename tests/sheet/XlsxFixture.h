@@ -68,6 +68,35 @@ inline std::vector<TZipItem> XlsxParts(const std::string& sheetXml, const std::s
     return items;
 }
 
+// The parts with one of them renamed within its folder ("xl/worksheets/sheet1.xml" to
+// "sheet1.txt"), its relationships part with it, and the relationships and content types
+// that name it.
+inline std::vector<TZipItem> RenamePart(std::vector<TZipItem> items, const std::string& part,
+                                        const std::string& newName) {
+    const size_t slash = part.rfind('/') + 1;
+    const std::string folder = part.substr(0, slash), name = part.substr(slash);
+    for (TZipItem& it : items) {
+        if (it.name == part) it.name = folder + newName;
+        if (it.name == folder + "_rels/" + name + ".rels")
+            it.name = folder + "_rels/" + newName + ".rels";
+        if (!it.name.ends_with(".rels") && it.name != "[Content_Types].xml") continue;
+        for (size_t at = it.content.find(name); at != std::string::npos;
+             at = it.content.find(name, at + newName.size()))
+            it.content.replace(at, name.size(), newName);
+    }
+    return items;
+}
+
+// An ASCII text as UTF-16: little-endian with its byte-order mark, or big-endian without one.
+inline std::string Utf16(const std::string& latin1, bool bigEndian = false) {
+    std::string out = bigEndian ? "" : "\xFF\xFE";
+    for (char c : latin1) {
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
+    }
+    return out;
+}
+
 inline std::vector<uint8_t> Xlsx(const std::string& sheetXml, const std::string& styles = {},
                                  const std::string& workbookPr = {},
                                  const std::string& names = {}) {

@@ -4,7 +4,6 @@
 #include <gsf/gsf-output-memory.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -20,6 +19,7 @@
 
 #include "ExcelModel.h"
 #include "GnmWorkbookEngine.h"
+#include "MemoryLimit.h"
 #include "WorkbookWriter.h"
 #include "XlsCells.h"
 #include "XlsxFixture.h"
@@ -29,21 +29,25 @@ extern char** environ;
 namespace krv {
 namespace {
 
-// Address space of the child: the library with its plugins needs a few hundred MiB.
-constexpr rlim_t kMemoryLimit = rlim_t{1536} << 20;
+// What the child's address space may grow by while it loads, beyond the idle library and
+// the file's bytes: formula chains of 200,000 cells need most of it.
+constexpr size_t kLoadHeadroom = size_t{1024} << 20;
 constexpr int kLoaded = 0, kRefused = 3;
 
-// The child: loads the file as the screen does. Exit kLoaded, kRefused, or 1 on a picture
-// larger than a page. With `expect`: "=text", A1 must show text; "!text", the load must be
-// refused with a message that holds text (exit 2 otherwise).
-int OpenInChild(const char* path, const char* expect = nullptr) {
-    const rlimit lim{kMemoryLimit, kMemoryLimit};
-    if (setrlimit(RLIMIT_AS, &lim) != 0) return 10;
+// The child: loads the file as the screen does, within headroom MiB when given (else
+// kLoadHeadroom). Exit kLoaded, kRefused, or 1 on a picture larger than a page. With
+// `expect`: "=text", A1 must show text; "!text", the load must be refused with a message
+// that holds text (exit 2 otherwise).
+int OpenInChild(const char* path, const char* expect, const char* headroom) {
+    if (expect && !*expect) expect = nullptr;
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
     auto engine = MakeGnmWorkbookEngine();
     TExcelModel model(*engine);
+    if (!test::LimitAddressSpace(headroom ? std::strtoull(headroom, nullptr, 10) << 20
+                                          : kLoadHeadroom))
+        return test::kNoMemoryLimit;
     try {
         model.LoadFromStream(bytes);
     } catch (const std::runtime_error& e) {
@@ -63,16 +67,21 @@ int OpenInChild(const char* path, const char* expect = nullptr) {
 
 std::string g_self;
 
-// Runs the child on bytes; its wait status.
-int RunChild(const std::vector<uint8_t>& bytes, const std::string& expect = {}) {
+// Runs the child on bytes, within headroom MiB when given; its wait status.
+int RunChild(const std::vector<uint8_t>& bytes, const std::string& expect = {},
+             size_t headroomMib = 0) {
     char path[] = "/tmp/krv-hostile-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return -1;
     if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return -1;
     close(fd);
-    std::string want = expect;
-    char* argv[] = {g_self.data(), const_cast<char*>("--open"), path,
-                    expect.empty() ? nullptr : want.data(), nullptr};
+    std::string want = expect, headroom = std::to_string(headroomMib);
+    char* argv[] = {g_self.data(),
+                    const_cast<char*>("--open"),
+                    path,
+                    want.data(),
+                    headroomMib ? headroom.data() : nullptr,
+                    nullptr};
     pid_t pid = 0;
     int status = -1;
     if (posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, argv, environ) == 0)
@@ -280,26 +289,27 @@ std::string Deflate(const std::string& in, int flush) {
     return out;
 }
 
-// A part of `head`, `repeat` MiB of `fill`, then `tail`, deflated without holding it: the
-// compressed MiB is appended `repeat` times (each starts from a reset dictionary).
-TRawEntry DeflatedPart(const std::string& name, const std::string& head, char fill, int repeat,
-                       const std::string& tail) {
-    const std::string mib(1 << 20, fill);
-    const std::string block = Deflate(mib, Z_FULL_FLUSH);
+// A part of `head`, `block` `repeat` times, then `tail`, deflated without holding it: the
+// compressed block is appended `repeat` times (each starts from a reset dictionary).
+TRawEntry DeflatedPart(const std::string& name, const std::string& head, const std::string& block,
+                       int repeat, const std::string& tail) {
+    const std::string packed = Deflate(block, Z_FULL_FLUSH);
     TRawEntry e{name, Deflate(head, Z_FULL_FLUSH), true, 0, 0};
     e.crc = static_cast<uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(head.data()), static_cast<uInt>(head.size())));
-    const uLong blockCrc = crc32(0, reinterpret_cast<const Bytef*>(mib.data()), 1u << 20);
+    const uLong blockCrc =
+        crc32(0, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(block.size()));
     for (int i = 0; i < repeat; ++i) {
-        e.data += block;
-        e.crc = static_cast<uint32_t>(crc32_combine(e.crc, blockCrc, 1 << 20));
+        e.data += packed;
+        e.crc = static_cast<uint32_t>(
+            crc32_combine(e.crc, blockCrc, static_cast<z_off_t>(block.size())));
     }
     e.data += Deflate(tail, Z_FINISH);
     e.crc = static_cast<uint32_t>(crc32_combine(
         e.crc,
         crc32(0, reinterpret_cast<const Bytef*>(tail.data()), static_cast<uInt>(tail.size())),
         static_cast<z_off_t>(tail.size())));
-    e.size = head.size() + (uint64_t{1} << 20) * static_cast<uint64_t>(repeat) + tail.size();
+    e.size = head.size() + block.size() * static_cast<uint64_t>(repeat) + tail.size();
     return e;
 }
 
@@ -428,8 +438,9 @@ const std::string kSheetHead =
 // under the memory limit; the window would have been busy for seconds or run out of memory.
 TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
     // 3 GiB of an XML comment in about 3 MB.
-    TRawEntry comment = DeflatedPart("xl/worksheets/sheet1.xml", kSheetHead + "<!--", 'x', 3072,
-                                     "--><sheetData/></worksheet>");
+    TRawEntry comment =
+        DeflatedPart("xl/worksheets/sheet1.xml", kSheetHead + "<!--",
+                     std::string(size_t{1} << 20, 'x'), 3072, "--><sheetData/></worksheet>");
     TRawEntry lying = comment;
     lying.size = 4096;  // declares 4 KiB
     // 2.1 million numeric cells in 32 MB of XML (within the unpacked budget).
@@ -476,6 +487,78 @@ TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
     }
 }
 
+// A sheet is held to the budgets whatever its part is named and in either encoding of the
+// package format: the engine reads it through the workbook's relationships. One array formula
+// over A1:Z100000 in a part not named "*.xml" opened in 8 to 14 s at up to 790 MiB.
+TEST(HostileWorkbooks, SheetsOfAnyNameAreHeldToTheBudgets) {
+    const std::string sheet =
+        SheetXml("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:Z100000\">1</f></c></row>");
+    std::string utf16 = sheet;
+    utf16.replace(utf16.find("UTF-8"), 5, "UTF-16");
+    const struct {
+        const char* name;
+        std::string xml;
+    } cases[] = {
+        {"sheet1.xml", sheet}, {"sheet1.XML", sheet},        {"sheet1.txt", sheet},
+        {"sheet1", sheet},     {"sheet1.xml", Utf16(utf16)}, {"sheet1.bin", Utf16(utf16, true)},
+    };
+    for (const auto& c : cases) {
+        const std::vector<TZipItem> items =
+            RenamePart(XlsxParts(c.xml), "xl/worksheets/sheet1.xml", c.name);
+        const int status = RunChild(BuildZip(items), "!more than 2000000 cells");
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), kRefused) << c.name;
+    }
+}
+
+// 48 MiB of bare cells (55 KB packed) in rows: each cell would get its reference written
+// in, which grew the process by 314 MiB before the refusal. The rewrite stops at the cell
+// past the budget.
+TEST(HostileWorkbooks, BareCellsPastTheBudgetAreRefusedWithinLittleMemory) {
+    std::string row = "<row>";
+    for (int i = 0; i < 16383; ++i) row += "<c/>";
+    row += "</row>";
+    const TRawEntry bare = DeflatedPart("xl/worksheets/sheet1.xml", kSheetHead + "<sheetData>", row,
+                                        768, "</sheetData></worksheet>");
+    const int status = RunChild(WorkbookAround(bare), "!more than 2000000 cells", 192);
+    ASSERT_TRUE(WIFEXITED(status))
+        << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), kRefused);
+}
+
+// A document type may declare entities or load a definition from elsewhere: such a workbook
+// opened blank and said nothing. It is refused, whichever part declares it.
+TEST(HostileWorkbooks, DocumentTypesAreRefusedWithTheReason) {
+    const std::string cell =
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&e;</t></is></c></row>";
+    const auto withType = [](std::string xml, const std::string& type) {
+        return xml.insert(xml.find("?>") + 2, type);
+    };
+    const std::string entity = "<!DOCTYPE worksheet [<!ENTITY e \"x\">]>";
+    const std::string external = "<!DOCTYPE worksheet SYSTEM \"http://127.0.0.1:9/x.dtd\">";
+    const std::string pub = "<!DOCTYPE worksheet PUBLIC \"-//x//y\" \"file:///etc/passwd\">";
+    std::vector<TZipItem> inRels = XlsxParts(SheetXml(""));
+    inRels[3].content = withType(inRels[3].content, "<!DOCTYPE Relationships>");
+    std::vector<TZipItem> inBook = XlsxParts(SheetXml(""));
+    inBook[2].content = withType(inBook[2].content, external);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"entity in the sheet", Xlsx(withType(SheetXml(cell), entity))},
+        {"external definition", Xlsx(withType(SheetXml(""), external))},
+        {"public definition", Xlsx(withType(SheetXml(""), pub))},
+        {"in UTF-16", Xlsx(Utf16(withType(SheetXml(""), entity)))},
+        {"in the workbook's relationships", BuildZip(inRels)},
+        {"in the workbook", BuildZip(inBook)},
+    };
+    for (const auto& c : cases) {
+        const int status = RunChild(c.bytes, "!the workbook declares a document type");
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), kRefused) << c.name;
+    }
+}
+
 // The XLS cell count reads the record headers of the workbook stream: numbers, texts and
 // formulas of every sheet, and the cells under an array formula.
 TEST(HostileWorkbooks, XlsCellsAreCountedFromTheirRecords) {
@@ -498,7 +581,8 @@ TEST(HostileWorkbooks, XlsCellsAreCountedFromTheirRecords) {
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--open") == 0)
-        return krv::OpenInChild(argv[2], argc > 3 ? argv[3] : nullptr);
+        return krv::OpenInChild(argv[2], argc > 3 ? argv[3] : nullptr,
+                                argc > 4 ? argv[4] : nullptr);
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return 1;

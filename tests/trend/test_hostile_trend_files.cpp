@@ -2,7 +2,6 @@
 // each loads (cut to its bounds) or is refused with a message on the screen, quickly.
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,11 +11,11 @@
 #include <QLabel>
 #include <clocale>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <string>
 
 #include "FrameFMXTrend.h"
+#include "MemoryLimit.h"
 #include "TrendChart.h"
 #include "TrendFile.h"
 
@@ -26,15 +25,9 @@ namespace krv {
 namespace {
 
 // Room the child has beyond the idle screen.
-constexpr rlim_t kHeadroom = rlim_t{384} << 20;
+constexpr size_t kHeadroom = size_t{384} << 20;
 constexpr int kLoaded = 0, kRefused = 3, kNoMessage = 4, kSlow = 5, kNoMemory = 6, kUncut = 7,
-              kNoLimit = 10;
-
-long AddressSpace() {
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    return pages * sysconf(_SC_PAGESIZE);
-}
+              kNoLimit = test::kNoMemoryLimit;
 
 // The child: the screen idle, then the file loaded and drawn as the viewer would.
 int OpenInChild(int argc, char** argv) {
@@ -47,9 +40,7 @@ int OpenInChild(int argc, char** argv) {
     screen.resize(900, 600);
     screen.show();
     QApplication::processEvents();
-    const rlim_t limit = static_cast<rlim_t>(AddressSpace()) + kHeadroom;
-    const rlimit lim{limit, limit};
-    if (setrlimit(RLIMIT_AS, &lim) != 0) return kNoLimit;
+    if (!test::LimitAddressSpace(kHeadroom)) return kNoLimit;
     try {
         QFile f(QString::fromLocal8Bit(argv[2]));
         if (!f.open(QIODevice::ReadOnly)) return 1;

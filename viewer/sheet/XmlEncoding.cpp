@@ -42,14 +42,15 @@ std::optional<TValueAt> DeclaredEncoding(std::string_view text) {
     return TValueAt{i + 1, end - i - 1};
 }
 
-// Encodings whose markup is ASCII, so that every "<" the scans see is one the parser sees.
-// UTF-16 on such bytes is refused by the parser itself.
+// Encodings whose markup is ASCII, so that every "<" the scans see is one the parser sees
+// (no byte of a Shift_JIS or EUC-JP character is one of the markup's). UTF-16 on such
+// bytes is refused by the parser itself.
 bool AsciiMarkup(std::string_view name) {
     std::string n;
     for (char c : name) n += AsciiLower(c);
-    if (n == "utf-8" || n == "utf8" || n == "us-ascii" || n == "ascii" || n == "utf-16" ||
-        n == "utf16")
-        return true;
+    for (std::string_view name :
+         {"utf-8", "utf8", "us-ascii", "ascii", "utf-16", "utf16", "shift_jis", "euc-jp"})
+        if (n == name) return true;
     for (std::string_view family : {"iso-8859-", "iso8859-", "windows-125", "cp125"})
         if (StartsWith(n, family) && n.size() > family.size() &&
             n.find_first_not_of("0123456789", family.size()) == std::string::npos)
