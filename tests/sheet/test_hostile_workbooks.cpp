@@ -414,6 +414,25 @@ std::vector<uint8_t> XlsSheets(int n) {
     return CompoundFile(s);
 }
 
+// An XLS workbook of one sheet whose `n` column records each cover the whole sheet, and a
+// number in A1.
+std::vector<uint8_t> XlsColumnRecords(int n) {
+    std::vector<uint8_t> s;
+    Record(s, 0x0809, kBof);
+    const size_t sheetAt = s.size() + 4;  // the BOUNDSHEET's offset field
+    Record(s, 0x0085, {0, 0, 0, 0, 0, 0, 1, 0, 'S'});
+    Record(s, 0x000A, {});
+    const size_t offset = s.size();
+    for (int i = 0; i < 4; ++i) s[sheetAt + i] = static_cast<uint8_t>(offset >> (8 * i));
+    std::vector<uint8_t> sheetBof = kBof;
+    sheetBof[2] = 0x10;  // a worksheet
+    Record(s, 0x0809, sheetBof);
+    for (int i = 0; i < n; ++i) Record(s, 0x007D, {0, 0, 0xFF, 0, 0x00, 0x10, 0x0F, 0, 0, 0, 0, 0});
+    Record(s, 0x0203, {0, 0, 0, 0, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F});  // NUMBER 1
+    Record(s, 0x000A, {});
+    return CompoundFile(s);
+}
+
 // An XLSX workbook part that lists `n` sheets (of which only the first has a part).
 std::vector<uint8_t> XlsxSheets(int n) {
     std::vector<TZipItem> items = XlsxParts(SheetXml(""));
@@ -556,6 +575,21 @@ TEST(HostileWorkbooks, DocumentTypesAreRefusedWithTheReason) {
         const int status = RunChild(c.bytes, "!the workbook declares a document type");
         ASSERT_TRUE(WIFEXITED(status)) << c.name;
         EXPECT_EQ(WEXITSTATUS(status), kRefused) << c.name;
+    }
+}
+
+// The engine applies an XLS sheet's column records column by column: a million records
+// over the whole sheet took it 15 s. A sheet has one per column at most.
+TEST(HostileWorkbooks, XlsSheetsOfMoreColumnRecordsThanColumnsAreRefused) {
+    EXPECT_EQ(CountXlsCells(XlsColumnRecords(300), 100).columnRecords, 300u);
+    const struct {
+        int records;
+        const char* expect;
+    } cases[] = {{256, "=1"}, {100000, "!more than 256 column records"}};
+    for (const auto& c : cases) {
+        const int status = RunChild(XlsColumnRecords(c.records), c.expect);
+        ASSERT_TRUE(WIFEXITED(status)) << c.records;
+        EXPECT_EQ(WEXITSTATUS(status), c.expect[0] == '=' ? kLoaded : kRefused) << c.records;
     }
 }
 

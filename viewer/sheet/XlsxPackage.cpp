@@ -540,6 +540,10 @@ void CheckBudget(const TXlsxCounts& counts, const TXlsxBudget& budget) {
     if (counts.sheets > budget.sheets)
         throw std::runtime_error("the workbook has more than " + std::to_string(budget.sheets) +
                                  " sheets, more than a screen can show");
+    if (counts.columnRecords > budget.columnRecords)
+        throw std::runtime_error("the workbook has a sheet of more than " +
+                                 std::to_string(budget.columnRecords) +
+                                 " column records, more than it has columns");
 }
 
 std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxBudget& budget) {

@@ -15,16 +15,20 @@ struct TXlsxBudget {
     uint64_t cells = 2'000'000;
     // Each sheet costs the engine about half a millisecond even when empty.
     uint64_t sheets = 1000;
+    // An XLS sheet has 256 columns, each in one column record at most; the engine applies
+    // every record column by column (a million records over the whole sheet took 15 s).
+    uint64_t columnRecords = 256;
 };
 
 // What the parts of a package hold.
 struct TXlsxCounts {
     uint64_t cells = 0;
     uint64_t sheets = 0;
+    uint64_t columnRecords = 0;  // the most of one sheet (XLS)
 };
 
 // Raises std::runtime_error, with the text a screen shows, when counts are over the
-// budget's cells or sheets.
+// budget.
 void CheckBudget(const TXlsxCounts& counts, const TXlsxBudget& budget);
 
 // The package the spreadsheet engine reads in place of an XLSX file: every entry read
