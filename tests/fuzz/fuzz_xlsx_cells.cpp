@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the pass over an XLSX package's XML before the spreadsheet
-// engine reads it (encodings, date cells, cell references, column spans, counts, formula
+// engine reads it (compression, encodings, date cells, cell references, column spans, counts, formula
 // lengths and array ranges) and to the package reader itself.
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "XlsxPackage.h"
-#include "XmlEncoding.h"
+#include "XmlPartText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     budget.cells = 100000;  // reached by small inputs too
     try {
         std::string xml(bytes);
-        // As the package pass reads each part: its encoding first.
-        if (!(flags & 8) || krv::XmlPartAsUtf8(xml)) {
+        // As the package pass reads each part: unwrapped and in UTF-8 first.
+        if (!(flags & 8) || krv::XmlPartText(xml, 1 << 20) == krv::TXmlPart::xpXml) {
             krv::TXlsxCounts counts;
             (void)krv::ConvertDateCells(xml, flags & 1, counts, flags & 2, budget);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <zlib.h>
+
 #include <string>
 #include <vector>
 
@@ -94,6 +96,21 @@ inline std::string Utf16(const std::string& latin1, bool bigEndian = false) {
         out += bigEndian ? '\0' : c;
         out += bigEndian ? c : '\0';
     }
+    return out;
+}
+
+// A text as a gzip stream.
+inline std::string Gzip(const std::string& text) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
     return out;
 }
 

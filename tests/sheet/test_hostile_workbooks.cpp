@@ -462,6 +462,11 @@ TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
                      std::string(size_t{1} << 20, 'x'), 3072, "--><sheetData/></worksheet>");
     TRawEntry lying = comment;
     lying.size = 4096;  // declares 4 KiB
+    // The same comment in a gzip stream of 3 MB, which the engine's parser would unwrap.
+    std::string gzip = std::string("\x1F\x8B\x08\0\0\0\0\0\0\x03", 10) + comment.data;
+    for (uint64_t v : {uint64_t{comment.crc}, comment.size})
+        for (int i = 0; i < 4; ++i) gzip += static_cast<char>(v >> (8 * i));
+    const TRawEntry gzipped = Stored("xl/worksheets/sheet1.xml", gzip);
     // 2.1 million numeric cells in 32 MB of XML (within the unpacked budget).
     std::string cells = kSheetHead + "<sheetData>";
     for (int r = 1; r <= 2100; ++r) {
@@ -486,6 +491,7 @@ TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
     } const cases[] = {
         {"3 GiB comment", WorkbookAround(comment), "!unpacks to more than 64 MiB"},
         {"3 GiB comment declared as 4 KiB", WorkbookAround(lying), "!larger than it declares"},
+        {"3 GiB comment gzipped", WorkbookAround(gzipped), "!unpacks to more than 64 MiB"},
         {"2.1 million cells", WorkbookAround(many), "!more than 2000000 cells"},
         {"array formula over the sheet", array, "!more than 2000000 cells"},
         {"XLS of 65 MiB", Xls65Mib(), "!larger than 64 MiB"},
@@ -506,9 +512,10 @@ TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
     }
 }
 
-// A sheet is held to the budgets whatever its part is named and in either encoding of the
-// package format: the engine reads it through the workbook's relationships. One array formula
-// over A1:Z100000 in a part not named "*.xml" opened in 8 to 14 s at up to 790 MiB.
+// A sheet is held to the budgets whatever its part is named, in either encoding of the
+// package format and gzipped (the engine's parser unwraps that): the engine reads it through
+// the workbook's relationships. One array formula over A1:Z100000 in a part not named "*.xml"
+// opened in 8 to 14 s at up to 790 MiB.
 TEST(HostileWorkbooks, SheetsOfAnyNameAreHeldToTheBudgets) {
     const std::string sheet =
         SheetXml("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:Z100000\">1</f></c></row>");
@@ -518,8 +525,10 @@ TEST(HostileWorkbooks, SheetsOfAnyNameAreHeldToTheBudgets) {
         const char* name;
         std::string xml;
     } cases[] = {
-        {"sheet1.xml", sheet}, {"sheet1.XML", sheet},        {"sheet1.txt", sheet},
-        {"sheet1", sheet},     {"sheet1.xml", Utf16(utf16)}, {"sheet1.bin", Utf16(utf16, true)},
+        {"sheet1.xml", sheet},        {"sheet1.XML", sheet},
+        {"sheet1.txt", sheet},        {"sheet1", sheet},
+        {"sheet1.xml", Utf16(utf16)}, {"sheet1.bin", Utf16(utf16, true)},
+        {"sheet1.gz", Gzip(sheet)},
     };
     for (const auto& c : cases) {
         const std::vector<TZipItem> items =

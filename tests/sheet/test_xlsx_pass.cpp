@@ -10,7 +10,7 @@
 #include "GnmWorkbookEngine.h"
 #include "XlsxFixture.h"
 #include "XlsxPackage.h"
-#include "XmlEncoding.h"
+#include "XmlPartText.h"
 
 namespace krv {
 namespace {
@@ -151,55 +151,97 @@ TEST(XlsxColumnSpans, ManySpansOpenWithTheirWidth) {
 
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
 
-TEST(XlsxPass, PartsAreReadInTheEncodingTheParserDetects) {
+// Letters that compress little.
+std::string Letters(size_t n) {
+    std::string s;
+    uint32_t x = 7;
+    for (size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        s += static_cast<char>('a' + (x >> 16) % 26);
+    }
+    return s;
+}
+
+// A gzip stream whose header claims a checksum that is wrong (the parser's input does not
+// check it).
+std::string GzipWithBadHeaderCrc(const std::string& text) {
+    std::string gz = Gzip(text);
+    gz[3] = '\x02';
+    return gz.insert(10, "\xAB\xCD");
+}
+
+// A part is read as the engine's parser reads it: unwrapped when it is a gzip stream of XML,
+// in the encoding it detects.
+TEST(XlsxPass, PartsAreReadAsTheParserReadsThem) {
     const std::string text = kDecl + "<worksheet/>";
     const std::string asUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet/>";
+    const std::string emf = std::string("\x01\0\0\0\x6C\0\0\0", 8) + std::string(5000, '<');
+    const std::string large = "<a>" + std::string(size_t{2} << 20, ' ') + "</a>";
     const struct {
         const char* name;
         std::string bytes;
-        bool xml;
-        std::string utf8;  // the text after, when xml
+        TXmlPart part;
+        std::string text;  // the part after, unless refused
         std::string refusal;
     } cases[] = {
-        {"UTF-8", "<?xml version=\"1.0\"?><a/>", true, "<?xml version=\"1.0\"?><a/>", ""},
-        {"UTF-8 with its mark", "\xEF\xBB\xBF<a/>", true, "\xEF\xBB\xBF<a/>", ""},
-        {"blanks first", "\r\n <a/>", true, "\r\n <a/>", ""},
-        {"a picture", "\x89PNG\r\n\x1A\n<c/>", false, "", ""},
-        {"text", "c,d\n<c/>", false, "", ""},
-        {"empty", "", false, "", ""},
-        {"UTF-16 with its mark", Utf16(text), true, asUtf8, ""},
-        {"UTF-16, big-endian", Utf16(text, true), true, asUtf8, ""},
-        {"UTF-16 without its mark", Utf16(text).substr(2), true, asUtf8, ""},
+        {"UTF-8", "<?xml version=\"1.0\"?><a/>", TXmlPart::xpXml, "<?xml version=\"1.0\"?><a/>",
+         ""},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF<a/>", TXmlPart::xpXml, "\xEF\xBB\xBF<a/>", ""},
+        {"blanks first", "\r\n <a/>", TXmlPart::xpXml, "\r\n <a/>", ""},
+        {"a picture", "\x89PNG\r\n\x1A\n<c/>", TXmlPart::xpNone, "\x89PNG\r\n\x1A\n<c/>", ""},
+        {"text", "c,d\n<c/>", TXmlPart::xpNone, "c,d\n<c/>", ""},
+        {"empty", "", TXmlPart::xpNone, "", ""},
+        {"UTF-16 with its mark", Utf16(text), TXmlPart::xpXml, asUtf8, ""},
+        {"UTF-16, big-endian", Utf16(text, true), TXmlPart::xpXml, asUtf8, ""},
+        {"UTF-16 without its mark", Utf16(text).substr(2), TXmlPart::xpXml, asUtf8, ""},
         {"UTF-16 beyond 16 bits",
-         Utf16("<a>") + std::string("\x3D\xD8\x00\xDE", 4) + Utf16("</a>").substr(2), true,
-         "<a>\xF0\x9F\x98\x80</a>", ""},
-        {"UTF-16 binary", "\xFF\xFE\x01\x02\x03\x04", false, "", ""},
-        {"UTF-16 halved", Utf16("<a>") + std::string("\x3D\xD8", 2) + Utf16("</a>").substr(2), true,
-         "", "no valid UTF-16"},
-        {"UTF-16 cut", Utf16("<a/>") + "x", true, "", "no valid UTF-16"},
-        {"UCS-4", std::string("<\0\0\0?\0\0\0", 8), true, "", "encoding UCS-4"},
-        {"EBCDIC", "\x4C\x6F\xA7\x94\x93@", true, "", "encoding EBCDIC"},
-        {"UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADw-a/+AD4-", true, "",
+         Utf16("<a>") + std::string("\x3D\xD8\x00\xDE", 4) + Utf16("</a>").substr(2),
+         TXmlPart::xpXml, "<a>\xF0\x9F\x98\x80</a>", ""},
+        {"UTF-16 marked binary", "\xFF\xFE\x01\x02\x03\x04", TXmlPart::xpNone,
+         "\xFF\xFE\x01\x02\x03\x04", ""},
+        {"UTF-16 halved", Utf16("<a>") + std::string("\x3D\xD8", 2) + Utf16("</a>").substr(2),
+         TXmlPart::xpXml, "", "no valid UTF-16"},
+        {"UTF-16 cut", Utf16("<a/>") + "x", TXmlPart::xpXml, "", "no valid UTF-16"},
+        {"UCS-4", std::string("<\0\0\0?\0\0\0", 8), TXmlPart::xpXml, "", "encoding UCS-4"},
+        {"EBCDIC", "\x4C\x6F\xA7\x94\x93@", TXmlPart::xpXml, "", "encoding EBCDIC"},
+        {"UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADw-a/+AD4-", TXmlPart::xpXml, "",
          "encoding UTF-7"},
-        {"Latin-1", "<?xml version='1.0' encoding='ISO-8859-1'?><a/>", true,
+        {"Latin-1", "<?xml version='1.0' encoding='ISO-8859-1'?><a/>", TXmlPart::xpXml,
          "<?xml version='1.0' encoding='ISO-8859-1'?><a/>", ""},
-        {"Shift_JIS", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a/>", true,
+        {"Shift_JIS", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a/>", TXmlPart::xpXml,
          "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a/>", ""},
+        {"gzip", Gzip(asUtf8), TXmlPart::xpXml, asUtf8, ""},
+        {"gzip of UTF-16", Gzip(Utf16(text)), TXmlPart::xpXml, asUtf8, ""},
+        {"gzip, a wrong header checksum", GzipWithBadHeaderCrc("<a/>"), TXmlPart::xpXml, "<a/>",
+         ""},
+        {"gzip cut short", Gzip("<a>" + Letters(100000)).substr(0, 30000), TXmlPart::xpXml, "", ""},
+        {"gzip of a picture (.emz)", Gzip(emf), TXmlPart::xpNone, Gzip(emf), ""},
+        {"gzip of gzip", Gzip(Gzip("<a/>")), TXmlPart::xpNone, Gzip(Gzip("<a/>")), ""},
+        {"gzip past the budget", Gzip(large), TXmlPart::xpTooLarge, "", ""},
+        {"gzip of UCS-4", Gzip(std::string("<\0\0\0?\0\0\0", 8)), TXmlPart::xpXml, "",
+         "encoding UCS-4"},
     };
     for (const auto& c : cases) {
         std::string data = c.bytes;
-        bool xml = false;
-        const std::string refusal = Refusal([&] { xml = XmlPartAsUtf8(data); });
+        TXmlPart part = TXmlPart::xpNone;
+        const std::string refusal = Refusal([&] { part = XmlPartText(data, size_t{1} << 20); });
         if (!c.refusal.empty()) {
             EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.name << ": " << refusal;
             continue;
         }
         EXPECT_EQ(refusal, "") << c.name;
-        EXPECT_EQ(xml, c.xml) << c.name;
-        if (c.xml) {
-            EXPECT_EQ(data, c.utf8) << c.name;
+        EXPECT_EQ(part, c.part) << c.name;
+        if (c.part != TXmlPart::xpTooLarge && !c.text.empty()) {
+            EXPECT_EQ(data, c.text) << c.name;
         }
     }
+    // As much as inflates of a stream cut short.
+    const std::string whole = "<a>" + Letters(100000);
+    std::string cut = Gzip(whole).substr(0, 30000);
+    ASSERT_EQ(XmlPartText(cut, size_t{1} << 20), TXmlPart::xpXml);
+    EXPECT_GT(cut.size(), 20000u);
+    EXPECT_LT(cut.size(), whole.size());
+    EXPECT_EQ(cut, whole.substr(0, cut.size()));
 }
 
 TEST(XlsxPass, DocumentTypesAreRefused) {

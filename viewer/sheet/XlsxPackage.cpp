@@ -12,7 +12,7 @@
 
 #include "PartNames.h"
 #include "XlsxColSpans.h"
-#include "XmlEncoding.h"
+#include "XmlPartText.h"
 #include "XmlScan.h"
 
 namespace krv {
@@ -614,12 +614,21 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
     // only are one part to the package format; such a package is refused.
     std::map<std::string, size_t> byKey;
     std::vector<bool> xml(entries.size(), false);
+    uint64_t unpacked = 0;
+    for (const TEntry& e : entries) unpacked += e.data.size();
     for (size_t i = 0; i < entries.size(); ++i) {
         TEntry& e = entries[i];
         if (e.name.ends_with("/")) continue;
         if (!byKey.emplace(PartKey(e.name), i).second)
             throw std::runtime_error("the workbook cannot be read (two parts have one name)");
-        xml[i] = XmlPartAsUtf8(e.data);
+        // As the engine's parser reads the part: unwrapped, converted (within the budget).
+        unpacked -= e.data.size();
+        const TXmlPart part = XmlPartText(e.data, budget.unpackedBytes - unpacked);
+        if (part == TXmlPart::xpTooLarge)
+            throw std::runtime_error("the workbook unpacks to more than " +
+                                     Mib(budget.unpackedBytes) + ", more than a screen can show");
+        xml[i] = part == TXmlPart::xpXml;
+        unpacked += e.data.size();
     }
     const bool date1904 = Date1904(WorkbookPart(entries, byKey));
     TXlsxCounts counts;
