@@ -3,7 +3,6 @@
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-output-memory.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -17,14 +16,13 @@
 #include <random>
 #include <string>
 
+#include "ChildOnFile.h"
 #include "ExcelModel.h"
 #include "GnmWorkbookEngine.h"
 #include "MemoryLimit.h"
 #include "WorkbookWriter.h"
 #include "XlsCells.h"
 #include "XlsxFixture.h"
-
-extern char** environ;
 
 namespace krv {
 namespace {
@@ -65,29 +63,12 @@ int OpenInChild(const char* path, const char* expect, const char* headroom) {
     return img.width <= 1588 && img.height <= 2246 ? kLoaded : 1;
 }
 
-std::string g_self;
-
 // Runs the child on bytes, within headroom MiB when given; its wait status.
 int RunChild(const std::vector<uint8_t>& bytes, const std::string& expect = {},
              size_t headroomMib = 0) {
-    char path[] = "/tmp/krv-hostile-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return -1;
-    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return -1;
-    close(fd);
-    std::string want = expect, headroom = std::to_string(headroomMib);
-    char* argv[] = {g_self.data(),
-                    const_cast<char*>("--open"),
-                    path,
-                    want.data(),
-                    headroomMib ? headroom.data() : nullptr,
-                    nullptr};
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, argv, environ) == 0)
-        waitpid(pid, &status, 0);
-    unlink(path);
-    return status;
+    std::vector<std::string> args = {expect};
+    if (headroomMib) args.push_back(std::to_string(headroomMib));
+    return test::RunChildOnFile(std::string(bytes.begin(), bytes.end()), args);
 }
 
 std::string Sheet(const std::string& dimension, const std::string& cols, const std::string& rows) {
@@ -626,10 +607,6 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--open") == 0)
         return krv::OpenInChild(argv[2], argc > 3 ? argv[3] : nullptr,
                                 argc > 4 ? argv[4] : nullptr);
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 1;
-    krv::g_self.assign(self, static_cast<size_t>(n));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

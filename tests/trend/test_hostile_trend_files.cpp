@@ -1,7 +1,6 @@
 // Hostile trend files go through the trend screen in a child process under a memory limit:
 // each loads (cut to its bounds) or is refused with a message on the screen, quickly.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,12 +13,11 @@
 #include <new>
 #include <string>
 
+#include "ChildOnFile.h"
 #include "FrameFMXTrend.h"
 #include "MemoryLimit.h"
 #include "TrendChart.h"
 #include "TrendFile.h"
-
-extern char** environ;
 
 namespace krv {
 namespace {
@@ -65,22 +63,9 @@ int OpenInChild(int argc, char** argv) {
     }
 }
 
-std::string g_self;
-
 // Runs the child on bytes; its wait status.
 int RunChild(const std::string& bytes) {
-    char path[] = "/tmp/krv-hostile-trend-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return -1;
-    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return -1;
-    close(fd);
-    char* argv[] = {g_self.data(), const_cast<char*>("--open"), path, nullptr};
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, argv, environ) == 0)
-        waitpid(pid, &status, 0);
-    unlink(path);
-    return status;
+    return test::RunChildOnFile(bytes);
 }
 
 std::string Doc(const std::string& inner) {
@@ -165,10 +150,6 @@ TEST(HostileTrendFiles, TheReaderSaysWhy) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--open") == 0) return krv::OpenInChild(argc, argv);
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 1;
-    krv::g_self.assign(self, static_cast<size_t>(n));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
