@@ -99,19 +99,24 @@ inline std::string Utf16(const std::string& latin1, bool bigEndian = false) {
     return out;
 }
 
-// A text as a gzip stream.
-inline std::string Gzip(const std::string& text) {
+// Raw deflate of `in` ending with `flush` (Z_FULL_FLUSH leaves a point to append at); in a
+// gzip stream with `gzip`.
+inline std::string Deflate(const std::string& in, int flush, bool gzip = false) {
     z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = static_cast<uInt>(text.size());
+    deflateInit2(&z, 9, Z_DEFLATED, gzip ? 16 + MAX_WBITS : -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(in.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
     z.next_out = reinterpret_cast<Bytef*>(out.data());
     z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
+    deflate(&z, flush);
     out.resize(out.size() - z.avail_out);
     deflateEnd(&z);
     return out;
+}
+
+inline std::string Gzip(const std::string& text) {
+    return Deflate(text, Z_FINISH, true);
 }
 
 inline std::vector<uint8_t> Xlsx(const std::string& sheetXml, const std::string& styles = {},

@@ -255,21 +255,6 @@ TRawEntry Stored(const std::string& name, const std::string& data) {
             data.size()};
 }
 
-// Raw deflate of `in` ending with `flush` (Z_FULL_FLUSH leaves a point to append at).
-std::string Deflate(const std::string& in, int flush) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, static_cast<uLong>(in.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    z.avail_in = static_cast<uInt>(in.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, flush);
-    out.resize(out.size() - z.avail_out);
-    deflateEnd(&z);
-    return out;
-}
-
 // A part of `head`, `block` `repeat` times, then `tail`, deflated without holding it: the
 // compressed block is appended `repeat` times (each starts from a reset dictionary).
 TRawEntry DeflatedPart(const std::string& name, const std::string& head, const std::string& block,
