@@ -282,10 +282,12 @@ TEST(XlsxPass, ArrayFormulasAreCountedOverTheRangeTheEngineReads) {
         const char* ref;
         int cells;  // -1: refused
     } cases[] = {
-        {"A1:B2", 4},       {"$a$1:$B$2", 4}, {"B2:A1", 4},     {"C3", 1},      {"A1:&#66;2", 4},
-        {"A1:XFD1", 16384}, {"A1:XFE1", -1},  {"A0:B2", -1},    {"A01:B2", -1}, {"A1:B1048577", -1},
-        {"A1:B2 ", -1},     {"A1:", -1},      {"A1:B2:C3", -1}, {"", -1},       {"1:2", -1},
-        {"A:B", -1},
+        {"A1:B2", 4},       {"$a$1:$B$2", 4},    {"B2:A1", 4},
+        {"C3", 1},          {"A1:&#66;2", 4},    {"A1:&#x000000000000042;2", 4},
+        {"A1:XFD1", 16384}, {"A1:XFE1", -1},     {"A0:B2", -1},
+        {"A01:B2", -1},     {"A1:B1048577", -1}, {"A1:B2 ", -1},
+        {"A1:", -1},        {"A1:B2:C3", -1},    {"", -1},
+        {"1:2", -1},        {"A:B", -1},
     };
     for (const auto& c : cases) {
         TXlsxCounts counts;
@@ -302,6 +304,7 @@ TEST(XlsxPass, ArrayFormulasAreCountedOverTheRangeTheEngineReads) {
     // Written with a reference, and in a date cell whose value is rewritten after it.
     for (const std::string& cell :
          {std::string("<c><f t=\"&#97;rray\" ref=\"A1:Z100000\">1</f></c>"),
+          std::string("<c><f t=\"&#0000000000000097;rray\" ref=\"A1:Z100000\">1</f></c>"),
           std::string("<c t=\"d\"><f t=\"array\" ref=\"A1:Z100000\">1</f><v>2024-03-07</v></c>")}) {
         TXlsxCounts counts;
         EXPECT_NE(Refusal([&] { ConvertDateCells(cell, false, counts, true); }).find("cells"),

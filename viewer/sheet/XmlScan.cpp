@@ -42,6 +42,44 @@ std::optional<std::string_view> Attribute(std::string_view tag, std::string_view
     return std::nullopt;
 }
 
+namespace {
+
+int DigitValue(char d, bool hex) {
+    if (d >= '0' && d <= '9') return d - '0';
+    if (hex && d >= 'a' && d <= 'f') return d - 'a' + 10;
+    if (hex && d >= 'A' && d <= 'F') return d - 'A' + 10;
+    return -1;
+}
+
+// The reference at raw[at] ("&amp;", "&#65;", "&#x41;", leading zeros and all) resolved into
+// out; the index of its ";", or none when it is no reference this resolves.
+std::optional<size_t> Reference(std::string_view raw, size_t at, std::string& out) {
+    static constexpr std::pair<std::string_view, char> kNamed[] = {
+        {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    for (const auto& [entity, ch] : kNamed) {
+        if (raw.substr(at, entity.size()) == entity) {
+            out += ch;
+            return at + entity.size() - 1;
+        }
+    }
+    if (raw.substr(at, 2) != "&#") return std::nullopt;
+    size_t i = at + 2;
+    const bool hex = i < raw.size() && raw[i] == 'x';
+    if (hex) ++i;
+    const size_t first = i;
+    uint32_t cp = 0;
+    for (; i < raw.size() && DigitValue(raw[i], hex) >= 0; ++i)
+        if (cp <= 0x10FFFF)
+            cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(DigitValue(raw[i], hex));
+    if (i == first || i >= raw.size() || raw[i] != ';' || cp == 0 || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp < 0xE000))
+        return std::nullopt;
+    AppendUtf8(out, cp);
+    return i;
+}
+
+}  // namespace
+
 std::string AttributeValueText(std::string_view raw) {
     std::string out;
     for (size_t i = 0; i < raw.size(); ++i) {
@@ -49,46 +87,9 @@ std::string AttributeValueText(std::string_view raw) {
         // The parser makes blanks of line ends and tabs in values.
         if (c == '\t' || c == '\r' || c == '\n') {
             out += ' ';
-            continue;
-        }
-        const size_t semi = c == '&' ? raw.find(';', i) : std::string_view::npos;
-        if (semi == std::string_view::npos || semi - i > 12) {
-            out += c;
-            continue;
-        }
-        const std::string_view ref = raw.substr(i + 1, semi - i - 1);
-        static constexpr std::pair<std::string_view, char> kNamed[] = {
-            {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
-        bool done = false;
-        for (const auto& [entity, ch] : kNamed) {
-            if (ref == entity) {
-                out += ch;
-                done = true;
-            }
-        }
-        if (!done && ref.size() > 1 && ref[0] == '#') {
-            const bool hex = ref[1] == 'x';
-            const std::string_view digits = ref.substr(hex ? 2 : 1);
-            uint32_t cp = 0;
-            bool ok = !digits.empty();
-            for (char d : digits) {
-                const int v = d >= '0' && d <= '9'          ? d - '0'
-                              : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
-                              : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
-                                                            : -1;
-                if (v < 0 || cp > 0x10FFFF) {
-                    ok = false;
-                    break;
-                }
-                cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(v);
-            }
-            if (ok && cp > 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp < 0xE000)) {
-                AppendUtf8(out, cp);
-                done = true;
-            }
-        }
-        if (done) {
-            i = semi;
+        } else if (const std::optional<size_t> end =
+                       c == '&' ? Reference(raw, i, out) : std::nullopt) {
+            i = *end;
         } else {
             out += c;
         }
