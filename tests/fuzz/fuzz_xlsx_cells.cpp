@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the pass over an XLSX package's XML before the spreadsheet
-// engine reads it (compression, encodings, date cells, cell references, column spans, counts, formula
-// lengths and array ranges) and to the package reader itself.
+// engine reads it (compression, encodings, date cells, cell references, column spans, counts,
+// formula lengths and array ranges) and to the package reader itself.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>

@@ -37,7 +37,8 @@ void ReadDefaultFont(const TXlsxParts& package, const std::string& book, TBookCo
     if (doc == nullptr) return;
     xmlNode* font = Child(Child(xmlDocGetRootElement(doc), "fonts"), "font");
     if (xmlNode* name = Child(font, "name")) out.fontName = Attr(name, "val").value_or("");
-    if (xmlNode* size = Child(font, "sz")) out.fontPoints = Number(Attr(size, "val").value_or("")).value_or(0);
+    if (xmlNode* size = Child(font, "sz"))
+        out.fontPoints = Number(Attr(size, "val").value_or("")).value_or(0);
     xmlFreeDoc(doc);
 }
 
