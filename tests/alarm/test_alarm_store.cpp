@@ -1,8 +1,5 @@
 // The alarm payload decoder, the checksum and the read marks.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +11,7 @@
 #include "AlarmText.h"
 #include "Globals.h"
 #include "Inflate.h"
+#include "MemoryLimit.h"
 #include "ReadMarks.h"
 
 namespace krv {
@@ -255,33 +253,16 @@ TEST(AlarmPayload, AnImpossibleCountStaysWithinAMemoryLimit) {
     GTEST_SKIP() << "an address-space limit does not hold under the address sanitizer";
 #endif
     TMemStream s = ImpossibleCount();
-    long pages = 0;
-    {
-        std::ifstream statm("/proc/self/statm");
-        statm >> pages;
-    }
-    ASSERT_GT(pages, 0);
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                         (rlim_t{256} << 20);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const rlimit lim{limit, limit};
-        if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(10);
-        int code = 0;
+    const int code = test::RunWithinMemory(size_t{256} << 20, [&s] {
         try {
             std::vector<std::unique_ptr<TAlarmRec1>> list;
             std::string error;
-            code = DecodeAlarmPayload(s, list, &error) ? 1 : 0;
+            return DecodeAlarmPayload(s, list, &error) ? 1 : 0;
         } catch (const std::bad_alloc&) {
-            code = 2;
+            return 2;
         }
-        _exit(code);
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: decoded, 2: out of memory, 10: no limit";
+    });
+    EXPECT_EQ(code, 0) << "1: decoded, 2: out of memory, 10: no limit";
 }
 
 // --- read marks ----------------------------------------------------------------------

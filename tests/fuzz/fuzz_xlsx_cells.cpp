@@ -1,27 +1,35 @@
 // Feeds arbitrary bytes to the pass over an XLSX package's XML before the spreadsheet
-// engine reads it (date cells, cell references, counts, formula lengths) and to the
-// package reader itself.
+// engine reads it (compression, encodings, date cells, cell references, column spans, counts,
+// formula lengths and array ranges) and to the package reader itself.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "XlsxPackage.h"
+#include "XmlPartText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t flags = data[0];
-    const std::string_view xml(reinterpret_cast<const char*>(data + 1), size - 1);
-    krv::TXlsxCounts counts;
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    krv::TXlsxBudget budget;
+    budget.cells = 100000;  // reached by small inputs too
     try {
-        (void)krv::ConvertDateCells(xml, flags & 1, counts, flags & 2);
+        std::string xml(bytes);
+        // As the package pass reads each part: unwrapped and in UTF-8 first.
+        if (!(flags & 8) || krv::XmlPartText(xml, 1 << 20) == krv::TXmlPart::xpXml) {
+            krv::TXlsxCounts counts;
+            (void)krv::ConvertDateCells(xml, flags & 1, counts, flags & 2, budget);
+        }
     } catch (const std::runtime_error&) {
     }
-    (void)krv::IsoDateSerial(xml, flags & 1);
+    (void)krv::IsoDateSerial(bytes, flags & 1);
     if (flags & 4) {
         try {
-            (void)krv::PrepareXlsx(std::vector<uint8_t>(data + 1, data + size));
+            (void)krv::PrepareXlsx(std::vector<uint8_t>(data + 1, data + size), budget);
         } catch (const std::runtime_error&) {
         }
     }

@@ -1,11 +1,7 @@
 // Hostile panel files, generated here: the file's size, its lines and its fields are bounded
 // while the file is read, so none of them takes the viewer's memory.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <functional>
 #include <new>
 #include <ostream>
@@ -13,6 +9,7 @@
 
 #include "GridLines.h"
 #include "GridModel.h"
+#include "MemoryLimit.h"
 
 namespace krv {
 namespace {
@@ -64,37 +61,21 @@ std::string MillionFields() {
     return s;
 }
 
-constexpr int kLoaded = 0, kRefused = 3, kOutOfMemory = 2, kNoLimit = 10;
+constexpr int kLoaded = 0, kRefused = 3, kOutOfMemory = 2;
 
 // Runs load in a child process whose address space is the test's own plus 256 MiB, and
 // returns its exit code: kLoaded, kRefused, or kOutOfMemory.
 int LoadUnderLimit(const std::function<void()>& load) {
-    long pages = 0;
-    {
-        std::ifstream statm("/proc/self/statm");
-        statm >> pages;
-    }
-    if (pages <= 0) return -1;
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                         (rlim_t{256} << 20);
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        const rlimit lim{limit, limit};
-        if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(kNoLimit);
-        int code = kLoaded;
+    return test::RunWithinMemory(size_t{256} << 20, [&load] {
         try {
             load();
         } catch (const TGridFileError&) {
-            code = kRefused;
+            return kRefused;
         } catch (const std::bad_alloc&) {
-            code = kOutOfMemory;
+            return kOutOfMemory;
         }
-        _exit(code);
-    }
-    int status = -1;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+        return kLoaded;
+    });
 }
 
 struct HostileCase {

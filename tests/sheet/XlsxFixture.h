@@ -1,5 +1,7 @@
 #pragma once
 
+#include <zlib.h>
+
 #include <string>
 #include <vector>
 
@@ -66,6 +68,55 @@ inline std::vector<TZipItem> XlsxParts(const std::string& sheetXml, const std::s
     if (!styles.empty()) items.push_back({"xl/styles.xml", styles});
     items.push_back({"xl/worksheets/sheet1.xml", sheetXml});
     return items;
+}
+
+// The parts with one of them renamed within its folder ("xl/worksheets/sheet1.xml" to
+// "sheet1.txt"), its relationships part with it, and the relationships and content types
+// that name it.
+inline std::vector<TZipItem> RenamePart(std::vector<TZipItem> items, const std::string& part,
+                                        const std::string& newName) {
+    const size_t slash = part.rfind('/') + 1;
+    const std::string folder = part.substr(0, slash), name = part.substr(slash);
+    for (TZipItem& it : items) {
+        if (it.name == part) it.name = folder + newName;
+        if (it.name == folder + "_rels/" + name + ".rels")
+            it.name = folder + "_rels/" + newName + ".rels";
+        if (!it.name.ends_with(".rels") && it.name != "[Content_Types].xml") continue;
+        for (size_t at = it.content.find(name); at != std::string::npos;
+             at = it.content.find(name, at + newName.size()))
+            it.content.replace(at, name.size(), newName);
+    }
+    return items;
+}
+
+// An ASCII text as UTF-16: little-endian with its byte-order mark, or big-endian without one.
+inline std::string Utf16(const std::string& latin1, bool bigEndian = false) {
+    std::string out = bigEndian ? "" : "\xFF\xFE";
+    for (char c : latin1) {
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
+    }
+    return out;
+}
+
+// Raw deflate of `in` ending with `flush` (Z_FULL_FLUSH leaves a point to append at); in a
+// gzip stream with `gzip`.
+inline std::string Deflate(const std::string& in, int flush, bool gzip = false) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, gzip ? 16 + MAX_WBITS : -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(in.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, flush);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+inline std::string Gzip(const std::string& text) {
+    return Deflate(text, Z_FINISH, true);
 }
 
 inline std::vector<uint8_t> Xlsx(const std::string& sheetXml, const std::string& styles = {},

@@ -224,6 +224,7 @@ TEST(Calculation, PartsWithoutEndTagsAreReadInOnePass) {
         {"values never closed", repeat("<x:c t=\"d\"><x:v>", size_t{4} << 20)},
         {"no values", repeat("<c t=\"d\"></c>", size_t{4} << 20)},
         {"formulas closed late", formulas},
+        {"references never closed", "<row><c r=\"" + repeat("&#1", size_t{4} << 20) + "\"/></row>"},
     };
     for (const auto& c : cases) {
         TXlsxCounts counts;

@@ -3,8 +3,6 @@
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-output-memory.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -18,32 +16,36 @@
 #include <random>
 #include <string>
 
+#include "ChildOnFile.h"
 #include "ExcelModel.h"
 #include "GnmWorkbookEngine.h"
+#include "MemoryLimit.h"
 #include "WorkbookWriter.h"
 #include "XlsCells.h"
 #include "XlsxFixture.h"
 
-extern char** environ;
-
 namespace krv {
 namespace {
 
-// Address space of the child: the library with its plugins needs a few hundred MiB.
-constexpr rlim_t kMemoryLimit = rlim_t{1536} << 20;
+// What the child's address space may grow by while it loads, beyond the idle library and
+// the file's bytes: formula chains of 200,000 cells need most of it.
+constexpr size_t kLoadHeadroom = size_t{1024} << 20;
 constexpr int kLoaded = 0, kRefused = 3;
 
-// The child: loads the file as the screen does. Exit kLoaded, kRefused, or 1 on a picture
-// larger than a page. With `expect`: "=text", A1 must show text; "!text", the load must be
-// refused with a message that holds text (exit 2 otherwise).
-int OpenInChild(const char* path, const char* expect = nullptr) {
-    const rlimit lim{kMemoryLimit, kMemoryLimit};
-    if (setrlimit(RLIMIT_AS, &lim) != 0) return 10;
+// The child: loads the file as the screen does, within headroom MiB when given (else
+// kLoadHeadroom). Exit kLoaded, kRefused, or 1 on a picture larger than a page. With
+// `expect`: "=text", A1 must show text; "!text", the load must be refused with a message
+// that holds text (exit 2 otherwise).
+int OpenInChild(const char* path, const char* expect, const char* headroom) {
+    if (expect && !*expect) expect = nullptr;
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
     auto engine = MakeGnmWorkbookEngine();
     TExcelModel model(*engine);
+    if (!test::LimitAddressSpace(headroom ? std::strtoull(headroom, nullptr, 10) << 20
+                                          : kLoadHeadroom))
+        return test::kNoMemoryLimit;
     try {
         model.LoadFromStream(bytes);
     } catch (const std::runtime_error& e) {
@@ -61,24 +63,12 @@ int OpenInChild(const char* path, const char* expect = nullptr) {
     return img.width <= 1588 && img.height <= 2246 ? kLoaded : 1;
 }
 
-std::string g_self;
-
-// Runs the child on bytes; its wait status.
-int RunChild(const std::vector<uint8_t>& bytes, const std::string& expect = {}) {
-    char path[] = "/tmp/krv-hostile-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return -1;
-    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return -1;
-    close(fd);
-    std::string want = expect;
-    char* argv[] = {g_self.data(), const_cast<char*>("--open"), path,
-                    expect.empty() ? nullptr : want.data(), nullptr};
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, argv, environ) == 0)
-        waitpid(pid, &status, 0);
-    unlink(path);
-    return status;
+// Runs the child on bytes, within headroom MiB when given; its wait status.
+int RunChild(const std::vector<uint8_t>& bytes, const std::string& expect = {},
+             size_t headroomMib = 0) {
+    std::vector<std::string> args = {expect};
+    if (headroomMib) args.push_back(std::to_string(headroomMib));
+    return test::RunChildOnFile(std::string(bytes.begin(), bytes.end()), args);
 }
 
 std::string Sheet(const std::string& dimension, const std::string& cols, const std::string& rows) {
@@ -265,41 +255,27 @@ TRawEntry Stored(const std::string& name, const std::string& data) {
             data.size()};
 }
 
-// Raw deflate of `in` ending with `flush` (Z_FULL_FLUSH leaves a point to append at).
-std::string Deflate(const std::string& in, int flush) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, static_cast<uLong>(in.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    z.avail_in = static_cast<uInt>(in.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, flush);
-    out.resize(out.size() - z.avail_out);
-    deflateEnd(&z);
-    return out;
-}
-
-// A part of `head`, `repeat` MiB of `fill`, then `tail`, deflated without holding it: the
-// compressed MiB is appended `repeat` times (each starts from a reset dictionary).
-TRawEntry DeflatedPart(const std::string& name, const std::string& head, char fill, int repeat,
-                       const std::string& tail) {
-    const std::string mib(1 << 20, fill);
-    const std::string block = Deflate(mib, Z_FULL_FLUSH);
+// A part of `head`, `block` `repeat` times, then `tail`, deflated without holding it: the
+// compressed block is appended `repeat` times (each starts from a reset dictionary).
+TRawEntry DeflatedPart(const std::string& name, const std::string& head, const std::string& block,
+                       int repeat, const std::string& tail) {
+    const std::string packed = Deflate(block, Z_FULL_FLUSH);
     TRawEntry e{name, Deflate(head, Z_FULL_FLUSH), true, 0, 0};
     e.crc = static_cast<uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(head.data()), static_cast<uInt>(head.size())));
-    const uLong blockCrc = crc32(0, reinterpret_cast<const Bytef*>(mib.data()), 1u << 20);
+    const uLong blockCrc =
+        crc32(0, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(block.size()));
     for (int i = 0; i < repeat; ++i) {
-        e.data += block;
-        e.crc = static_cast<uint32_t>(crc32_combine(e.crc, blockCrc, 1 << 20));
+        e.data += packed;
+        e.crc = static_cast<uint32_t>(
+            crc32_combine(e.crc, blockCrc, static_cast<z_off_t>(block.size())));
     }
     e.data += Deflate(tail, Z_FINISH);
     e.crc = static_cast<uint32_t>(crc32_combine(
         e.crc,
         crc32(0, reinterpret_cast<const Bytef*>(tail.data()), static_cast<uInt>(tail.size())),
         static_cast<z_off_t>(tail.size())));
-    e.size = head.size() + (uint64_t{1} << 20) * static_cast<uint64_t>(repeat) + tail.size();
+    e.size = head.size() + block.size() * static_cast<uint64_t>(repeat) + tail.size();
     return e;
 }
 
@@ -404,6 +380,25 @@ std::vector<uint8_t> XlsSheets(int n) {
     return CompoundFile(s);
 }
 
+// An XLS workbook of one sheet whose `n` column records each cover the whole sheet, and a
+// number in A1.
+std::vector<uint8_t> XlsColumnRecords(int n) {
+    std::vector<uint8_t> s;
+    Record(s, 0x0809, kBof);
+    const size_t sheetAt = s.size() + 4;  // the BOUNDSHEET's offset field
+    Record(s, 0x0085, {0, 0, 0, 0, 0, 0, 1, 0, 'S'});
+    Record(s, 0x000A, {});
+    const size_t offset = s.size();
+    for (int i = 0; i < 4; ++i) s[sheetAt + i] = static_cast<uint8_t>(offset >> (8 * i));
+    std::vector<uint8_t> sheetBof = kBof;
+    sheetBof[2] = 0x10;  // a worksheet
+    Record(s, 0x0809, sheetBof);
+    for (int i = 0; i < n; ++i) Record(s, 0x007D, {0, 0, 0xFF, 0, 0x00, 0x10, 0x0F, 0, 0, 0, 0, 0});
+    Record(s, 0x0203, {0, 0, 0, 0, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F});  // NUMBER 1
+    Record(s, 0x000A, {});
+    return CompoundFile(s);
+}
+
 // An XLSX workbook part that lists `n` sheets (of which only the first has a part).
 std::vector<uint8_t> XlsxSheets(int n) {
     std::vector<TZipItem> items = XlsxParts(SheetXml(""));
@@ -428,10 +423,16 @@ const std::string kSheetHead =
 // under the memory limit; the window would have been busy for seconds or run out of memory.
 TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
     // 3 GiB of an XML comment in about 3 MB.
-    TRawEntry comment = DeflatedPart("xl/worksheets/sheet1.xml", kSheetHead + "<!--", 'x', 3072,
-                                     "--><sheetData/></worksheet>");
+    TRawEntry comment =
+        DeflatedPart("xl/worksheets/sheet1.xml", kSheetHead + "<!--",
+                     std::string(size_t{1} << 20, 'x'), 3072, "--><sheetData/></worksheet>");
     TRawEntry lying = comment;
     lying.size = 4096;  // declares 4 KiB
+    // The same comment in a gzip stream of 3 MB, which the engine's parser would unwrap.
+    std::string gzip = std::string("\x1F\x8B\x08\0\0\0\0\0\0\x03", 10) + comment.data;
+    for (uint64_t v : {uint64_t{comment.crc}, comment.size})
+        for (int i = 0; i < 4; ++i) gzip += static_cast<char>(v >> (8 * i));
+    const TRawEntry gzipped = Stored("xl/worksheets/sheet1.xml", gzip);
     // 2.1 million numeric cells in 32 MB of XML (within the unpacked budget).
     std::string cells = kSheetHead + "<sheetData>";
     for (int r = 1; r <= 2100; ++r) {
@@ -456,6 +457,7 @@ TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
     } const cases[] = {
         {"3 GiB comment", WorkbookAround(comment), "!unpacks to more than 64 MiB"},
         {"3 GiB comment declared as 4 KiB", WorkbookAround(lying), "!larger than it declares"},
+        {"3 GiB comment gzipped", WorkbookAround(gzipped), "!unpacks to more than 64 MiB"},
         {"2.1 million cells", WorkbookAround(many), "!more than 2000000 cells"},
         {"array formula over the sheet", array, "!more than 2000000 cells"},
         {"XLS of 65 MiB", Xls65Mib(), "!larger than 64 MiB"},
@@ -473,6 +475,96 @@ TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
         EXPECT_EQ(WEXITSTATUS(status), kRefused) << c.name;
         // The child starts the library too (a fraction of a second).
         EXPECT_LT(seconds, 3.0) << c.name;
+    }
+}
+
+// A sheet is held to the budgets whatever its part is named, in either encoding of the
+// package format and gzipped (the engine's parser unwraps that): the engine reads it through
+// the workbook's relationships. One array formula over A1:Z100000 in a part not named "*.xml"
+// opened in 8 to 14 s at up to 790 MiB.
+TEST(HostileWorkbooks, SheetsOfAnyNameAreHeldToTheBudgets) {
+    const std::string sheet =
+        SheetXml("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:Z100000\">1</f></c></row>");
+    std::string utf16 = sheet;
+    utf16.replace(utf16.find("UTF-8"), 5, "UTF-16");
+    const struct {
+        const char* name;
+        std::string xml;
+    } cases[] = {
+        {"sheet1.xml", sheet},        {"sheet1.XML", sheet},
+        {"sheet1.txt", sheet},        {"sheet1", sheet},
+        {"sheet1.xml", Utf16(utf16)}, {"sheet1.bin", Utf16(utf16, true)},
+        {"sheet1.gz", Gzip(sheet)},
+    };
+    for (const auto& c : cases) {
+        const std::vector<TZipItem> items =
+            RenamePart(XlsxParts(c.xml), "xl/worksheets/sheet1.xml", c.name);
+        const int status = RunChild(BuildZip(items), "!more than 2000000 cells");
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), kRefused) << c.name;
+    }
+}
+
+// 48 MiB of bare cells (55 KB packed) in rows: each cell would get its reference written
+// in, which grew the process by 314 MiB before the refusal. The rewrite stops at the cell
+// past the budget.
+TEST(HostileWorkbooks, BareCellsPastTheBudgetAreRefusedWithinLittleMemory) {
+    std::string row = "<row>";
+    for (int i = 0; i < 16383; ++i) row += "<c/>";
+    row += "</row>";
+    const TRawEntry bare = DeflatedPart("xl/worksheets/sheet1.xml", kSheetHead + "<sheetData>", row,
+                                        768, "</sheetData></worksheet>");
+    const int status = RunChild(WorkbookAround(bare), "!more than 2000000 cells", 192);
+    ASSERT_TRUE(WIFEXITED(status))
+        << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), kRefused);
+}
+
+// A document type may declare entities or load a definition from elsewhere: such a workbook
+// opened blank and said nothing. It is refused, whichever part declares it.
+TEST(HostileWorkbooks, DocumentTypesAreRefusedWithTheReason) {
+    const std::string cell =
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&e;</t></is></c></row>";
+    const auto withType = [](std::string xml, const std::string& type) {
+        return xml.insert(xml.find("?>") + 2, type);
+    };
+    const std::string entity = "<!DOCTYPE worksheet [<!ENTITY e \"x\">]>";
+    const std::string external = "<!DOCTYPE worksheet SYSTEM \"http://127.0.0.1:9/x.dtd\">";
+    const std::string pub = "<!DOCTYPE worksheet PUBLIC \"-//x//y\" \"file:///etc/passwd\">";
+    std::vector<TZipItem> inRels = XlsxParts(SheetXml(""));
+    inRels[3].content = withType(inRels[3].content, "<!DOCTYPE Relationships>");
+    std::vector<TZipItem> inBook = XlsxParts(SheetXml(""));
+    inBook[2].content = withType(inBook[2].content, external);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"entity in the sheet", Xlsx(withType(SheetXml(cell), entity))},
+        {"external definition", Xlsx(withType(SheetXml(""), external))},
+        {"public definition", Xlsx(withType(SheetXml(""), pub))},
+        {"in UTF-16", Xlsx(Utf16(withType(SheetXml(""), entity)))},
+        {"in the workbook's relationships", BuildZip(inRels)},
+        {"in the workbook", BuildZip(inBook)},
+    };
+    for (const auto& c : cases) {
+        const int status = RunChild(c.bytes, "!the workbook declares a document type");
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), kRefused) << c.name;
+    }
+}
+
+// The engine applies an XLS sheet's column records column by column: a million records
+// over the whole sheet took it 15 s. A sheet has one per column at most.
+TEST(HostileWorkbooks, XlsSheetsOfMoreColumnRecordsThanColumnsAreRefused) {
+    EXPECT_EQ(CountXlsCells(XlsColumnRecords(300), 100).columnRecords, 300u);
+    const struct {
+        int records;
+        const char* expect;
+    } cases[] = {{256, "=1"}, {100000, "!more than 256 column records"}};
+    for (const auto& c : cases) {
+        const int status = RunChild(XlsColumnRecords(c.records), c.expect);
+        ASSERT_TRUE(WIFEXITED(status)) << c.records;
+        EXPECT_EQ(WEXITSTATUS(status), c.expect[0] == '=' ? kLoaded : kRefused) << c.records;
     }
 }
 
@@ -498,11 +590,8 @@ TEST(HostileWorkbooks, XlsCellsAreCountedFromTheirRecords) {
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--open") == 0)
-        return krv::OpenInChild(argv[2], argc > 3 ? argv[3] : nullptr);
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 1;
-    krv::g_self.assign(self, static_cast<size_t>(n));
+        return krv::OpenInChild(argv[2], argc > 3 ? argv[3] : nullptr,
+                                argc > 4 ? argv[4] : nullptr);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,8 +1,6 @@
 // Hostile trend files go through the trend screen in a child process under a memory limit:
 // each loads (cut to its bounds) or is refused with a message on the screen, quickly.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,29 +10,22 @@
 #include <QLabel>
 #include <clocale>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <string>
 
+#include "ChildOnFile.h"
 #include "FrameFMXTrend.h"
+#include "MemoryLimit.h"
 #include "TrendChart.h"
 #include "TrendFile.h"
-
-extern char** environ;
 
 namespace krv {
 namespace {
 
 // Room the child has beyond the idle screen.
-constexpr rlim_t kHeadroom = rlim_t{384} << 20;
+constexpr size_t kHeadroom = size_t{384} << 20;
 constexpr int kLoaded = 0, kRefused = 3, kNoMessage = 4, kSlow = 5, kNoMemory = 6, kUncut = 7,
-              kNoLimit = 10;
-
-long AddressSpace() {
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    return pages * sysconf(_SC_PAGESIZE);
-}
+              kNoLimit = test::kNoMemoryLimit;
 
 // The child: the screen idle, then the file loaded and drawn as the viewer would.
 int OpenInChild(int argc, char** argv) {
@@ -47,9 +38,7 @@ int OpenInChild(int argc, char** argv) {
     screen.resize(900, 600);
     screen.show();
     QApplication::processEvents();
-    const rlim_t limit = static_cast<rlim_t>(AddressSpace()) + kHeadroom;
-    const rlimit lim{limit, limit};
-    if (setrlimit(RLIMIT_AS, &lim) != 0) return kNoLimit;
+    if (!test::LimitAddressSpace(kHeadroom)) return kNoLimit;
     try {
         QFile f(QString::fromLocal8Bit(argv[2]));
         if (!f.open(QIODevice::ReadOnly)) return 1;
@@ -74,22 +63,9 @@ int OpenInChild(int argc, char** argv) {
     }
 }
 
-std::string g_self;
-
 // Runs the child on bytes; its wait status.
 int RunChild(const std::string& bytes) {
-    char path[] = "/tmp/krv-hostile-trend-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return -1;
-    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return -1;
-    close(fd);
-    char* argv[] = {g_self.data(), const_cast<char*>("--open"), path, nullptr};
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, argv, environ) == 0)
-        waitpid(pid, &status, 0);
-    unlink(path);
-    return status;
+    return test::RunChildOnFile(bytes);
 }
 
 std::string Doc(const std::string& inner) {
@@ -174,10 +150,6 @@ TEST(HostileTrendFiles, TheReaderSaysWhy) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--open") == 0) return krv::OpenInChild(argc, argv);
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 1;
-    krv::g_self.assign(self, static_cast<size_t>(n));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ColumnRuns.h"
 #include "DigitWidth.h"
 #include "XlsColumns.h"
 #include "XlsxColours.h"
@@ -80,11 +81,15 @@ bool IsNeverCondition(GnmStyleCond const* cond) {
 
 void SetColumnWidths(Sheet* sheet, const TSheetColumns& columns, double digitWidth) {
     const int32_t lastCol = gnm_sheet_get_last_col(sheet);
+    // Each column once, with the width of the last span that reaches it.
+    TColumnRuns<double> widths;
+    for (const TColumnSpan& span : columns.spans)
+        if (span.first >= 0 && span.first <= lastCol)
+            widths.Assign(span.first, std::min(span.last, lastCol), span.chars);
     std::vector<bool> stored(static_cast<size_t>(lastCol) + 1, false);
-    for (const TColumnSpan& span : columns.spans) {
-        const int32_t px = StoredWidthPixels(span.chars, digitWidth);
-        if (span.first < 0 || span.first > lastCol) continue;
-        for (int32_t c = span.first; c <= std::min(span.last, lastCol); ++c) {
+    for (const auto& [first, run] : widths.Runs()) {
+        const int32_t px = StoredWidthPixels(run.value, digitWidth);
+        for (int32_t c = first; c <= run.last; ++c) {
             stored[static_cast<size_t>(c)] = true;
             if (px <= 0) continue;  // hidden
             ColRowInfo const* ci = sheet_col_get(sheet, c);

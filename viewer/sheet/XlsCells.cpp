@@ -1,6 +1,7 @@
 // Counts the cells of an XLS workbook from the record headers of its workbook stream.
 #include "XlsCells.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "XlsRecords.h"
@@ -14,10 +15,28 @@ TXlsxCounts CountXlsCells(const std::vector<uint8_t>& bytes, uint64_t stopAt) {
     uint64_t& cells = counts.cells;
     TXlsRecords records(*stream, 0);
     TXlsRecord r;
+    // Substreams run from a BOF record to their EOF; a sheet's charts nest in it.
+    int depth = 0;
+    uint64_t columnRecords = 0;  // of the current substream
     while (cells <= stopAt && records.Next(r)) {
         const uint8_t* body = r.data;
         const size_t length = r.size;
         switch (r.id) {
+            case 0x0809:  // BOF (BIFF5 to BIFF8, and BIFF2 to BIFF4)
+            case 0x0009:
+            case 0x0209:
+            case 0x0409:
+                if (depth++ == 0) columnRecords = 0;
+                break;
+            case 0x000A:  // EOF
+                if (depth > 0) --depth;
+                break;
+            case 0x007D:  // COLINFO
+                if (depth == 1) {
+                    ++columnRecords;
+                    counts.columnRecords = std::max(counts.columnRecords, columnRecords);
+                }
+                break;
             case 0x0203:  // NUMBER
             case 0x027E:  // RK
             case 0x00FD:  // LABELSST

@@ -1,8 +1,5 @@
 #include "XlsxColours.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +10,7 @@
 
 #include "ExcelColour.h"
 #include "XlsxParts.h"
+#include "XmlTree.h"
 
 namespace krv {
 
@@ -32,19 +30,6 @@ constexpr const char* kThemeNames[12] = {"lt1",     "dk1",     "lt2",     "dk2",
                                          "accent1", "accent2", "accent3", "accent4",
                                          "accent5", "accent6", "hlink",   "folHlink"};
 
-bool Named(const xmlNode* n, const char* name) {
-    return n->type == XML_ELEMENT_NODE &&
-           std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
-}
-
-std::optional<std::string> Attr(xmlNode* n, const char* name) {
-    xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
-    if (v == nullptr) return std::nullopt;
-    std::string out = reinterpret_cast<const char*>(v);
-    xmlFree(v);
-    return out;
-}
-
 // Hex digits only, of the given count.
 std::optional<uint32_t> Hex(const std::string& s, size_t digits) {
     if (s.size() != digits) return std::nullopt;
@@ -62,12 +47,6 @@ std::optional<uint32_t> Hex(const std::string& s, size_t digits) {
         v = v * 16 + static_cast<uint32_t>(d);
     }
     return v;
-}
-
-xmlDoc* Parse(const std::string& text) {
-    if (text.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
-    return xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
 }
 
 // The colour scheme of the theme part; the standard colours for what it lacks.

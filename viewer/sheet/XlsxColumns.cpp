@@ -1,7 +1,5 @@
 #include "XlsxColumns.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "XlsxParts.h"
+#include "XmlTree.h"
 
 namespace krv {
 
@@ -22,38 +21,12 @@ constexpr size_t kMaxStylesBytes = size_t{32} << 20;
 constexpr size_t kFirstSheetHeadBytes = size_t{64} << 10;
 constexpr size_t kMaxSheetHeadBytes = size_t{4} << 20;
 
-bool Named(const xmlNode* n, const char* name) {
-    return n->type == XML_ELEMENT_NODE &&
-           std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
-}
-
-std::string Attr(xmlNode* n, const char* name, const char* ns = nullptr) {
-    xmlChar* v = ns ? xmlGetNsProp(n, reinterpret_cast<const xmlChar*>(name),
-                                   reinterpret_cast<const xmlChar*>(ns))
-                    : xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
-    std::string out = v ? reinterpret_cast<const char*>(v) : "";
-    xmlFree(v);
-    return out;
-}
-
 std::optional<double> Number(const std::string& s) {
     if (s.empty()) return std::nullopt;
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);
     if (*end != '\0' || !std::isfinite(v)) return std::nullopt;
     return v;
-}
-
-xmlDoc* Parse(const std::string& text) {
-    if (text.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
-    return xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-}
-
-xmlNode* Child(xmlNode* n, const char* name) {
-    for (xmlNode* c = n ? n->children : nullptr; c; c = c->next)
-        if (Named(c, name)) return c;
-    return nullptr;
 }
 
 void ReadDefaultFont(const TXlsxParts& package, const std::string& book, TBookColumns& out) {
@@ -63,8 +36,9 @@ void ReadDefaultFont(const TXlsxParts& package, const std::string& book, TBookCo
     xmlDoc* doc = text ? Parse(*text) : nullptr;
     if (doc == nullptr) return;
     xmlNode* font = Child(Child(xmlDocGetRootElement(doc), "fonts"), "font");
-    if (xmlNode* name = Child(font, "name")) out.fontName = Attr(name, "val");
-    if (xmlNode* size = Child(font, "sz")) out.fontPoints = Number(Attr(size, "val")).value_or(0);
+    if (xmlNode* name = Child(font, "name")) out.fontName = Attr(name, "val").value_or("");
+    if (xmlNode* size = Child(font, "sz"))
+        out.fontPoints = Number(Attr(size, "val").value_or("")).value_or(0);
     xmlFreeDoc(doc);
 }
 
@@ -124,9 +98,9 @@ std::optional<TBookColumns> ReadXlsxColumns(const std::vector<uint8_t>& xlsx) {
     for (xmlNode* s = Child(Child(xmlDocGetRootElement(doc), "sheets"), "sheet"); s; s = s->next) {
         if (!Named(s, "sheet")) continue;
         TSheetColumns sheet;
-        sheet.name = Attr(s, "name");
-        std::string id = Attr(s, "id", kRelNs);
-        if (id.empty()) id = Attr(s, "id", kStrictRelNs);
+        sheet.name = Attr(s, "name").value_or("");
+        std::string id = Attr(s, "id", kRelNs).value_or("");
+        if (id.empty()) id = Attr(s, "id", kStrictRelNs).value_or("");
         for (const auto& r : rels) {
             if (r.id != id) continue;
             for (size_t limit = kFirstSheetHeadBytes; limit <= kMaxSheetHeadBytes; limit *= 4) {

@@ -7,7 +7,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
+
+#include "PartNames.h"
+#include "XlsxColSpans.h"
+#include "XmlPartText.h"
+#include "XmlScan.h"
 
 namespace krv {
 
@@ -60,10 +66,6 @@ struct TEntry {
     std::string name;  // raw bytes as stored
     std::string data;
 };
-
-bool EndsWith(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
 
 // ---- dates -------------------------------------------------------------------------------
 
@@ -130,43 +132,6 @@ bool ReadTime(std::string_view s, size_t& at, double& fraction) {
 
 // ---- XML scanning ------------------------------------------------------------------------
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// The value of an attribute (no prefix) of a start tag; none when absent.
-std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name,
-                                          size_t* valueAt = nullptr) {
-    size_t i = 0;
-    while (i < tag.size() && !IsSpace(tag[i]) && tag[i] != '>' && tag[i] != '/') ++i;  // name
-    while (i < tag.size()) {
-        while (i < tag.size() && IsSpace(tag[i])) ++i;
-        const size_t n0 = i;
-        while (i < tag.size() && tag[i] != '=' && !IsSpace(tag[i]) && tag[i] != '>' &&
-               tag[i] != '/')
-            ++i;
-        const std::string_view attr = tag.substr(n0, i - n0);
-        while (i < tag.size() && IsSpace(tag[i])) ++i;
-        if (i >= tag.size() || tag[i] != '=') {
-            if (i == n0) ++i;  // '/' or '>'
-            continue;
-        }
-        ++i;
-        while (i < tag.size() && IsSpace(tag[i])) ++i;
-        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
-        const char q = tag[i++];
-        const size_t v0 = i;
-        while (i < tag.size() && tag[i] != q) ++i;
-        if (i >= tag.size()) return std::nullopt;
-        if (attr == name) {
-            if (valueAt) *valueAt = v0;
-            return tag.substr(v0, i - v0);
-        }
-        ++i;
-    }
-    return std::nullopt;
-}
-
 // "A1" as 1-based column and row; false when it is no cell reference.
 bool CellRef(std::string_view s, uint64_t& col, uint64_t& row) {
     size_t i = 0;
@@ -185,12 +150,41 @@ bool CellRef(std::string_view s, uint64_t& col, uint64_t& row) {
     return i > r0 && i == s.size();
 }
 
-// Cells an array formula's range covers; 1 when it cannot be read.
-uint64_t RangeArea(std::string_view ref) {
-    const size_t colon = ref.find(':');
+// The largest sheet spreadsheet programs make.
+constexpr uint64_t kMaxColumns = 16384;
+constexpr uint64_t kMaxRows = 1048576;
+
+// One end of a range as the engine reads it: "$"? letters "$"? a row number without a
+// leading 0, both within the sheet; the column and row from 1. Moves at past it.
+bool RangeEnd(std::string_view s, size_t& at, uint64_t& col, uint64_t& row) {
+    if (at < s.size() && s[at] == '$') ++at;
+    const size_t c0 = at;
+    col = 0;
+    while (at < s.size() && ((s[at] >= 'A' && s[at] <= 'Z') || (s[at] >= 'a' && s[at] <= 'z'))) {
+        col = col * 26 + static_cast<uint64_t>((s[at++] | 0x20) - 'a' + 1);
+        if (col > kMaxColumns) return false;
+    }
+    if (at == c0) return false;
+    if (at < s.size() && s[at] == '$') ++at;
+    if (at >= s.size() || s[at] < '1' || s[at] > '9') return false;
+    row = 0;
+    while (at < s.size() && s[at] >= '0' && s[at] <= '9') {
+        row = row * 10 + static_cast<uint64_t>(s[at++] - '0');
+        if (row > kMaxRows) return false;
+    }
+    return true;
+}
+
+// Cells an array formula's range ("A1:Z9", or one cell) covers; none when the engine would
+// not read it as a range. (It then takes a range it never set: any size.)
+std::optional<uint64_t> RangeArea(std::string_view ref) {
+    size_t at = 0;
     uint64_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
-    if (colon == std::string_view::npos) return 1;
-    if (!CellRef(ref.substr(0, colon), c1, r1) || !CellRef(ref.substr(colon + 1), c2, r2)) return 1;
+    if (!RangeEnd(ref, at, c1, r1)) return std::nullopt;
+    if (at == ref.size()) return 1;
+    if (ref[at] != ':') return std::nullopt;
+    ++at;
+    if (!RangeEnd(ref, at, c2, r2) || at != ref.size()) return std::nullopt;
     const uint64_t w = c2 >= c1 ? c2 - c1 + 1 : c1 - c2 + 1;
     const uint64_t h = r2 >= r1 ? r2 - r1 + 1 : r1 - r2 + 1;
     return w * h;
@@ -204,13 +198,9 @@ std::string CellName(uint64_t col, uint64_t row) {
     return letters + std::to_string(row);
 }
 
-// The largest sheet spreadsheet programs make.
-constexpr uint64_t kMaxColumns = 16384;
-constexpr uint64_t kMaxRows = 1048576;
-
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsXmlSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsXmlSpace(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -220,18 +210,37 @@ std::string SerialText(double serial) {
     return buf;
 }
 
-bool Date1904(const std::vector<TEntry>& entries) {
-    for (const TEntry& e : entries) {
-        if (e.name != "xl/workbook.xml") continue;
-        const size_t at = e.data.find("date1904");
-        if (at == std::string::npos) return false;
-        const size_t lt = e.data.rfind('<', at);
-        const size_t gt = e.data.find('>', at);
-        if (lt == std::string::npos || gt == std::string::npos) return false;
-        const auto v = Attribute(std::string_view(e.data).substr(lt + 1, gt - lt - 1), "date1904");
-        return v && (*v == "1" || *v == "true");
+// The workbook part: where the package's relationship of that type leads.
+const TEntry* WorkbookPart(const std::vector<TEntry>& entries,
+                           const std::map<std::string, size_t>& byKey) {
+    const auto rels = byKey.find(PartKey("_rels/.rels"));
+    if (rels == byKey.end()) return nullptr;
+    const std::string_view xml = entries[rels->second].data;
+    for (size_t pos = 0; (pos = xml.find('<', pos)) != std::string_view::npos; ++pos) {
+        const size_t gt = xml.find('>', pos);
+        if (gt == std::string_view::npos) break;
+        const std::string_view tag = xml.substr(pos + 1, gt - pos - 1);
+        pos = gt;
+        const auto type = AttributeText(tag, "Type"), target = AttributeText(tag, "Target");
+        if (!type || !target || !type->ends_with("/officeDocument") ||
+            AttributeText(tag, "TargetMode") == "External")
+            continue;
+        const auto book = byKey.find(PartKey(ResolveTarget("", *target)));
+        return book == byKey.end() ? nullptr : &entries[book->second];
     }
-    return false;
+    return nullptr;
+}
+
+bool Date1904(const TEntry* book) {
+    if (book == nullptr) return false;
+    const std::string& xml = book->data;
+    const size_t at = xml.find("date1904");
+    if (at == std::string::npos) return false;
+    const size_t lt = xml.rfind('<', at);
+    const size_t gt = xml.find('>', at);
+    if (lt == std::string::npos || gt == std::string::npos) return false;
+    const auto v = AttributeText(std::string_view(xml).substr(lt + 1, gt - lt - 1), "date1904");
+    return v && (*v == "1" || *v == "true");
 }
 
 // ---- the stored package --------------------------------------------------------------
@@ -351,17 +360,50 @@ std::optional<double> IsoDateSerial(std::string_view text, bool date1904) {
 }
 
 std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& counts,
-                             bool worksheet) {
+                             bool worksheet, const TXlsxBudget& budget) {
     std::string out;
     size_t copied = 0;  // xml up to here is in out (once out is in use)
     bool changed = false;
+    // Leaves xml[from, to) out.
+    auto drop = [&](size_t from, size_t to) {
+        out.append(xml.substr(copied, from - copied));
+        copied = to;
+        changed = true;
+    };
     TForwardFind find(xml);
     size_t pos = 0;
     uint64_t row = 0, col = 0;  // of the last row and cell seen (worksheets)
+    // A date cell's value, replaced when the scan has reached its end (the scan goes on
+    // through the cell, whose formula may cover cells).
+    struct TValue {
+        size_t from = 0, to = 0;
+        std::string text;
+    };
+    std::optional<TValue> value;
+    auto putValue = [&] {
+        drop(value->from, value->to);
+        out.append(value->text);
+        value.reset();
+    };
+    // Column settings: every col element of a cols is taken out, and the merged ones stand
+    // where the first stood.
+    TXlsxColSpans spans;
+    std::optional<size_t> spansAt;  // in out
+    std::string spansName;
+    int colsDepth = 0;
     while ((pos = xml.find('<', pos)) != std::string_view::npos) {
+        if (value && pos >= value->to) putValue();
         if (pos + 1 >= xml.size()) break;
         const char next = xml[pos + 1];
         if (next == '!') {
+            // A document type may declare entities that expand without bound or load a
+            // definition from elsewhere; no workbook needs one.
+            std::string keyword(xml.substr(pos + 2, 7));
+            for (char& c : keyword) c = static_cast<char>(c | 0x20);
+            if (keyword == "doctype")
+                throw std::runtime_error(
+                    "the workbook declares a document type, which is not "
+                    "accepted");
             const bool comment = xml.substr(pos, 4) == "<!--";
             const bool cdata = xml.substr(pos, 9) == "<![CDATA[";
             const size_t e = xml.find(comment ? "-->" : cdata ? "]]>" : ">", pos);
@@ -369,15 +411,27 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
             pos = e + 1;
             continue;
         }
-        if (next == '?' || next == '/') {
+        if (next == '?') {
             ++pos;
             continue;
         }
         const size_t gt = xml.find('>', pos);
         if (gt == std::string_view::npos) break;
+        if (next == '/') {
+            if (worksheet && colsDepth > 0) {
+                std::string_view name = xml.substr(pos + 2, gt - pos - 2);
+                while (!name.empty() && IsXmlSpace(name.back())) name.remove_suffix(1);
+                const size_t colon = name.find(':');
+                if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+                if (name == "cols") --colsDepth;
+                if (name == "col") drop(pos, gt + 1);
+            }
+            pos = gt + 1;
+            continue;
+        }
         const std::string_view tag = xml.substr(pos + 1, gt - pos - 1);
         size_t n = 0;
-        while (n < tag.size() && !IsSpace(tag[n]) && tag[n] != '/' && tag[n] != '>') ++n;
+        while (n < tag.size() && !IsXmlSpace(tag[n]) && tag[n] != '/' && tag[n] != '>') ++n;
         const std::string_view qname = tag.substr(0, n);
         const size_t colon = qname.find(':');
         const std::string_view local =
@@ -396,24 +450,43 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
                                          " KiB, more than spreadsheet programs allow");
         }
         if (local == "f") {
-            const auto t = Attribute(tag, "t");
-            const auto ref = Attribute(tag, "ref");
-            if (t && *t == "array" && ref) counts.cells += RangeArea(*ref) - 1;
+            const auto t = AttributeText(tag, "t");
+            const auto ref = AttributeText(tag, "ref");
+            if (t && *t == "array" && ref) {
+                const std::optional<uint64_t> area = RangeArea(*ref);
+                if (!area)
+                    throw std::runtime_error(
+                        "the workbook holds an array formula whose range "
+                        "cannot be read");
+                counts.cells += *area - 1;
+                CheckBudget(counts, budget);
+            }
         } else if (local == "sheet") {
             ++counts.sheets;
+            CheckBudget(counts, budget);
+        } else if (worksheet && local == "cols") {
+            if (!selfClosing) ++colsDepth;
+        } else if (worksheet && local == "col" && colsDepth > 0) {
+            spans.Add(selfClosing ? tag.substr(0, tag.size() - 1) : tag);
+            drop(pos, gt + 1);
+            if (!spansAt) {
+                spansAt = out.size();
+                spansName = qname;
+            }
         } else if (worksheet && local == "row") {
             // A row without its number follows the one before.
             uint64_t r = 0, unused = 0;
-            const auto ref = Attribute(tag, "r");
-            row = ref && CellRef("A" + std::string(*ref), unused, r) ? r : row + 1;
+            const auto ref = AttributeText(tag, "r");
+            row = ref && CellRef("A" + *ref, unused, r) ? r : row + 1;
             col = 0;
         } else if (local == "c") {
             ++counts.cells;
+            CheckBudget(counts, budget);
             // A cell without its reference stands after the one before: the engine drops such
             // cells, so the reference is written in.
             if (worksheet) {
                 uint64_t c = 0, r = 0;
-                const auto ref = Attribute(tag, "r");
+                const auto ref = AttributeText(tag, "r");
                 if (ref && CellRef(*ref, c, r)) {
                     col = c;
                     row = r;
@@ -428,29 +501,24 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
             }
             size_t tAt = 0;
             const auto t = Attribute(tag, "t", &tAt);
-            if (t && *t == "d" && !selfClosing) {
+            if (t && *t == "d" && !selfClosing && !value) {
                 const std::string close = "</" + std::string(qname) + ">";
                 const size_t end = find.Find(close, gt);
                 const std::string vOpen = "<" + std::string(prefix) + "v";
                 size_t v = find.Find(vOpen, gt);
                 if (end != std::string_view::npos && v != std::string_view::npos && v < end &&
                     v + vOpen.size() < xml.size() &&
-                    (xml[v + vOpen.size()] == '>' || IsSpace(xml[v + vOpen.size()]))) {
+                    (xml[v + vOpen.size()] == '>' || IsXmlSpace(xml[v + vOpen.size()]))) {
                     const size_t vStart = xml.find('>', v) + 1;
                     const size_t vEnd = find.Find("</" + std::string(prefix) + "v>", vStart);
                     if (vStart != 0 && vEnd != std::string_view::npos && vEnd < end) {
                         if (const auto serial =
                                 IsoDateSerial(xml.substr(vStart, vEnd - vStart), date1904)) {
-                            // The start tag with t="n", the text up to the value, the serial.
+                            // t="n" now, the serial number once the scan reaches the value.
                             const size_t tPos = pos + 1 + tAt;  // the 'd'
-                            out.append(xml.substr(copied, tPos - copied));
+                            drop(tPos, tPos + 1);
                             out.push_back('n');
-                            out.append(xml.substr(tPos + 1, vStart - tPos - 1));
-                            out.append(SerialText(*serial));
-                            copied = vEnd;
-                            changed = true;
-                            pos = vEnd;
-                            continue;
+                            value = TValue{vStart, vEnd, SerialText(*serial)};
                         }
                     }
                 }
@@ -458,8 +526,10 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
         }
         pos = gt + 1;
     }
+    if (value && value->from >= copied) putValue();
     if (!changed) return std::string(xml);
     out.append(xml.substr(copied));
+    if (spansAt) out.insert(*spansAt, spans.Xml(spansName));
     return out;
 }
 
@@ -470,6 +540,10 @@ void CheckBudget(const TXlsxCounts& counts, const TXlsxBudget& budget) {
     if (counts.sheets > budget.sheets)
         throw std::runtime_error("the workbook has more than " + std::to_string(budget.sheets) +
                                  " sheets, more than a screen can show");
+    if (counts.columnRecords > budget.columnRecords)
+        throw std::runtime_error("the workbook has a sheet of more than " +
+                                 std::to_string(budget.columnRecords) +
+                                 " column records, more than it has columns");
 }
 
 std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxBudget& budget) {
@@ -511,7 +585,7 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
         const char* name = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (name == nullptr) throw std::runtime_error("the workbook cannot be read");
         e.name = name;
-        if (EndsWith(e.name, "/")) continue;
+        if (e.name.ends_with("/")) continue;
         const uint64_t size = sizes[static_cast<size_t>(i)];
         std::unique_ptr<zip_file_t, TZipFileClose> f(
             zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0));
@@ -535,14 +609,34 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
         if (got != size) throw std::runtime_error("the workbook cannot be read");
     }
 
-    const bool date1904 = Date1904(entries);
+    // Every part, whatever its name: the engine finds its parts through the relationships,
+    // which may name a sheet "sheet1.txt" or "SHEET1.XML". Names that differ in letter case
+    // only are one part to the package format; such a package is refused.
+    std::map<std::string, size_t> byKey;
+    std::vector<bool> xml(entries.size(), false);
+    uint64_t unpacked = 0;
+    for (const TEntry& e : entries) unpacked += e.data.size();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        TEntry& e = entries[i];
+        if (e.name.ends_with("/")) continue;
+        if (!byKey.emplace(PartKey(e.name), i).second)
+            throw std::runtime_error("the workbook cannot be read (two parts have one name)");
+        // As the engine's parser reads the part: unwrapped, converted (within the budget).
+        unpacked -= e.data.size();
+        const TXmlPart part = XmlPartText(e.data, budget.unpackedBytes - unpacked);
+        if (part == TXmlPart::xpTooLarge)
+            throw std::runtime_error("the workbook unpacks to more than " +
+                                     Mib(budget.unpackedBytes) + ", more than a screen can show");
+        xml[i] = part == TXmlPart::xpXml;
+        unpacked += e.data.size();
+    }
+    const bool date1904 = Date1904(WorkbookPart(entries, byKey));
     TXlsxCounts counts;
-    for (TEntry& e : entries) {
-        if (!EndsWith(e.name, ".xml")) continue;
-        std::string converted =
-            ConvertDateCells(e.data, date1904, counts, e.name.rfind("xl/worksheets/", 0) == 0);
-        CheckBudget(counts, budget);
-        e.data = std::move(converted);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        // Any part may be read as a sheet: what the sheet rules change does not occur in
+        // the others.
+        if (xml[i])
+            entries[i].data = ConvertDateCells(entries[i].data, date1904, counts, true, budget);
     }
     return StoredZip(entries);
 }

@@ -15,33 +15,40 @@ struct TXlsxBudget {
     uint64_t cells = 2'000'000;
     // Each sheet costs the engine about half a millisecond even when empty.
     uint64_t sheets = 1000;
+    // An XLS sheet has 256 columns, each in one column record at most; the engine applies
+    // every record column by column (a million records over the whole sheet took 15 s).
+    uint64_t columnRecords = 256;
 };
 
 // What the parts of a package hold.
 struct TXlsxCounts {
     uint64_t cells = 0;
     uint64_t sheets = 0;
+    uint64_t columnRecords = 0;  // the most of one sheet (XLS)
 };
 
 // Raises std::runtime_error, with the text a screen shows, when counts are over the
-// budget's cells or sheets.
+// budget.
 void CheckBudget(const TXlsxCounts& counts, const TXlsxBudget& budget);
 
 // The package the spreadsheet engine reads in place of an XLSX file: every entry read
 // against its declared size and the budgets (declared sizes are checked before anything
-// is unpacked), the cells counted, and dates stored as ISO 8601 texts (t="d") turned into
-// date serial numbers, which the engine does not read. Entries are stored uncompressed.
-// Raises std::runtime_error with the reason when the file is no readable package or is
-// over a budget.
+// is unpacked), and every XML part, whatever its name, in UTF-8 and through
+// ConvertDateCells with the sheet rules. Entries are stored uncompressed. Raises
+// std::runtime_error with the reason when the file is no readable package, holds what
+// ConvertDateCells refuses or is over a budget.
 std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxBudget& budget = {});
 
 // One part's XML: adds its cells (elements "c", and the cells an array formula covers) and
 // its sheets (elements "sheet" of the workbook part) to `counts` and returns the XML with date
 // cells turned into numbers and, in a worksheet, the reference written into every cell that
-// leaves it out (it then follows the cell before); the same text when none. Raises
-// std::runtime_error on a formula text far longer than spreadsheet programs allow.
+// leaves it out (it then follows the cell before) and the column settings merged into one
+// element per run of columns; the same text when none. Raises std::runtime_error, and
+// stops there, as soon as the counts pass the budget, and on a document type declaration,
+// an array formula whose range cannot be read or a formula text far longer than
+// spreadsheet programs allow.
 std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& counts,
-                             bool worksheet = false);
+                             bool worksheet = false, const TXlsxBudget& budget = {});
 
 // The date serial number of an ISO 8601 date and time ("2024-03-07T08:30:00Z", a date
 // alone, a time alone) as it reads, without a time-zone shift; none when it is no such

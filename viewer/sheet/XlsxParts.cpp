@@ -1,11 +1,12 @@
 #include "XlsxParts.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 #include <zip.h>
 
 #include <cstdlib>
 #include <cstring>
+
+#include "PartNames.h"
+#include "XmlTree.h"
 
 namespace krv {
 
@@ -13,34 +14,6 @@ namespace {
 
 // Relationship files are small.
 constexpr size_t kMaxRelsBytes = size_t{1} << 20;
-
-std::string Attr(xmlNode* n, const char* name) {
-    xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
-    std::string out = v ? reinterpret_cast<const char*>(v) : "";
-    xmlFree(v);
-    return out;
-}
-
-// A target relative to the folder of the part it is found in, made a part name.
-std::string ResolveTarget(const std::string& folder, const std::string& target) {
-    std::string path = target.empty() || target[0] != '/' ? folder + target : target.substr(1);
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        const std::string seg = path.substr(start, end - start);
-        if (seg == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!seg.empty() && seg != ".") {
-            parts.push_back(seg);
-        }
-        start = end + 1;
-    }
-    std::string out;
-    for (const std::string& p : parts) out += (out.empty() ? "" : "/") + p;
-    return out;
-}
 
 }  // namespace
 
@@ -109,17 +82,13 @@ std::vector<TXlsxParts::TRelationship> TXlsxParts::Relationships(const std::stri
     const std::string folder = slash == std::string::npos ? "" : part.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? part : part.substr(slash + 1);
     const std::optional<std::string> rels = Read(folder + "_rels/" + name + ".rels", kMaxRelsBytes);
-    if (!rels || rels->size() > static_cast<size_t>(INT32_MAX)) return out;
-    xmlDoc* doc = xmlReadMemory(rels->data(), static_cast<int>(rels->size()), nullptr, nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDoc* doc = rels ? Parse(*rels) : nullptr;
     if (doc == nullptr) return out;
     xmlNode* root = xmlDocGetRootElement(doc);
     for (xmlNode* n = root ? root->children : nullptr; n != nullptr; n = n->next) {
-        if (n->type != XML_ELEMENT_NODE ||
-            std::strcmp(reinterpret_cast<const char*>(n->name), "Relationship") != 0 ||
-            Attr(n, "TargetMode") == "External")
-            continue;
-        out.push_back({Attr(n, "Id"), Attr(n, "Type"), ResolveTarget(folder, Attr(n, "Target"))});
+        if (!Named(n, "Relationship") || Attr(n, "TargetMode") == "External") continue;
+        out.push_back({Attr(n, "Id").value_or(""), Attr(n, "Type").value_or(""),
+                       ResolveTarget(folder, Attr(n, "Target").value_or(""))});
     }
     xmlFreeDoc(doc);
     return out;
