@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HistoryRecord.h"
+#include "PacingCommands.h"
 #include "ServerDataLoader.h"
 #include "TsvFile.h"
 
@@ -29,7 +30,8 @@ std::string_view NextWord(std::string_view& line) {
 }
 
 constexpr const char* kUsage =
-    "error: commands are: set KEY TYPE VALUE | notify REGION | drop [regions] | silent on|off";
+    "error: commands are: set KEY TYPE VALUE | notify REGION | drop [regions] | silent on|off"
+    " | hold CMD|all SECONDS | trickle CMD|all MS | release | pace off";
 
 }  // namespace
 
@@ -75,6 +77,7 @@ std::string RunControlLine(TTestServer& server, std::string_view line) {
         server.SetSubscriptionSilent(mode == "on");
         return "silent " + std::string(mode);
     }
+    if (auto paced = RunPacingLine(server, line)) return *paced;
     return kUsage;
 }
 

@@ -17,6 +17,8 @@
 #include "DesktopOpen.h"
 #include "DocumentCommand.h"
 #include "FileBytes.h"
+#include "FolderLister.h"
+#include "FolderLister.h"
 #include "FormExt.h"
 #include "FormKRV.h"
 #include "FrameAlarm.h"
@@ -73,6 +75,7 @@ void TFormKRV::BuildDocumentViews() {
 
     FrameMenu1 = new TFrameMenu(fDrawerHost);
     FrameMenu1->setObjectName(QStringLiteral("FrameMenu1"));
+    FrameMenu1->Lister().fNet = fStart.net;
     fDrawerHost->layout()->addWidget(FrameMenu1);
     FrameMenu1->fNotify = [this](const void* sender, const std::string& cmd) {
         MenuNotify(sender, cmd);
