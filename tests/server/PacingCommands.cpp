@@ -43,15 +43,9 @@ std::optional<std::string> RunPacingLine(TTestServer& server, std::string_view l
         const auto amount = w.size() == 3 ? Number(w[2]) : std::nullopt;
         if (!commands || !amount || *amount == 0 || *amount > 86400000)
             return w[0] == "hold" ? "error: hold CMD|all SECONDS" : "error: trickle CMD|all MS";
-        TReplyPacing pacing;
-        pacing.commands = *commands;
-        if (w[0] == "hold") {
-            pacing.hold = std::chrono::seconds(*amount);
-        } else {
-            pacing.trickleBytes = 1;
-            pacing.trickleEvery = std::chrono::milliseconds(*amount);
-        }
-        server.SetPacing(pacing);
+        server.SetPacing(w[0] == "hold"
+                             ? HoldRequests(*commands, std::chrono::seconds(*amount))
+                             : TrickleReplies(*commands, 1, std::chrono::milliseconds(*amount)));
         return w[0] + " " + w[1] + " " + w[2];
     }
     if (w[0] == "release" && w.size() == 1) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace krv::test {
@@ -25,6 +26,24 @@ struct TReplyPacing {
         return commands.empty() || commands.contains(command);
     }
 };
+
+// Requests of commands (every one when empty) held for `hold`.
+inline TReplyPacing HoldRequests(std::set<uint32_t> commands, std::chrono::milliseconds hold) {
+    TReplyPacing p;
+    p.commands = std::move(commands);
+    p.hold = hold;
+    return p;
+}
+
+// Replies to commands (every one when empty) sent `bytes` at a time, `every` apart.
+inline TReplyPacing TrickleReplies(std::set<uint32_t> commands, size_t bytes,
+                                   std::chrono::milliseconds every) {
+    TReplyPacing p;
+    p.commands = std::move(commands);
+    p.trickleBytes = bytes;
+    p.trickleEvery = every;
+    return p;
+}
 
 // The pacing in force and the requests it holds now.
 class TPacer {

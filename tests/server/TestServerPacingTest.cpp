@@ -41,7 +41,7 @@ protected:
 // A held request is received at once, but carried out and answered only when released, as
 // by a server process that was paused; requests of other commands go on meanwhile.
 TEST_F(PacingTest, AHeldRequestIsCarriedOutWhenReleased) {
-    server.SetPacing({.commands = {0x7000}, .hold = 1h});
+    server.SetPacing(HoldRequests({0x7000}, 1h));
     TRawClient held;
     ASSERT_TRUE(held.Connect(server.Port()));
     ASSERT_TRUE(held.Send(WriteRequest()));
@@ -63,11 +63,11 @@ TEST_F(PacingTest, AHeldRequestIsCarriedOutWhenReleased) {
 }
 
 TEST_F(PacingTest, AHoldEndsByItselfAndStopEndsItAtOnce) {
-    server.SetPacing({.hold = 50ms});
+    server.SetPacing(HoldRequests({}, 50ms));
     EXPECT_TRUE(Exchange(server.Port(), WriteRequest()));
     EXPECT_EQ(server.Writes().size(), 1u);
 
-    server.SetPacing({.hold = 1h});
+    server.SetPacing(HoldRequests({}, 1h));
     TRawClient held;
     ASSERT_TRUE(held.Connect(server.Port()));
     ASSERT_TRUE(held.Send(WriteRequest()));
@@ -81,7 +81,7 @@ TEST_F(PacingTest, AHoldEndsByItselfAndStopEndsItAtOnce) {
 
 // A trickled reply comes a byte per interval: within one interval no second byte.
 TEST_F(PacingTest, ATrickledReplyComesAByteAtATime) {
-    server.SetPacing({.commands = {0x7000}, .trickleBytes = 1, .trickleEvery = 200ms});
+    server.SetPacing(TrickleReplies({0x7000}, 1, 200ms));
     TRawClient client;
     ASSERT_TRUE(client.Connect(server.Port()));
     ASSERT_TRUE(client.Send(WriteRequest()));
