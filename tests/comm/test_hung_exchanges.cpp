@@ -50,6 +50,8 @@ TEST_P(HungExchanges, EndByTheirBudget) {
     comm.fNet.downloadDeadlineMs = c.downloadDeadlineMs;
     comm.fNet.downloadMinBytes = c.downloadMinBytes;
     comm.fNet.progressWindowMs = 200;
+    std::atomic<bool> cancel{false};  // a hang found must not hang the test too
+    comm.fNet.cancel = &cancel;
     auto ended = std::async(std::launch::async, [&] {
         if (c.kind == TExchangeKind::Listing) {
             std::vector<std::string> dirs;
@@ -67,7 +69,9 @@ TEST_P(HungExchanges, EndByTheirBudget) {
         return status == dsContent;
     });
     // A budget of a fraction of a second; only a hang takes this long.
-    ASSERT_EQ(ended.wait_for(60s), std::future_status::ready);
+    const bool ends = ended.wait_for(60s) == std::future_status::ready;
+    cancel = !ends;
+    ASSERT_TRUE(ends);
     EXPECT_EQ(ended.get(), c.answered);
     server.ReleaseHeld();
 }
