@@ -98,16 +98,27 @@ INSTANTIATE_TEST_SUITE_P(
                      0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Two writes, 1 then 0, to a server that holds every write; the first is held already.
+class HeldWrites : public CommFixture {
+protected:
+    void SetUp() override {
+        CommFixture::SetUp();
+        server.SetPacing(test::HoldRequests({0x7000}, std::chrono::hours(1)));
+        ASSERT_TRUE(WriteK(comm, 1));
+        ASSERT_TRUE(WriteK(comm, 0));
+        ASSERT_TRUE(WaitHeld(server, 1));
+    }
+    static TNetLimits PatientLimits() {
+        TNetLimits l;
+        l.replyTimeoutMs = 60000;
+        return l;
+    }
+    TTestWrites w{PatientLimits()};
+};
+
 // One write leaves after the other has ended, so the server carries them out in the order
 // the operator made them, even when the first waits for its reply.
-TEST_F(CommFixture, WritesLeaveOneAfterAnotherInTheirOrder) {
-    TNetLimits limits;
-    limits.replyTimeoutMs = 60000;
-    TTestWrites w(limits);
-    server.SetPacing(test::HoldRequests({0x7000}, std::chrono::hours(1)));
-    ASSERT_TRUE(WriteK(comm, 1));
-    ASSERT_TRUE(WriteK(comm, 0));
-    ASSERT_TRUE(WaitHeld(server, 1));
+TEST_F(HeldWrites, LeaveOneAfterAnotherInTheirOrder) {
     EXPECT_EQ(server.RequestCount(), 1u);  // the second waits for the first's end
     server.ReleaseHeld();
     ASSERT_TRUE(server.WaitForRequests(2, 30s));
@@ -123,14 +134,7 @@ TEST_F(CommFixture, WritesLeaveOneAfterAnotherInTheirOrder) {
 
 // Closing does not wait for a reply a hung server keeps back, yet a write queued behind it
 // still leaves within the grace; nothing is reported any more.
-TEST_F(CommFixture, StopWaitsForNoReplyButLetsQueuedWritesLeave) {
-    TNetLimits limits;
-    limits.replyTimeoutMs = 60000;
-    TTestWrites w(limits);
-    server.SetPacing(test::HoldRequests({0x7000}, std::chrono::hours(1)));
-    ASSERT_TRUE(WriteK(comm, 1));
-    ASSERT_TRUE(WriteK(comm, 0));
-    ASSERT_TRUE(WaitHeld(server, 1));
+TEST_F(HeldWrites, StopWaitsForNoReplyButLetsQueuedWritesLeave) {
     auto stopped = std::async(std::launch::async, [&] { w.Sender().Stop(20s); });
     // Had it waited for the first reply, only the reply time-out would end it.
     ASSERT_EQ(stopped.wait_for(40s), std::future_status::ready);
