@@ -18,7 +18,6 @@
 #include "DocumentCommand.h"
 #include "FileBytes.h"
 #include "FolderLister.h"
-#include "FolderLister.h"
 #include "FormExt.h"
 #include "FormKRV.h"
 #include "FrameAlarm.h"
