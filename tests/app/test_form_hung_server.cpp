@@ -234,21 +234,31 @@ INSTANTIATE_TEST_SUITE_P(
                  kNoDownload}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Closing the viewer while the server holds a write's reply does not wait for that reply.
-TEST_F(FormHungServer, ClosingDoesNotWaitForAHeldWrite) {
+// Closing the viewer while the server holds a write's reply or a file it is asked for does
+// not wait for the server.
+TEST_F(FormHungServer, ClosingDoesNotWaitForAHeldServer) {
     net.replyTimeoutMs = 600000;
-    Login();
-    OpenLive("PANEL.KRVG");
-    Pace(TPace::Held, 0x7000);
-    Act(TAction::SwitchOk);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.HeldCount() == 1; }, 10000));
-    QElapsedTimer closing;
-    closing.start();
-    form.reset();
-    // The reply would take ten minutes; the grace for writes not yet sent is two seconds.
-    EXPECT_LT(closing.elapsed(), 8000);
-    EXPECT_TRUE(TakeErrorBoxes().isEmpty());
-    server.ReleaseHeld();
+    net.downloadDeadlineMs = 600000;
+    for (const uint32_t command : {0x7000u, 0x9002u}) {
+        Login();
+        if (command == 0x7000) OpenLive("PANEL.KRVG");
+        Pace(TPace::Held, command);
+        if (command == 0x7000) {
+            Act(TAction::SwitchOk);
+        } else {
+            form->InternalLoad(":PDF:docs/m.pdf", false);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.HeldCount() == 1; }, 10000)) << command;
+        QElapsedTimer closing;
+        closing.start();
+        form->close();
+        form.reset();
+        // The reply would take ten minutes; the grace for writes not yet sent is two seconds.
+        EXPECT_LT(closing.elapsed(), 8000) << command;
+        EXPECT_TRUE(TakeErrorBoxes().isEmpty()) << command;
+        server.SetPacing({});
+        server.ReleaseHeld();
+    }
 }
 
 }  // namespace

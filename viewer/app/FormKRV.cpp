@@ -141,11 +141,12 @@ TFormKRV::~TFormKRV() {
     // must not reach this half-destroyed form.
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(QGuiApplication::inputMethod(), nullptr, this, nullptr);
+    // The workers' waits for the server end at once.
+    fCancel = true;
     if (fFetchTask && fFetchTask->Running()) {
         fFetchTask.reset();  // waits for the fetch
         QApplication::restoreOverrideCursor();
     }
-    fCancel = true;
     fTask.reset();  // waits for a login's worker
     if (fMutexHeld) ViewerMutex().Unlock();
 }

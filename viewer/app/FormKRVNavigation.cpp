@@ -367,9 +367,12 @@ void TFormKRV::FetchToCache(const std::string& serverPath,
     fFetchDone = std::move(done);
     fFetched.clear();
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    fFetchTask->Start([this, serverPath] {
+    const TNetLimits net = fStart.net;
+    fFetchTask->Start([this, serverPath, net] {
         try {
             TKRVComm comm;
+            comm.fNet = net;
+            comm.fNet.cancel = &fCancel;  // closing the viewer does not wait for the server
             fFetched = comm.SaveToCache(serverPath, std::string());
         } catch (const std::exception&) {
             fFetched.clear();  // nothing came
