@@ -149,7 +149,8 @@ protected:
                 form->Menu()->ClickRow(1);
                 break;
             case TAction::Login:
-                Make(LoginArgs());
+                form->DoLogin(QStringLiteral("127.0.0.1"), QStringLiteral("PRJ"),
+                              QStringLiteral("pass"), QStringLiteral("operator"));
                 break;
         }
     }
@@ -173,7 +174,10 @@ protected:
 
 TEST_P(FormHungServer, TheWindowAnswersAndSaysTheOutcome) {
     const HungCase& c = GetParam();
-    if (c.action != TAction::Login) {
+    if (c.action == TAction::Login) {
+        Make({});  // on its login form, shown and idle before the login starts
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    } else {
         Login();
         if (c.action == TAction::ValveOk) OpenLive("STARTUP.KRVE");
         if (c.action == TAction::SwitchOk) OpenLive("PANEL.KRVG");
