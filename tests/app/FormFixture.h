@@ -105,6 +105,7 @@ protected:
         start.envPassword = std::move(envPass);
         start.programDir = (dir.Path() / "program").string();
         start.sharedBlockName = blockName;
+        start.net = net;
         form = std::make_unique<TFormKRV>(std::move(start), hooks);
         spy = std::make_unique<QSignalSpy>(form.get(), &TFormKRV::loginFinished);
         form->show();
@@ -142,6 +143,7 @@ protected:
     std::filesystem::path serverProject;
     test::TTestServer server;
     TViewerHooks hooks;
+    TNetLimits net;                  // the viewer's time-outs and budgets
     std::vector<std::string> shown;  // "name=bytes" of every screen handed over
     std::unique_ptr<TFormKRV> form;
     std::unique_ptr<QSignalSpy> spy;

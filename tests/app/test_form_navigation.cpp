@@ -783,6 +783,8 @@ TEST_F(FormNavigation, ServerFolderRowsAreListedLiveAndClickedFilesOpen) {
     TFrameMenu* menu = form->Menu();
     menu->ClickRow(RowOf("Photos"));
     EXPECT_EQ(menu->Path(), "Photos");
+    // Listed off the window's thread: the rows come when the listing is in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->Listing(); }, 10000));
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"alpha", "Zeta", "b.png", "a.png"}));
     const auto& rows = menu->Rows();
     EXPECT_EQ(rows[0].tag, -1);
@@ -792,6 +794,7 @@ TEST_F(FormNavigation, ServerFolderRowsAreListedLiveAndClickedFilesOpen) {
     EXPECT_EQ(list->item(0)->sizeHint().height(), 30);
 
     menu->ClickRow(RowOf("Zeta"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->Listing(); }, 10000));
     EXPECT_EQ(RowTexts(), std::vector<std::string>{"c.png"});
     EXPECT_EQ(Find<QToolButton>("sbBack")->text(), "<Photos");
     menu->ClickRow(0);
@@ -1043,6 +1046,8 @@ TEST_F(FormNavigation, APanelShowsLiveRowsOnTheGridTabAndItsSwitchWrites) {
     ASSERT_TRUE(Find<QWidget>("Rectangle1")->isVisible());
     Find<QCheckBox>("sbTest")->setChecked(true);
     Find<QPushButton>("btnOK1")->click();
+    // The form's sender carries it out off the window's thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Writes().empty(); }, 10000));
     const auto w = server.Writes();
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].key, "[!RUN.CMD]");

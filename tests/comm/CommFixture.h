@@ -18,6 +18,7 @@
 #include "KRVComm.h"
 #include "TestLogin.h"
 #include "TestServer.h"
+#include "TestWrites.h"
 
 namespace krv {
 
@@ -89,9 +90,17 @@ protected:
         return r.empty() ? std::vector<uint8_t>{} : r.back().raw;
     }
 
+    // Limits of the fixture's client, for the writes it sends.
+    static TNetLimits WriteLimits() {
+        TNetLimits l;
+        l.replyTimeoutMs = 3000;
+        return l;
+    }
+
     std::string dir;
     test::TTestServer server;
     TKRVComm comm;
+    TTestWrites writes{WriteLimits()};
 };
 
 }  // namespace krv

@@ -24,6 +24,7 @@
 #include "ServerDataLoader.h"
 #include "TestLogin.h"
 #include "TestServer.h"
+#include "TestWrites.h"
 #include "Wire.h"
 
 namespace krv {
@@ -108,6 +109,7 @@ protected:
     }
 
     test::TTestServer server{test::LoadServerData(kDataDir)};
+    TTestWrites writes;
     TScreenPage page;
     TKRVComm comm;
     TChartModel model{page, comm};
@@ -138,7 +140,8 @@ TEST_F(DemoScreen, ValveAsksThenWritesItsOtherState) {
     EXPECT_EQ(ask.message, "Close valve V1?");
     EXPECT_TRUE(server.Writes().empty());
     const TClickAction done = clicks.Answer(ask.ticket, 1, {});
-    EXPECT_EQ(done.write, TWriteOutcome::Sent);
+    EXPECT_EQ(done.write, TWriteOutcome::Queued);
+    ASSERT_TRUE(writes.WaitIdle());
     ASSERT_EQ(server.Writes().size(), 1u);
     EXPECT_EQ(server.Writes()[0].key, "[!VALVE_1]");
     EXPECT_EQ(server.Writes()[0].value, test::TValue{std::string("CLOSED")});
@@ -262,6 +265,7 @@ protected:
     }
 
     test::TTestServer server{test::LoadServerData(kDataDir)};
+    TTestWrites writes;
     TGridModel grid;
 };
 
@@ -281,7 +285,8 @@ TEST_F(DemoPanel, RowsShowLiveValuesAndTheMixerWrites) {
     const auto sw = grid.OpenSwitch(Row("Mixer M1"));
     ASSERT_TRUE(sw.has_value());
     EXPECT_EQ(sw->state, TSwitchState::Off);
-    EXPECT_EQ(grid.WriteSwitch(sw->ticket, true).outcome, TGridWriteOutcome::Sent);
+    EXPECT_EQ(grid.WriteSwitch(sw->ticket, true).outcome, TGridWriteOutcome::Queued);
+    ASSERT_TRUE(writes.WaitIdle());
     ASSERT_EQ(server.Writes().size(), 1u);
     EXPECT_EQ(server.Writes()[0].key, "[!MIXER_1.CMD]");
     EXPECT_EQ(server.Writes()[0].value, test::TValue(1.0));

@@ -10,6 +10,7 @@
 #include "GridModel.h"
 #include "TestLogin.h"
 #include "TestServer.h"
+#include "TestWrites.h"
 
 namespace krv {
 
@@ -39,8 +40,18 @@ protected:
         return false;
     }
     const TGridItem& Item(size_t i) const { return grid.Items().at(i); }
+    // What the server carried out once every write handed over has ended.
+    std::vector<test::TWrite> Writes() {
+        EXPECT_TRUE(writes.WaitIdle());
+        return server.Writes();
+    }
 
     test::TTestServer server;
+    TTestWrites writes{[] {
+        TNetLimits l;
+        l.replyTimeoutMs = 3000;
+        return l;
+    }()};
     TGridModel grid;
 };
 

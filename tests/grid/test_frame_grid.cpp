@@ -120,7 +120,7 @@ TEST_F(FrameGridTest, SwitchWritesOneAndZeroToTheRowsTag) {
     // Another row made current meanwhile: the write still goes to the row of the editor.
     frame.List()->setCurrentIndex(frame.List()->model()->index(5, 0));
     QTest::mouseClick(Child<QPushButton>("btnOK1"), Qt::LeftButton);
-    const auto w = server.Writes();
+    const auto w = Writes();
     ASSERT_EQ(w.size(), 2u);
     EXPECT_EQ(w[0].key, "[!PUMP.CMD]");
     EXPECT_EQ(w[0].value, TValue(0.0));
@@ -140,7 +140,7 @@ TEST_F(FrameGridTest, ClicksElsewhereHideTheEditorAndCancelWritesNothing) {
     EXPECT_FALSE(Shown("Rectangle1"));
     Click(4, &TGridRowLayout::bar);  // a progress row has no editor
     EXPECT_FALSE(Shown("Rectangle2"));
-    EXPECT_TRUE(server.Writes().empty());
+    EXPECT_TRUE(Writes().empty());
 }
 
 TEST_F(FrameGridTest, TrackEditorStepsAndWritesTheNumber) {
@@ -172,7 +172,7 @@ TEST_F(FrameGridTest, TrackEditorStepsAndWritesTheNumber) {
     count->setText("72.5");
     QTest::mouseClick(Child<QPushButton>("SkinFMXButton2"), Qt::LeftButton);
     EXPECT_FALSE(Shown("Rectangle2"));
-    const auto w = server.Writes();
+    const auto w = Writes();
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].key, "[!SP.SET]");
     EXPECT_EQ(w[0].value, TValue(72.5));
@@ -209,20 +209,21 @@ TEST_F(FrameGridTest, ClearedPanelIgnoresClicks) {
     EXPECT_FALSE(Shown("Rectangle1"));
 }
 
-TEST_F(FrameGridTest, WriteWithoutReplyIsReported) {
+// OK hands the write over and closes the editor at once; how the write ended is the
+// sender's to tell (the panel may be gone by then), here that it could not connect.
+TEST_F(FrameGridTest, OkHandsTheWriteOverAndClosesTheEditor) {
     LoadLive();
     Click(2, &TGridRowLayout::toggle);
     ASSERT_TRUE(Shown("Rectangle1"));
     server.Stop();
-    bool editorShown = true;
-    frame.fShowMessage = [&](const QString& text) {
-        messages.push_back(text);
-        editorShown = Shown("Rectangle1");
-    };
     QTest::mouseClick(Child<QPushButton>("btnOK1"), Qt::LeftButton);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains("[!PUMP.CMD]"));
-    EXPECT_FALSE(editorShown);  // closed before the message
+    EXPECT_FALSE(Shown("Rectangle1"));
+    EXPECT_TRUE(messages.isEmpty());
+    ASSERT_TRUE(writes.WaitIdle());
+    const auto reports = writes.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].end, TWriteEnd::Failed);
+    EXPECT_EQ(reports[0].targets, "[!PUMP.CMD]");
 }
 
 // Rows without a value: the switch editor opens in neither state and the track-bar editor
@@ -239,7 +240,7 @@ TEST_F(FrameGridTest, EditorsOfARowWithoutValueWriteOnlyWhatTheOperatorChose) {
     EXPECT_EQ(sw->text(), "---");
     QTest::mouseClick(Child<QPushButton>("btnOK1"), Qt::LeftButton);
     EXPECT_TRUE(Shown("Rectangle1"));  // nothing chosen: stays open
-    EXPECT_TRUE(server.Writes().empty());
+    EXPECT_TRUE(Writes().empty());
     sw->click();  // the first pick is ON, then the switch has two states again
     EXPECT_EQ(sw->checkState(), Qt::Checked);
     EXPECT_EQ(sw->text(), "ON");
@@ -249,8 +250,8 @@ TEST_F(FrameGridTest, EditorsOfARowWithoutValueWriteOnlyWhatTheOperatorChose) {
     EXPECT_EQ(sw->checkState(), Qt::Checked);
     QTest::mouseClick(Child<QPushButton>("btnOK1"), Qt::LeftButton);
     EXPECT_FALSE(Shown("Rectangle1"));
-    ASSERT_EQ(server.Writes().size(), 1u);
-    EXPECT_EQ(server.Writes()[0].value, TValue(1.0));
+    ASSERT_EQ(Writes().size(), 1u);
+    EXPECT_EQ(Writes()[0].value, TValue(1.0));
     // A row with a value opens with two states.
     server.SetLive("[!PUMP]", int32_t{0});
     ASSERT_TRUE(Until([&] { return Row(2).detail2 == "0"; }));
@@ -271,22 +272,22 @@ TEST_F(FrameGridTest, EditorsOfARowWithoutValueWriteOnlyWhatTheOperatorChose) {
     QTest::mouseClick(Child<QPushButton>("btnAddCount"), Qt::LeftButton);
     EXPECT_EQ(count->text(), "");  // plus needs a number to start from
     QTest::mouseClick(Child<QPushButton>("SkinFMXButton2"), Qt::LeftButton);
-    EXPECT_TRUE(server.Writes().empty());
+    EXPECT_TRUE(Writes().empty());
     slider->setValue(250);  // moved to a value
     EXPECT_EQ(count->text(), "25");
     QTest::mouseClick(Child<QPushButton>("SkinFMXButton2"), Qt::LeftButton);
     EXPECT_FALSE(Shown("Rectangle2"));
-    ASSERT_EQ(server.Writes().size(), 1u);
-    EXPECT_EQ(server.Writes()[0].key, "[!SP.SET]");
-    EXPECT_EQ(server.Writes()[0].value, TValue(25.0));
+    ASSERT_EQ(Writes().size(), 1u);
+    EXPECT_EQ(Writes()[0].key, "[!SP.SET]");
+    EXPECT_EQ(Writes()[0].value, TValue(25.0));
     // Typed in: written as typed.
     server.ClearRecords();
     Click(3, &TGridRowLayout::bar);
     ASSERT_EQ(count->text(), "");
     count->setText("12.5");
     QTest::mouseClick(Child<QPushButton>("SkinFMXButton2"), Qt::LeftButton);
-    ASSERT_EQ(server.Writes().size(), 1u);
-    EXPECT_EQ(server.Writes()[0].value, TValue(12.5));
+    ASSERT_EQ(Writes().size(), 1u);
+    EXPECT_EQ(Writes()[0].value, TValue(12.5));
 }
 
 // How many pixels of a part of a rendered row have about this colour.

@@ -34,7 +34,6 @@ protected:
         grid.Load(kPanel);
         ASSERT_TRUE(RefreshUntil([&] { return Item(1).detail == "42.4"; }));
     }
-    std::vector<test::TWrite> Writes() const { return server.Writes(); }
 };
 
 TEST_F(LivePanel, ItemsShowLiveValues) {
@@ -97,8 +96,8 @@ TEST_F(LivePanel, RowWithoutValueShowsNoValueAndItsEditorsWriteNothing) {
     EXPECT_EQ(grid.WriteTrack(tr->ticket, tr->count, range).outcome, TGridWriteOutcome::Kept);
     EXPECT_TRUE(Writes().empty());
     // A state or value chosen by the operator is written.
-    EXPECT_EQ(grid.WriteSwitch(sw->ticket, false).outcome, TGridWriteOutcome::Sent);
-    EXPECT_EQ(grid.WriteTrack(tr->ticket, "20", range).outcome, TGridWriteOutcome::Sent);
+    EXPECT_EQ(grid.WriteSwitch(sw->ticket, false).outcome, TGridWriteOutcome::Queued);
+    EXPECT_EQ(grid.WriteTrack(tr->ticket, "20", range).outcome, TGridWriteOutcome::Queued);
     ASSERT_EQ(Writes().size(), 2u);
     EXPECT_EQ(Writes()[0].value, TValue(0.0));
     EXPECT_EQ(Writes()[1].value, TValue(20.0));
@@ -126,9 +125,9 @@ TEST_F(LivePanel, SwitchWritesOneAndZeroToItsTarget) {
     ASSERT_TRUE(sw.has_value());
     EXPECT_EQ(sw->caption, "Pump");
     EXPECT_EQ(sw->state, TSwitchState::On);
-    EXPECT_EQ(grid.WriteSwitch(sw->ticket, false).outcome, TGridWriteOutcome::Sent);
+    EXPECT_EQ(grid.WriteSwitch(sw->ticket, false).outcome, TGridWriteOutcome::Queued);
     EXPECT_EQ(grid.Entries()[2].row->Dbl(rfValue), 0.0);
-    EXPECT_EQ(grid.WriteSwitch(sw->ticket, true).outcome, TGridWriteOutcome::Sent);
+    EXPECT_EQ(grid.WriteSwitch(sw->ticket, true).outcome, TGridWriteOutcome::Queued);
     const auto w = Writes();
     ASSERT_EQ(w.size(), 2u);
     EXPECT_EQ(w[0].key, "[!PUMP.CMD]");
@@ -146,7 +145,7 @@ TEST_F(LivePanel, AuthorityGuardsTheEditorAndPicksFieldTwelve) {
     const auto sw = grid.OpenSwitch(7);
     ASSERT_TRUE(sw.has_value());
     EXPECT_EQ(sw->state, TSwitchState::Off);
-    EXPECT_EQ(grid.WriteSwitch(sw->ticket, true).outcome, TGridWriteOutcome::Sent);
+    EXPECT_EQ(grid.WriteSwitch(sw->ticket, true).outcome, TGridWriteOutcome::Queued);
     ASSERT_EQ(Writes().size(), 1u);
     EXPECT_EQ(Writes()[0].key, "[!VALVE.AUTH]");
 }
@@ -177,8 +176,8 @@ TEST_F(LivePanel, TrackWritesNumbersWithinItsRange) {
     EXPECT_EQ(grid.WriteTrack(tr->ticket, "abc", range).outcome, TGridWriteOutcome::Kept);
     EXPECT_EQ(grid.WriteTrack(tr->ticket, "nan", range).outcome, TGridWriteOutcome::Kept);
     EXPECT_TRUE(Writes().empty());
-    EXPECT_EQ(grid.WriteTrack(tr->ticket, "12.5", range).outcome, TGridWriteOutcome::Sent);
-    EXPECT_EQ(grid.WriteTrack(tr->ticket, "100", range).outcome, TGridWriteOutcome::Sent);
+    EXPECT_EQ(grid.WriteTrack(tr->ticket, "12.5", range).outcome, TGridWriteOutcome::Queued);
+    EXPECT_EQ(grid.WriteTrack(tr->ticket, "100", range).outcome, TGridWriteOutcome::Queued);
     const auto w = Writes();
     ASSERT_EQ(w.size(), 2u);
     EXPECT_EQ(w[0].key, "[!SP]");
@@ -213,14 +212,19 @@ TEST_F(LivePanel, ClearedPanelIgnoresClicksAndOldEditors) {
     EXPECT_TRUE(Writes().empty());
 }
 
-TEST_F(LivePanel, WriteWithoutReplyIsReported) {
+// The editor's OK hands the write over; that it could not leave is the sender's report.
+TEST_F(LivePanel, AWriteThatCannotConnectIsReportedFailed) {
     LoadLive();
     const auto sw = grid.OpenSwitch(2);
     ASSERT_TRUE(sw.has_value());
     server.Stop();
     const TGridWriteResult r = grid.WriteSwitch(sw->ticket, true);
-    EXPECT_EQ(r.outcome, TGridWriteOutcome::Failed);
-    EXPECT_NE(r.error.find("[!PUMP.CMD]"), std::string::npos);
+    EXPECT_EQ(r.outcome, TGridWriteOutcome::Queued);
+    ASSERT_TRUE(writes.WaitIdle());
+    const auto reports = writes.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].end, TWriteEnd::Failed);
+    EXPECT_EQ(reports[0].targets, "[!PUMP.CMD]");
 }
 
 TEST(GridRegistration, IndicesFollowTheFileOnThePanelsClient) {

@@ -13,6 +13,7 @@
 #include "ScreenWriter.h"
 #include "TestLogin.h"
 #include "TestServer.h"
+#include "TestWrites.h"
 
 namespace krv {
 
@@ -56,6 +57,11 @@ protected:
     }
 
     test::TTestServer server;
+    TTestWrites writes{[] {
+        TNetLimits l;
+        l.replyTimeoutMs = 3000;
+        return l;
+    }()};
     TScreenPage page;
     TKRVComm comm;
     TChartModel model{page, comm};

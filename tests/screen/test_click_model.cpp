@@ -20,6 +20,8 @@ protected:
         gJumpNotify = [this](const void* sender, const std::string& command) {
             EXPECT_EQ(sender, this);
             jumps.push_back(command);
+            // A write handed over before the jump has ended once the sender is idle.
+            writes.WaitIdle();
             writesAtJump = server.Writes().size();
         };
     }
@@ -33,7 +35,9 @@ protected:
         }));
     }
     TJDrawObject1* Obj(size_t i) { return page.fItems[i].get(); }
-    std::vector<TValue> Written() const {
+    // What the server carried out once every write handed over has ended.
+    std::vector<TValue> Written() {
+        EXPECT_TRUE(writes.WaitIdle());
         std::vector<TValue> out;
         for (const auto& w : server.Writes()) {
             EXPECT_EQ(w.key, "[!W]");
@@ -72,10 +76,10 @@ TEST_P(ExpressionWrites, WriteTheValueTextTyped) {
     LoadLive(src);
     const TClickAction a = clicks.Click(Obj(0));
     EXPECT_EQ(a.overlay, TOverlay::None);
-    EXPECT_EQ(a.write, TWriteOutcome::Sent);
+    EXPECT_EQ(a.write, TWriteOutcome::Queued);
     EXPECT_EQ(Written(), std::vector<TValue>{GetParam().written});
     EXPECT_EQ(jumps, std::vector<std::string>{"F.KRVE;"});
-    EXPECT_EQ(writesAtJump, 1u);  // the write goes out before the jump
+    EXPECT_EQ(writesAtJump, 1u);  // the write is handed over before the jump
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,7 +119,7 @@ TEST_P(EntryWrites, AskThenWriteOnEnter) {
     const TClickAction ask = clicks.Click(Obj(0));
     ASSERT_EQ(ask.overlay, c.type == 1 ? TOverlay::Number : TOverlay::Text);
     EXPECT_EQ(ask.title, "Set");
-    EXPECT_TRUE(server.Writes().empty());
+    EXPECT_TRUE(Written().empty());
     EXPECT_TRUE(jumps.empty());
 
     const TClickAction a = clicks.Answer(ask.ticket, 1, c.answer);
@@ -124,12 +128,12 @@ TEST_P(EntryWrites, AskThenWriteOnEnter) {
         EXPECT_EQ(a.error, kOutOfRangeText);
         EXPECT_TRUE(jumps.empty());
     } else {
-        EXPECT_EQ(a.write, TWriteOutcome::Sent);
+        EXPECT_EQ(a.write, TWriteOutcome::Queued);
         EXPECT_EQ(jumps.size(), 1u);
     }
     // An answer is taken once.
     clicks.Answer(ask.ticket, 1, c.answer);
-    EXPECT_EQ(server.Writes().size(), c.written.size());
+    EXPECT_EQ(Written().size(), c.written.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -181,7 +185,7 @@ TEST_F(Clicks, ConfirmationTextsAndCancel) {
     EXPECT_EQ(ask.message, kAskWriteText);
 
     EXPECT_EQ(clicks.Answer(ask.ticket, 0, {}).write, TWriteOutcome::None);
-    EXPECT_TRUE(server.Writes().empty());
+    EXPECT_TRUE(Written().empty());
     EXPECT_TRUE(jumps.empty());
 
     const TClickAction again = clicks.Click(Obj(0));
@@ -197,13 +201,13 @@ TEST_F(Clicks, AnswersToEarlierClicksOrScreensReachNothing) {
     const TClickAction first = clicks.Click(Obj(0));
     const TClickAction second = clicks.Click(Obj(0));
     clicks.Answer(first.ticket, 1, std::string("old"));
-    EXPECT_TRUE(server.Writes().empty());
+    EXPECT_TRUE(Written().empty());
 
     model.Clear();
     clicks.Answer(second.ticket, 1, std::string("gone"));
     LoadLive(src);
     clicks.Answer(second.ticket, 1, std::string("gone"));
-    EXPECT_TRUE(server.Writes().empty());
+    EXPECT_TRUE(Written().empty());
     EXPECT_TRUE(jumps.empty());
 }
 
@@ -215,18 +219,46 @@ TEST_F(Clicks, TargetWithoutValueOnlyJumps) {
     model.DoRefresh();
     const TClickAction a = clicks.Click(Obj(0));
     EXPECT_EQ(a.overlay, TOverlay::None);
-    EXPECT_TRUE(server.Writes().empty());
+    EXPECT_TRUE(Written().empty());
     EXPECT_EQ(jumps, std::vector<std::string>{"F.KRVE;"});
 }
 
-TEST_F(Clicks, AFailedSendIsReported) {
+// The click hands the write over and jumps; that it could not leave is the sender's report.
+TEST_F(Clicks, AWriteThatCannotConnectIsReportedFailed) {
     TScreenPage src;
     Writer(src, 0, "1");
     LoadLive(src);
     server.Stop();
     const TClickAction a = clicks.Click(Obj(0));
-    EXPECT_EQ(a.write, TWriteOutcome::Failed);
-    EXPECT_NE(a.error.find("[!W]"), std::string::npos);
+    EXPECT_EQ(a.write, TWriteOutcome::Queued);
+    EXPECT_EQ(a.error, "");
+    EXPECT_EQ(jumps.size(), 1u);
+    ASSERT_TRUE(writes.WaitIdle());
+    const auto reports = writes.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].end, TWriteEnd::Failed);
+    EXPECT_EQ(WriteReportText(reports[0])
+                  .rfind("The value could not be written to [!W]: can not connect host", 0),
+              0u)
+        << WriteReportText(reports[0]);
+}
+
+// A sender that has stopped (the viewer closing) takes nothing: the click says so at once.
+TEST_F(Clicks, AStoppedSenderFailsTheWriteAtOnce) {
+    TScreenPage src;
+    Writer(src, 0, "1");
+    LoadLive(src);
+    TWriteSender* installed = ProcessWriteSender();
+    {
+        TWriteSender none({});
+        TWriteSenderScope scope(none);
+        none.Stop(std::chrono::milliseconds(0));
+        const TClickAction a = clicks.Click(Obj(0));
+        EXPECT_EQ(a.write, TWriteOutcome::Failed);
+        EXPECT_EQ(a.error, "The value could not be written to [!W]");
+    }
+    EXPECT_EQ(ProcessWriteSender(), installed);
+    EXPECT_TRUE(Written().empty());
 }
 
 struct AuthCase {
@@ -245,7 +277,7 @@ TEST_P(Authority, AMissingNumberStopsTheWholeClick) {
     gAuthList = GetParam().list;
     const TClickAction a = clicks.Click(Obj(0));
     const bool proceeds = GetParam().proceeds;
-    EXPECT_EQ(a.write, proceeds ? TWriteOutcome::Sent : TWriteOutcome::None);
+    EXPECT_EQ(a.write, proceeds ? TWriteOutcome::Queued : TWriteOutcome::None);
     EXPECT_EQ(jumps.size(), proceeds ? 1u : 0u);
     EXPECT_EQ(a.jumpMessage, "");
 }

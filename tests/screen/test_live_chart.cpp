@@ -20,6 +20,7 @@
 #include "QtTestMain.h"
 #include "ScreenWriter.h"
 #include "TestServer.h"
+#include "TestWrites.h"
 
 namespace krv {
 namespace {
@@ -79,7 +80,7 @@ private slots:
     void aStuckLinkShowsNoValue();
     void clicksAskWriteAndJump_data();
     void clicksAskWriteAndJump();
-    void failedWriteShowsTheError();
+    void failedWriteIsTheSendersToReport();
     void jumpWithoutNotifyIsAMessage();
     void clearHidesTheOverlay();
     void renderToolLiveMode();
@@ -96,7 +97,9 @@ private:
     T* Find(const char* name) {
         return chart->findChild<T*>(QLatin1String(name));
     }
-    QVariantList Written() const {
+    // What the server carried out once every write handed over has ended.
+    QVariantList Written() {
+        if (!writes->WaitIdle()) return {QStringLiteral("writes still on their way")};
         QVariantList out;
         for (const auto& w : server->Writes()) {
             if (w.key == "[!W]") out << AsVariant(w.value);
@@ -105,6 +108,7 @@ private:
     }
 
     std::unique_ptr<test::TTestServer> server;
+    std::unique_ptr<TTestWrites> writes;
     std::unique_ptr<TKRVChart> chart;
     std::vector<std::string> jumps;
     QList<QPair<TChartMessage, QString>> messages;
@@ -114,6 +118,7 @@ void TestLiveChart::init() {
     server = std::make_unique<test::TTestServer>();
     server->Data().live = {{"[!W]", int32_t{0}}, {"[!LV]", 25.0}, {"[!T]", std::string("abc")}};
     QVERIFY(server->Start(0));
+    writes = std::make_unique<TTestWrites>();
     SetServerPort(server->Port());
     gServer.Set("127.0.0.1");
     gCustomer.Set("C1");
@@ -139,6 +144,7 @@ void TestLiveChart::init() {
 
 void TestLiveChart::cleanup() {
     chart.reset();
+    writes.reset();
     server.reset();
     gJumpNotify = nullptr;
 }
@@ -347,7 +353,7 @@ void TestLiveChart::clicksAskWriteAndJump() {
     QVERIFY(server->Writes().empty());
     // Ignored while the overlay shows.
     Release(Qt::LeftButton, {95, 95});
-    QVERIFY(server->Writes().empty());
+    QVERIFY(Written().isEmpty());
     if (!entryName.isEmpty()) Find<QLineEdit>(qPrintable(entryName))->setText(entry);
     Find<QPushButton>(qPrintable(button))->click();
 
@@ -359,16 +365,20 @@ void TestLiveChart::clicksAskWriteAndJump() {
     QVERIFY(messages.isEmpty());
 }
 
-void TestLiveChart::failedWriteShowsTheError() {
+// The click hands the write over and jumps at once: the screen may be gone when the write
+// ends, so the sender reports it, not the control.
+void TestLiveChart::failedWriteIsTheSendersToReport() {
     Load(WriterPage(0, false, "1"));
     WaitForTarget();
     server->Stop();
     Release();
-    QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages[0].first, TChartMessage::Error);
-    QVERIFY2(messages[0].second.contains(QLatin1String("[!W]")), qPrintable(messages[0].second));
-    // The jump still follows a write that failed.
     QCOMPARE(jumps, std::vector<std::string>{kJump});
+    QVERIFY(writes->WaitIdle());
+    QVERIFY(messages.isEmpty());
+    const auto reports = writes->Reports();
+    QCOMPARE(reports.size(), size_t{1});
+    QCOMPARE(reports[0].end, TWriteEnd::Failed);
+    QCOMPARE(reports[0].targets, std::string("[!W]"));
 }
 
 void TestLiveChart::jumpWithoutNotifyIsAMessage() {
@@ -395,7 +405,7 @@ void TestLiveChart::clearHidesTheOverlay() {
     QVERIFY(chart->Page().fItems.empty());
     // Clear leaves the timer running: it only scans frames now.
     QVERIFY(chart->TimerActive());
-    QVERIFY(server->Writes().empty());
+    QVERIFY(Written().isEmpty());
     QVERIFY(jumps.empty());
 }
 

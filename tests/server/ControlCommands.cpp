@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HistoryRecord.h"
+#include "PacingCommands.h"
 #include "ServerDataLoader.h"
 #include "TsvFile.h"
 
@@ -31,7 +32,8 @@ std::string_view NextWord(std::string_view& line) {
 
 constexpr const char* kUsage =
     "error: commands are: set KEY TYPE VALUE | notify REGION | drop [regions] | silent on|off"
-    " | endless on [LENGTH [MS]]|off";
+    " | endless on [LENGTH [MS]]|off"
+    " | hold CMD|all SECONDS | trickle CMD|all MS | release | pace off";
 
 // "endless on [LENGTH [MS]]" or "endless off": a live frame that never ends.
 std::string RunEndless(TTestServer& server, std::string_view rest) {
@@ -104,6 +106,7 @@ std::string RunControlLine(TTestServer& server, std::string_view line) {
         server.SetSubscriptionSilent(mode == "on");
         return "silent " + std::string(mode);
     }
+    if (auto paced = RunPacingLine(server, line)) return *paced;
     return kUsage;
 }
 

@@ -108,6 +108,7 @@ void TTestServer::Stop() {
     stopping_ = true;
     { std::lock_guard lock(stopMutex_); }
     stopCv_.notify_all();
+    pacer_.WakeAll();
     if (wakeWrite_.Valid()) {
         const char byte = 1;
         [[maybe_unused]] ssize_t n = ::write(wakeWrite_.Get(), &byte, 1);
@@ -169,12 +170,12 @@ void TTestServer::ReapFinished() {
 void TTestServer::Serve(TConnection& conn) {
     // The descriptor stays open until this thread closes it below.
     const int fd = conn.socket.Get();
-    auto wait = [this](std::chrono::milliseconds t) { return Wait(t); };
     while (!stopping_) {
         auto frame = ReadRequest(fd);
         if (!frame) break;
         const TRecordedRequest req = ParseRequest(std::move(*frame));
         Record(req);
+        if (!pacer_.Hold(req.command, stopping_)) break;
         TFaults faults;
         {
             std::lock_guard lock(scriptMutex_);
@@ -183,7 +184,7 @@ void TTestServer::Serve(TConnection& conn) {
         if (faults.closeWithoutReply) break;
         if (faults.stall) continue;
         TAnswer answer = Answer(req, fd);
-        const bool sent = SendReply(fd, std::move(answer.reply.frame), faults, wait);
+        const bool sent = SendPaced(fd, req.command, std::move(answer.reply.frame), faults);
         if (answer.kept) {
             if (sent)
                 kept_.Run(*answer.kept);
@@ -201,6 +202,15 @@ void TTestServer::Serve(TConnection& conn) {
     std::lock_guard lock(connectionsMutex_);
     conn.socket.Close();
     conn.done = true;
+}
+
+bool TTestServer::SendPaced(int fd, uint32_t command, std::vector<uint8_t> frame,
+                            const TFaults& faults) {
+    auto wait = [this](std::chrono::milliseconds t) { return Wait(t); };
+    const TReplyPacing pacing = pacer_.Get();
+    if (pacing.trickleBytes > 0 && pacing.AppliesTo(command))
+        return SendTrickled(fd, frame, pacing.trickleBytes, pacing.trickleEvery, wait);
+    return SendReply(fd, std::move(frame), faults, wait);
 }
 
 TTestServer::TAnswer TTestServer::Answer(const TRecordedRequest& req, int fd) {

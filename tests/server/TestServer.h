@@ -16,6 +16,7 @@
 #include "Faults.h"
 #include "KeptConnections.h"
 #include "RecordedRequest.h"
+#include "ReplyPacing.h"
 #include "ServerData.h"
 #include "ServerReply.h"
 #include "Socket.h"
@@ -46,6 +47,11 @@ public:
     void UpdateData(const std::function<void(TServerData&)>& change);
 
     void SetFaults(const TFaults& faults);
+    // Held and trickled replies (ReplyPacing.h), from the next request on.
+    void SetPacing(const TReplyPacing& pacing) { pacer_.Set(pacing); }
+    // Lets the requests held now be carried out and answered.
+    void ReleaseHeld() { pacer_.ReleaseHeld(); }
+    size_t HeldCount() const { return pacer_.HeldCount(); }
     // Scripted answers; they take precedence over the built-in commands.
     void SetReply(uint32_t command, std::vector<uint8_t> rawReply);
     void SetHandler(uint32_t command, THandler handler);
@@ -102,6 +108,8 @@ private:
     void AcceptLoop();
     void Serve(TConnection& conn);
     TAnswer Answer(const TRecordedRequest& req, int fd);
+    // The reply as the pacing or the faults shape it; false when the connection must end.
+    bool SendPaced(int fd, uint32_t command, std::vector<uint8_t> frame, const TFaults& faults);
     TAnswer Subscribe(const TRecordedRequest& req, int fd);
     TAnswer RegisterRegions(const TRecordedRequest& req, int fd);
     // Under dataMutex_: stores the values and pushes them to their subscribers.
@@ -136,6 +144,7 @@ private:
     std::vector<TRecordedRequest> requests_;
 
     TKeptConnections kept_;
+    TPacer pacer_;
 };
 
 }  // namespace krv::test

@@ -10,6 +10,8 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "ScreenReader.h"
 #include "ScreenRefresh.h"
 #include "ScreenRegister.h"
+#include "WriteSender.h"
 
 namespace {
 
@@ -54,8 +57,8 @@ int Usage() {
                  "               a refused number leaves the overlay open\n"
                  "  --auth LIST  the user's authority numbers (default: none)\n"
                  "Output lines: ASK CONFIRM|NUMBER|TEXT with title=, message=, min=, max=\n"
-                 "and entry= as the overlay shows them; WRITE SENT|FAILED, JUMP, MESSAGE,\n"
-                 "REFUSED, IGNORED, ERROR.\n");
+                 "and entry= as the overlay shows them; WRITE SENT|NO REPLY|FAILED, JUMP,\n"
+                 "MESSAGE, REFUSED, IGNORED, ERROR.\n");
     return 2;
 }
 
@@ -158,10 +161,26 @@ std::string AskLine(const krv::TClickAction& a) {
     return line;
 }
 
-// Prints what a click or an answer did (jumps print themselves through gJumpNotify).
-void Report(const krv::TClickAction& a) {
+// The end of the last write the sender reported.
+struct TWriteLog {
+    std::mutex mutex;
+    std::optional<krv::TWriteReport> last;
+};
+
+// Prints what a click or an answer did (jumps print themselves through gJumpNotify); a
+// queued write is waited for here, as a window never would.
+void Report(const krv::TClickAction& a, krv::TWriteSender& sender, TWriteLog& log) {
     if (a.overlay != krv::TOverlay::None) Print(AskLine(a));
-    if (a.write == krv::TWriteOutcome::Sent) Print("WRITE SENT");
+    if (a.write == krv::TWriteOutcome::Queued) {
+        sender.WaitIdle(std::chrono::minutes(2));
+        std::lock_guard lock(log.mutex);
+        if (log.last && log.last->end == krv::TWriteEnd::Answered) Print("WRITE SENT");
+        if (log.last && log.last->end == krv::TWriteEnd::NoReply)
+            Print("WRITE NO REPLY " + krv::WriteReportText(*log.last));
+        if (log.last && log.last->end == krv::TWriteEnd::Failed)
+            Print("WRITE FAILED " + krv::WriteReportText(*log.last));
+        log.last.reset();
+    }
     if (a.write == krv::TWriteOutcome::Failed) Print("WRITE FAILED " + a.error);
     if (a.write != krv::TWriteOutcome::Failed && !a.error.empty()) Print("ERROR " + a.error);
     if (!a.jumpMessage.empty()) Print("MESSAGE " + a.jumpMessage);
@@ -179,6 +198,12 @@ bool ReplayClicks(const QString& file, krv::TChartModel& model, int width, krv::
     }
     krv::TClickModel clicks(model, &model);
     krv::TClickAction asked;
+    TWriteLog log;
+    krv::TWriteSender sender([&log](const krv::TWriteReport& r) {
+        std::lock_guard lock(log.mutex);
+        log.last = r;
+    });
+    krv::TWriteSenderScope installed(sender);
     QTextStream in(&f);
     int lineNo = 0;
     while (!in.atEnd()) {
@@ -227,8 +252,8 @@ bool ReplayClicks(const QString& file, krv::TChartModel& model, int width, krv::
             return false;
         }
         if (a.overlay != krv::TOverlay::None) asked = a;
-        wrote |= a.write == krv::TWriteOutcome::Sent;
-        Report(a);
+        wrote |= a.write == krv::TWriteOutcome::Queued;
+        Report(a, sender, log);
         model.DoRefresh();
         krv::RenderPage(model.Page(), width, cache);
     }

@@ -34,6 +34,7 @@
 #include "ViewerMutex.h"
 #include "ViewerSettings.h"
 #include "WebPane.h"
+#include "WriteSender.h"
 
 namespace krv {
 
@@ -76,6 +77,15 @@ TFormKRV::TFormKRV(TViewerStart start, TViewerHooks hooks, QWidget* parent)
       fTask(std::make_unique<TBackgroundTask>()) {
     setObjectName(QStringLiteral("FormKRV"));
     setWindowTitle(QStringLiteral("KRVViewer"));
+    fWrites = std::make_unique<TWriteSender>(
+        [this](const TWriteReport& r) {
+            const std::string text = WriteReportText(r);
+            if (text.empty()) return;
+            QMetaObject::invokeMethod(
+                this, [this, text] { ShowError(text); }, Qt::QueuedConnection);
+        },
+        fStart.net);
+    fWritesInstalled = std::make_unique<TWriteSenderScope>(*fWrites);
     resize(859, 640);
     BuildForm();
     BuildDocumentViews();
@@ -123,16 +133,20 @@ TFormKRV::TFormKRV(TViewerStart start, TViewerHooks hooks, QWidget* parent)
 }
 
 TFormKRV::~TFormKRV() {
+    // A write waiting for its reply is not waited for; one not sent yet has a moment to leave.
+    fWritesInstalled.reset();
+    fWrites.reset();
     qApp->removeEventFilter(this);
     // The window's own closing (in the base destructor) changes the focus: the handlers
     // must not reach this half-destroyed form.
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(QGuiApplication::inputMethod(), nullptr, this, nullptr);
+    // The workers' waits for the server end at once.
+    fCancel = true;
     if (fFetchTask && fFetchTask->Running()) {
         fFetchTask.reset();  // waits for the fetch
         QApplication::restoreOverrideCursor();
     }
-    fCancel = true;
     fTask.reset();  // waits for a login's worker
     if (fMutexHeld) ViewerMutex().Unlock();
 }

@@ -31,6 +31,8 @@ namespace krv {
 
 class TAlarmSound;
 class TBackgroundTask;
+class TWriteSender;
+class TWriteSenderScope;
 class TFrameAlarm;
 class TKRVComm;
 class TKRVPanel;
@@ -48,6 +50,9 @@ struct TViewerStart {
     std::optional<std::string> envPassword;  // KRV_PASS, already removed from the environment
     std::string programDir;                  // where "KRVViewer.pdf" lies
     std::string sharedBlockName = TSharedBlock::DefaultName();
+    // Time-outs and budgets of the viewer's own exchanges: the login's download, the side
+    // menu's folder listings and the tag writes.
+    TNetLimits net;
 };
 
 // The viewer's main window: login tab, top bar, drawer and the tabs the screens live on.
@@ -264,6 +269,10 @@ private:
     // The fetch asked for while another ran: its server path and what to do with it.
     std::optional<std::pair<std::string, std::function<void(const std::string&)>>> fNextFetch;
     TAlarmSound* fSound = nullptr;
+    // Every screen's tag writes leave through this sender, off the window's thread; how one
+    // ended is shown here, since the screen that wrote may be gone by then.
+    std::unique_ptr<TWriteSender> fWrites;
+    std::unique_ptr<TWriteSenderScope> fWritesInstalled;
 };
 
 template <typename Hook, typename... Args>

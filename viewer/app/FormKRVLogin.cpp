@@ -126,13 +126,14 @@ void TFormKRV::StartDownload() {
     ShowPhase(TLoginPhase::lpDownloading);
     const std::string projects = fProjects;
     const std::string id = fLoginProject;
-    fTask->Start([this, projects, id] {
+    const TNetLimits net = fStart.net;
+    fTask->Start([this, projects, id, net] {
         auto progress = [this](TLoginPhase p) {
             QMetaObject::invokeMethod(
                 this, [this, p] { ShowPhase(p); }, Qt::QueuedConnection);
         };
         try {
-            fLoginResult = RunLoginJob(projects, id, &fCancel, progress);
+            fLoginResult = RunLoginJob(projects, id, &fCancel, progress, net);
         } catch (const std::exception& e) {
             fLoginResult.emplace();
             fLoginResult->error = e.what();

@@ -16,6 +16,7 @@
 #include "DesktopOpen.h"
 #include "DocumentCommand.h"
 #include "FileBytes.h"
+#include "FolderLister.h"
 #include "FormExt.h"
 #include "FormKRV.h"
 #include "FrameAlarm.h"
@@ -69,6 +70,7 @@ void TFormKRV::BuildDocumentViews() {
 
     FrameMenu1 = new TFrameMenu(fDrawerHost);
     FrameMenu1->setObjectName(QStringLiteral("FrameMenu1"));
+    FrameMenu1->Lister().fNet = fStart.net;
     fDrawerHost->layout()->addWidget(FrameMenu1);
     FrameMenu1->fNotify = [this](const void* sender, const std::string& cmd) {
         MenuNotify(sender, cmd);
@@ -372,9 +374,12 @@ void TFormKRV::FetchToCache(const std::string& serverPath,
     fFetchDone = std::move(done);
     fFetched.clear();
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    fFetchTask->Start([this, serverPath] {
+    const TNetLimits net = fStart.net;
+    fFetchTask->Start([this, serverPath, net] {
         try {
             TKRVComm comm;
+            comm.fNet = net;
+            comm.fNet.cancel = &fCancel;  // closing the viewer does not wait for the server
             fFetched = comm.SaveToCache(serverPath, std::string());
         } catch (const std::exception&) {
             fFetched.clear();  // nothing came

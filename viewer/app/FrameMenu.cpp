@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "FolderLister.h"
 #include "KRVApplication.h"
 #include "KRVComm.h"
 #include "ViewerIcons.h"
@@ -102,7 +103,14 @@ TFrameMenu::TFrameMenu(QWidget* parent) : QWidget(parent) {
     f.setPixelSize(13);
     ksTableView1->setFont(f);
     ksTableView1->setIconSize(QSize(32, 32));
+    lbListError = new QLabel(this);
+    lbListError->setObjectName(QStringLiteral("lbListError"));
+    lbListError->setWordWrap(true);
+    lbListError->setMargin(8);
+    lbListError->hide();
+    lay->addWidget(lbListError);
     lay->addWidget(ksTableView1, 1);
+    fLister = new TFolderLister(this);
 
     Panel2 = new QFrame(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -144,7 +152,13 @@ void TFrameMenu::Load(const TMenuModel& model) {
     DoDirection();
 }
 
+bool TFrameMenu::Listing() const {
+    return fLister->Busy();
+}
+
 void TFrameMenu::SetTree() {
+    fLister->Cancel();
+    lbListError->hide();
     fServerDir.clear();
     const bool root = fPath.empty();
     sbBack->setVisible(!root);
@@ -155,28 +169,34 @@ void TFrameMenu::SetTree() {
 
     if (const auto view = fModel.ServerFolderAt(fPath)) {
         fServerDir = view->serverPath;
-        std::vector<std::string> dirs;
-        std::vector<TServerFile> files;
-        // The whole command goes to the server: its kind prefix tells what to list.
-        if (fLister) {
-            fLister(fServerDir, dirs, files);
-        } else {
-            TKRVComm comm;
-            comm.GetServerDir(fServerDir, dirs, files);
-        }
-        std::map<std::string, const TMemStream*> thumbs;
-        std::vector<std::string> names;
-        for (const TServerFile& f : files) {
-            names.push_back(f.name);
-            thumbs[f.name] = f.content.get();
-        }
-        for (const TMenuRow& row : TMenuModel::ServerRows(*view, std::move(dirs), names)) {
-            const auto t = thumbs.find(row.text);
-            AddMenuItem(row, row.tag >= 0 && t != thumbs.end() ? t->second : nullptr);
-        }
+        // The whole command goes to the server: its kind prefix tells what to list. The
+        // rows come when the listing is in; another folder shown meanwhile drops it.
+        fLister->Start(fServerDir,
+                       [this](TServerListing listing) { ShowListing(std::move(listing)); });
         return;
     }
     for (const TMenuRow& row : fModel.RowsAt(fPath)) AddMenuItem(row, nullptr);
+}
+
+void TFrameMenu::ShowListing(TServerListing listing) {
+    const auto view = fModel.ServerFolderAt(fPath);
+    if (!view) return;
+    if (!listing.listed) {
+        // The list stays empty, and says why.
+        lbListError->setText(Q("The folder " + fPath + " could not be listed: " + listing.why));
+        lbListError->show();
+        return;
+    }
+    std::map<std::string, const TMemStream*> thumbs;
+    std::vector<std::string> names;
+    for (const TServerFile& f : listing.files) {
+        names.push_back(f.name);
+        thumbs[f.name] = f.content.get();
+    }
+    for (const TMenuRow& row : TMenuModel::ServerRows(*view, std::move(listing.dirs), names)) {
+        const auto t = thumbs.find(row.text);
+        AddMenuItem(row, row.tag >= 0 && t != thumbs.end() ? t->second : nullptr);
+    }
 }
 
 void TFrameMenu::AddMenuItem(const TMenuRow& row, const TMemStream* thumbnail) {
@@ -242,6 +262,8 @@ void TFrameMenu::sbEndClick() {
 }
 
 void TFrameMenu::Clear() {
+    fLister->Cancel();
+    lbListError->hide();
     ksTableView1->clear();
     fRows.clear();
 }

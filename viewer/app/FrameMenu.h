@@ -16,13 +16,9 @@ class QToolButton;
 
 namespace krv {
 
-struct TServerFile;
+class TFolderLister;
 class TMemStream;
-
-// Lists a server folder: sub-folder names and files (with their thumbnail bytes, if any).
-// Returns false when the server gave no listing.
-using TServerLister = std::function<bool(const std::string& path, std::vector<std::string>& dirs,
-                                         std::vector<TServerFile>& files)>;
+struct TServerListing;
 
 // The side menu in the drawer: the project's menu one folder level at a time, server
 // folders listed live, and the orientation and logout buttons.
@@ -44,7 +40,10 @@ public:
     TKRVMenuNotify fNotify;
     std::string fIniPath;
     int32_t fDirection = 2;
-    TServerLister fLister;  // unset: a server client of its own
+    // Lists the server folders off the window's thread (its limits, its listing function).
+    TFolderLister& Lister() { return *fLister; }
+    // A server folder is being listed: its rows are not there yet.
+    bool Listing() const;
 
     const std::string& Path() const { return fPath; }
     const std::string& ServerDir() const { return fServerDir; }
@@ -61,6 +60,8 @@ signals:
 
 private:
     void AddMenuItem(const TMenuRow& row, const TMemStream* thumbnail);
+    // The rows of a listed server folder, or why it could not be listed.
+    void ShowListing(TServerListing listing);
     void ksTableView1ItemClick(QListWidgetItem* item);
 
     QFrame* Panel1 = nullptr;
@@ -68,6 +69,8 @@ private:
     QLabel* Label1 = nullptr;
     QToolButton* sbEnd = nullptr;
     QListWidget* ksTableView1 = nullptr;
+    QLabel* lbListError = nullptr;  // why a server folder could not be listed
+    TFolderLister* fLister = nullptr;
     QFrame* Panel2 = nullptr;
     QToolButton* spDir = nullptr;
     QToolButton* SpeedButton1 = nullptr;

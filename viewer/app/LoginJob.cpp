@@ -49,7 +49,7 @@ std::string TrimLogin(std::string_view text) {
 
 TLoginResult RunLoginJob(const std::string& projectsDir, const std::string& projectId,
                          const std::atomic<bool>* cancel,
-                         const std::function<void(TLoginPhase)>& progress) {
+                         const std::function<void(TLoginPhase)>& progress, const TNetLimits& net) {
     auto report = [&](TLoginPhase p) {
         if (progress) progress(p);
     };
@@ -66,6 +66,7 @@ TLoginResult RunLoginJob(const std::string& projectsDir, const std::string& proj
     int64_t stamp = 0;
     {
         TKRVComm comm;
+        comm.fNet = net;
         comm.fNet.cancel = cancel;
         r.status = comm.DoDownload(content, archive, stamp, false, &r.auth);
     }

@@ -64,10 +64,16 @@ std::unique_ptr<TMemStream> TKRVComm::SendRecv(const TMemStream& sr, TSocket* pS
 }
 
 std::unique_ptr<TMemStream> TKRVComm::Exchange(const TMemStream& sr, size_t maxReply) {
-    const size_t saved = fNet.maxReply;
-    fNet.maxReply = maxReply;
+    TNetLimits limits = fNet;
+    limits.maxReply = maxReply;
+    return Exchange(sr, limits);
+}
+
+std::unique_ptr<TMemStream> TKRVComm::Exchange(const TMemStream& sr, const TNetLimits& limits) {
+    const TNetLimits saved = fNet;
+    fNet = limits;
     auto reply = SendRecv(sr, nullptr, "");
-    fNet.maxReply = saved;
+    fNet = saved;
     return reply;
 }
 

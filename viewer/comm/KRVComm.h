@@ -177,8 +177,9 @@ public:
     // False (nothing queued) for a key over 255 bytes, a text value over 200 bytes, or an
     // integer cell whose number is not finite or does not fit 64 bits.
     bool AddWrite(const std::string& tag, const TSVVal1& pv);
-    // Sends the queued writes and waits for the reply (the client's time-outs apply). True
-    // when a reply frame came back; false when no write was ever queued or the send failed.
+    // Hands the queued writes, as one request, to the process's write sender and empties
+    // the queue; the sender reports how the write ended. False (nothing leaves) when no
+    // write was ever queued, the login texts cannot be sent, or no sender is installed.
     bool ExecWrite();
 
     // --- downloads
@@ -188,8 +189,10 @@ public:
     std::string SaveToCache(const std::string& path, const std::string& dir);
 
     // --- queries
+    // Within fNet.listDeadlineMs from the connect; answered, when given, tells whether a
+    // reply came (a -1 from the server is then its own).
     int GetServerDir(const std::string& cmd, std::vector<std::string>& slDir,
-                     std::vector<TServerFile>& slFile);
+                     std::vector<TServerFile>& slFile, bool* answered = nullptr);
     // True when the server answered (its points are then in tags); false on no reply.
     bool GetHist(std::vector<THistTag>& tags, double st, double ed, bool bRaw);
     static void ClearHist(std::vector<THistTag>& tags);
@@ -223,6 +226,8 @@ private:
     }
     // One exchange on a new connection to the login server, with a size cap.
     std::unique_ptr<TMemStream> Exchange(const TMemStream& sr, size_t maxReply);
+    // The same under other limits.
+    std::unique_ptr<TMemStream> Exchange(const TMemStream& sr, const TNetLimits& limits);
     // The host DoConnect would use; "" with gLastError set when there is none.
     std::string ResolveHost(const std::string& AServer);
     bool InternalParseTag(TMemStream& mem);
@@ -245,6 +250,7 @@ private:
     std::unordered_map<std::string, int> fTagDic;
     std::unique_ptr<TMemStream> fsrWriteTag;
     std::unique_ptr<TMemStream> fsrWriteVal;
+    std::vector<std::string> fWriteKeys;  // of the queued writes, for the sender's report
 
     // Guards frecv0 and fSubscribeReq, shared with the receive thread.
     std::mutex fMutex;

@@ -21,7 +21,12 @@ std::string ProjectIdOf(const std::string& path) {
 
 int TKRVComm::DownloadExchange(const TMemStream& req, TMemStream& sr, int64_t& iDate, bool withAuth,
                                std::vector<int32_t>* pAuth) {
-    auto reply = Exchange(req, kMaxDownloadBytes);
+    // A download ends when it passes its budget or makes too little progress, so that a
+    // trickling server cannot hold the login (and the viewer mutex with it) for good.
+    TNetLimits limits = WithBudget(fNet, fNet.downloadDeadlineMs);
+    limits.maxReply = kMaxDownloadBytes;
+    limits.minProgressBytes = fNet.downloadMinBytes;
+    auto reply = Exchange(req, limits);
     if (!reply) return dsNoReply;
     return ParseDownloadReply(*reply, sr, iDate, withAuth, pAuth);
 }

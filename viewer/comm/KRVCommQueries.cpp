@@ -9,9 +9,10 @@
 namespace krv {
 
 int TKRVComm::GetServerDir(const std::string& cmd, std::vector<std::string>& slDir,
-                           std::vector<TServerFile>& slFile) {
+                           std::vector<TServerFile>& slFile, bool* answered) {
     slDir.clear();
     slFile.clear();
+    if (answered) *answered = false;
     if (cmd.size() > 255) {
         DebugLog("folder listing refused: path of %zu bytes", cmd.size());
         return -1;
@@ -20,8 +21,11 @@ int TKRVComm::GetServerDir(const std::string& cmd, std::vector<std::string>& slD
     if (!SetCmdHeader(req, cmdServerDir, "KR00")) return -1;
     WriteStr(req, cmd, true);
     FinishFrame(req);
-    auto reply = Exchange(req, fNet.maxReply);
+    // A menu waits for the listing: a server that answers a byte at a time is not waited
+    // for past the budget.
+    auto reply = Exchange(req, WithBudget(fNet, fNet.listDeadlineMs));
     if (!reply) return -1;
+    if (answered) *answered = true;
     return ParseServerDirReply(*reply, slDir, slFile);
 }
 

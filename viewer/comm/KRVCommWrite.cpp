@@ -1,8 +1,10 @@
 #include <cmath>
 
 #include "DebugLog.h"
+#include "Globals.h"
 #include "KRVComm.h"
 #include "Wire.h"
+#include "WriteSender.h"
 
 namespace krv {
 
@@ -44,26 +46,36 @@ bool TKRVComm::AddWrite(const std::string& tag, const TSVVal1& pv) {
             break;
     }
     WriteByte(*fsrWriteTag, static_cast<uint8_t>(code));
+    fWriteKeys.push_back(tag);
     return true;
 }
 
 bool TKRVComm::ExecWrite() {
     if (!fsrWriteTag) return false;
-    bool answered = false;
     TMemStream req;
-    if (SetCmdHeader(req, cmdWrite, "KR00")) {
+    const bool built = SetCmdHeader(req, cmdWrite, "KR00");
+    if (built) {
         WriteInt32(req, static_cast<int32_t>(fsrWriteTag->Size() / 2));
         req.Write(fsrWriteTag->Data(), fsrWriteTag->Size());
         WritePadToAlign(req);
         req.Write(fsrWriteVal->Data(), fsrWriteVal->Size());
         FinishFrame(req);
-        // The written value comes back with the next live frame; the reply only tells
-        // that the server took the request.
-        answered = SendRecv(req, nullptr, "") != nullptr;
     }
+    std::string targets;
+    for (const std::string& k : fWriteKeys) targets += (targets.empty() ? "" : ", ") + k;
     fsrWriteTag->Clear();
     fsrWriteVal->Clear();
-    return answered;
+    fWriteKeys.clear();
+    if (!built) return false;
+    // The reply is not looked at: the written value comes back with the next live frame. So
+    // nobody waits for it; the sender tells how the write ended.
+    TWriteSender* sender = ProcessWriteSender();
+    if (sender == nullptr) {
+        DebugLog("write to %s dropped: no write sender", targets.c_str());
+        return false;
+    }
+    return sender->Post(std::vector<uint8_t>(req.Data(), req.Data() + req.Size()),
+                        std::move(targets), gServer.Get());
 }
 
 }  // namespace krv

@@ -8,8 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 
 #include "DebugLog.h"
@@ -31,12 +33,20 @@ int ElapsedMs(Clock::time_point since) {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
 }
 
-// Waits for events on fd in slices; 1 ready, 0 time-out or cancel, -1 error.
+// Milliseconds until the limits' deadline (INT_MAX without one).
+int DeadlineLeftMs(const TNetLimits& l) {
+    if (l.deadline == Clock::time_point::max()) return INT_MAX;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(l.deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+}
+
+// Waits for events on fd in slices; 1 ready, 0 time-out, deadline or cancel, -1 error.
 int WaitFor(int fd, short events, int timeoutMs, const TNetLimits& l) {
     const auto start = Clock::now();
     for (;;) {
         if (Cancelled(l)) return 0;
-        const int left = timeoutMs - ElapsedMs(start);
+        const int left = std::min(timeoutMs - ElapsedMs(start), DeadlineLeftMs(l));
         if (left <= 0) return 0;
         pollfd p[2] = {{fd, events, 0}, {l.wakeFd, POLLIN, 0}};
         const int r = ::poll(p, l.wakeFd >= 0 ? 2 : 1, left < kSliceMs ? left : kSliceMs);
@@ -175,12 +185,26 @@ bool FrameComplete(const TMemStream& buf, size_t& frameLen) {
 std::unique_ptr<TMemStream> RecvReply(const TSocket& sock, const TNetLimits& limits) {
     auto reply = std::make_unique<TMemStream>();
     std::vector<uint8_t> chunk(kRecvChunk);
+    // Bytes received in the current progress window, which opens with the first byte (the
+    // wait for that one is the silence timer's).
+    auto windowStart = Clock::now();
+    size_t windowBytes = 0;
     for (;;) {
         size_t frameLen = 0;
         if (FrameComplete(*reply, frameLen)) return reply;
         if (reply->Size() >= 4 && frameLen > limits.maxReply) {
             DebugLog("reply length %zu over the limit", frameLen);
             return nullptr;
+        }
+        if (limits.minProgressBytes > 0 && reply->Size() > 0 &&
+            ElapsedMs(windowStart) >= limits.progressWindowMs) {
+            if (windowBytes < limits.minProgressBytes) {
+                DebugLog("reply too slow: %zu bytes in %d ms", windowBytes,
+                         limits.progressWindowMs);
+                return nullptr;
+            }
+            windowStart = Clock::now();
+            windowBytes = 0;
         }
         const int w = WaitFor(sock.Fd(), POLLIN, limits.replyTimeoutMs, limits);
         if (w != 1) {
@@ -190,7 +214,9 @@ std::unique_ptr<TMemStream> RecvReply(const TSocket& sock, const TNetLimits& lim
         const ssize_t n = ::recv(sock.Fd(), chunk.data(), chunk.size(), 0);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
         if (n <= 0) return nullptr;
+        if (reply->Size() == 0) windowStart = Clock::now();
         reply->Write(chunk.data(), static_cast<size_t>(n));
+        windowBytes += static_cast<size_t>(n);
     }
 }
 

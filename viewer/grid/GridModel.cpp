@@ -7,17 +7,11 @@
 #include "GridAuthority.h"
 #include "GridLines.h"
 #include "NumberText.h"
+#include "WriteReport.h"
 
 namespace krv {
 
 namespace {
-
-std::string WriteFailure(const std::string& tag) {
-    std::string s = "The value could not be written to " + tag;
-    const std::string why = gLastError.Get();
-    if (!why.empty()) s += ": " + why;
-    return s;
-}
 
 // Changes s to v; true when it differed.
 bool Set(std::string& s, const std::string& v) {
@@ -211,13 +205,13 @@ TGridWriteResult TGridModel::WriteValue(const TGridTicket& ticket, double v) {
     gLastError.Clear();
     try {
         if (!fKRVComm->AddWrite(target, cell) || !fKRVComm->ExecWrite())
-            return {TGridWriteOutcome::Failed, WriteFailure(target)};
+            return {TGridWriteOutcome::Failed, WriteFailureText(target, gLastError.Get())};
     } catch (const std::exception& e) {
-        return {TGridWriteOutcome::Failed, WriteFailure(target) + ": " + e.what()};
+        return {TGridWriteOutcome::Failed, WriteFailureText(target, e.what())};
     }
     // Shown until the next refresh brings the server's value.
     row->Dbl(rfValue) = v;
-    return {TGridWriteOutcome::Sent, {}};
+    return {TGridWriteOutcome::Queued, {}};
 }
 
 }  // namespace krv

@@ -41,8 +41,8 @@ struct TTrackEdit {
 enum class TGridWriteOutcome : uint8_t {
     Kept,    // nothing written, the editor stays open (no target, out of range, no number)
     Stale,   // the panel was cleared or reloaded since the editor opened
-    Sent,    // the server answered
-    Failed,  // could not be sent or got no answer: error says so
+    Queued,  // handed to the process's write sender, which reports its end
+    Failed,  // refused before it could leave: error says so
 };
 
 struct TGridWriteResult {

@@ -7,6 +7,7 @@
 #include "Globals.h"
 #include "GroupLinks.h"
 #include "ScreenRefresh.h"
+#include "WriteReport.h"
 
 namespace krv {
 
@@ -25,13 +26,6 @@ bool HasEvent(const TJDrawObject1& o) {
 
 bool Authorised(int32_t auth) {
     return auth <= 0 || std::find(gAuthList.begin(), gAuthList.end(), auth) != gAuthList.end();
-}
-
-std::string WriteFailure(const std::string& tag) {
-    std::string s = "The value could not be written to " + tag;
-    const std::string why = gLastError.Get();
-    if (!why.empty()) s += ": " + why;
-    return s;
 }
 
 }  // namespace
@@ -163,10 +157,10 @@ TWriteOutcome TClickModel::ProcWrite(TJDrawObject1& sel, const TWriteValue& valu
     if (cell.fTy == tyNone) return TWriteOutcome::None;
     gLastError.Clear();
     if (!comm.AddWrite(e.fWriteAssignR, cell) || !comm.ExecWrite()) {
-        error = WriteFailure(e.fWriteAssignR);
+        error = WriteFailureText(e.fWriteAssignR, gLastError.Get());
         return TWriteOutcome::Failed;
     }
-    return TWriteOutcome::Sent;
+    return TWriteOutcome::Queued;
 }
 
 void TClickModel::ProcJump(TJDrawObject1* sel, TClickAction& action) {

@@ -19,8 +19,8 @@ enum class TOverlay : uint8_t { None, Confirm, Number, Text };
 // What happened to a write.
 enum class TWriteOutcome : uint8_t {
     None,    // nothing to send (no subscription, no value, no type)
-    Sent,    // the server answered
-    Failed,  // could not be sent or got no answer: error says so
+    Queued,  // handed to the process's write sender, which reports its end
+    Failed,  // refused before it could leave: error says so
 };
 
 // Identifies the click an overlay answers; an answer for any other click reaches nothing.
