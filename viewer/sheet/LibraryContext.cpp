@@ -67,6 +67,13 @@ guint Queue(gint priority, gint64 intervalUs, GSourceFunc function, gpointer dat
     return id;
 }
 
+// Ends a callback the library queued; false when there is none (the library removes only
+// what it queued, so GLib's complaint about an unknown one is left out).
+gboolean DestroyQueued(GSource* source) {
+    if (source != nullptr) g_source_destroy(source);
+    return source != nullptr;
+}
+
 // GLib's own definition of a function this file defines.
 template <typename F>
 F* Glib(const char* name) {
@@ -165,21 +172,17 @@ guint g_timeout_add_seconds_full(gint priority, guint interval, GSourceFunc func
 }
 
 gboolean g_source_remove(guint tag) {
-    if (krv::FromLibrary(__builtin_return_address(0))) {
-        GSource* source = tag > 0 ? g_main_context_find_source_by_id(krv::Context(), tag) : nullptr;
-        if (source != nullptr) g_source_destroy(source);
-        return source != nullptr;
-    }
+    if (krv::FromLibrary(__builtin_return_address(0)))
+        return krv::DestroyQueued(tag > 0 ? g_main_context_find_source_by_id(krv::Context(), tag)
+                                          : nullptr);
     static auto* const glib = krv::Glib<decltype(g_source_remove)>("g_source_remove");
     return glib(tag);
 }
 
 gboolean g_source_remove_by_user_data(gpointer user_data) {
-    if (krv::FromLibrary(__builtin_return_address(0))) {
-        GSource* source = g_main_context_find_source_by_user_data(krv::Context(), user_data);
-        if (source != nullptr) g_source_destroy(source);
-        return source != nullptr;
-    }
+    if (krv::FromLibrary(__builtin_return_address(0)))
+        return krv::DestroyQueued(
+            g_main_context_find_source_by_user_data(krv::Context(), user_data));
     static auto* const glib =
         krv::Glib<decltype(g_source_remove_by_user_data)>("g_source_remove_by_user_data");
     return glib(user_data);
