@@ -153,6 +153,13 @@ void TKRVExcel::LoadDone() {
     if (done) done(error);
 }
 
+void TKRVExcel::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    // The loading note covers the view, also when the screen was laid out after the load
+    // began (it was hidden then).
+    if (fJob == TJob::jLoad) fControl->resize(viewport()->size());
+}
+
 QWidget* TKRVExcel::Control() const {
     return fControl;
 }

@@ -54,6 +54,9 @@ public:
     const QImage& Image() const { return fImage; }
     QWidget* Control() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     class TControl;
     void StartLoad(std::vector<uint8_t> bytes, std::function<void(const std::string&)> done);

@@ -15,19 +15,25 @@ TSheetWork::~TSheetWork() = default;
 void TSheetWork::Start(std::function<void(TExcelModel&)> job, std::string fallback) {
     fError.clear();
     HoldEngine();
-    const bool started = fTask.Start([this, job = std::move(job), fallback = std::move(fallback)] {
-        {
-            const std::lock_guard<std::mutex> turn(EngineMutex());
-            try {
-                job(fModel);
-            } catch (const std::exception& e) {
-                fError = *e.what() ? e.what() : fallback;
-            } catch (...) {
-                fError = fallback;
+    bool started = false;
+    try {
+        started = fTask.Start([this, job = std::move(job), fallback = std::move(fallback)] {
+            {
+                const std::lock_guard<std::mutex> turn(EngineMutex());
+                try {
+                    job(fModel);
+                } catch (const std::exception& e) {
+                    fError = *e.what() ? e.what() : fallback;
+                } catch (...) {
+                    fError = fallback;
+                }
             }
-        }
-        ReleaseEngine();
-    });
+            ReleaseEngine();
+        });
+    } catch (...) {
+        ReleaseEngine();  // no thread for it
+        throw;
+    }
     if (!started) ReleaseEngine();
 }
 
