@@ -35,6 +35,7 @@
 #include "PdfPage.h"
 #include "PdfWriter.h"
 #include "ScreenWriter.h"
+#include "SheetWorkKeeper.h"
 #include "TrendFile.h"
 #include "ViewerIcons.h"
 #include "ViewerMutex.h"
@@ -735,8 +736,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "tiJPG",
                    {"STARTUP.KRVE", ":JPG:pics/a.png"}}));
 
-// The window closes cleanly while a big document is read: the worker is waited for,
-// its result dropped with the screens.
+// The window closes cleanly while a big document is read: its result is dropped with the
+// screens; a workbook's worker is not waited for, it finishes and frees the workbook after.
 TEST_F(FormBigDocument, TheWindowClosesCleanlyWhileOneIsRead) {
     for (const char* cmd : {"LOG.XLSX", ":JPG:pics/huge.png"}) {
         Login();
@@ -744,6 +745,7 @@ TEST_F(FormBigDocument, TheWindowClosesCleanlyWhileOneIsRead) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->DocumentLoading(); }, 10000)) << cmd;
         form->close();
         form.reset();
+        EXPECT_TRUE(WaitForSheetWork(std::chrono::minutes(2))) << cmd;
         QTest::qWait(50);
         EXPECT_TRUE(TakeErrorBoxes().isEmpty()) << cmd;
     }

@@ -2,7 +2,6 @@
 // with the demo data and shows the start-up screen, then ends on SIGTERM.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +20,7 @@
 #include "ServerDataLoader.h"
 #include "TempDir.h"
 #include "TestServer.h"
-
-extern char** environ;
+#include "ViewerChild.h"
 
 namespace krv::test {
 namespace {
@@ -32,58 +30,6 @@ using namespace std::chrono_literals;
 constexpr uint32_t kLogin = 0x9000;
 constexpr uint32_t kSubscribe = 0x6000;
 constexpr uint32_t kRegion = 0x4500;
-
-// The viewer as a child process; killed if a test leaves it running.
-class TViewerProcess {
-public:
-    TViewerProcess(const std::vector<std::string>& args,
-                   const std::map<std::string, std::string>& env) {
-        std::vector<std::string> envText;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string kv = *e;
-            if (!env.contains(kv.substr(0, kv.find('=')))) envText.push_back(kv);
-        }
-        for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
-        std::vector<char*> argv{const_cast<char*>(KRV_VIEWER)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& e : envText) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (::posix_spawn(&pid_, KRV_VIEWER, nullptr, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-    }
-    ~TViewerProcess() {
-        if (pid_ > 0 && !Ended()) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status_, 0);
-        }
-    }
-    TViewerProcess(const TViewerProcess&) = delete;
-    TViewerProcess& operator=(const TViewerProcess&) = delete;
-
-    bool Started() const { return pid_ > 0; }
-    bool Ended() {
-        if (ended_) return true;
-        ended_ = ::waitpid(pid_, &status_, WNOHANG) == pid_;
-        return ended_;
-    }
-    // Sends SIGTERM and waits for the end; the wait status, or -1 after the timeout.
-    int Terminate(std::chrono::milliseconds timeout) {
-        if (!Ended()) ::kill(pid_, SIGTERM);
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (!Ended()) {
-            if (std::chrono::steady_clock::now() > end) return -1;
-            std::this_thread::sleep_for(20ms);
-        }
-        return status_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int status_ = 0;
-    bool ended_ = false;
-};
 
 bool Seen(const TTestServer& server, uint32_t command) {
     for (const TRecordedRequest& r : server.Requests())
@@ -108,7 +54,8 @@ TEST(DemoViewer, LogsInShowsTheStartupScreenAndEndsOnSigterm) {
     const TPrivateHome home;
     auto env = home.Environment(server.Port());
     env["KRV_PASS"] = "pass";
-    TViewerProcess viewer({"-SERVER", "127.0.0.1", "-PROJ", "DEMO", "-USER", "operator"}, env);
+    TViewerChild viewer(KRV_VIEWER, {"-SERVER", "127.0.0.1", "-PROJ", "DEMO", "-USER", "operator"},
+                        env);
     ASSERT_TRUE(viewer.Started());
 
     // The login: the project download with the demo user, then the region registration.

@@ -4,25 +4,164 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMediaPlayer>
 #include <QPdfDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "../screen/QtTestMain.h"
 #include "EventLoopPause.h"
+#include "ForwardingEngine.h"
 #include "GnmWorkbookEngine.h"
 #include "KRVComm.h"
 #include "KRVExcel.h"
+#include "LibraryContext.h"
 #include "SheetFixtures.h"
+#include "SheetWorkKeeper.h"
 #include "TestLogin.h"
 #include "TestServer.h"
 #include "XlsxFixture.h"
 
 namespace krv {
+
+using namespace std::chrono_literals;
+
+// Where a worker waits inside the engine until the test lets it on.
+class TGate {
+public:
+    enum TCall { gNone, gOpen, gRender, gClose };
+    std::atomic<TCall> at{gNone};
+
+    void Pass(TCall call) {
+        if (call != at) return;
+        std::unique_lock<std::mutex> lock(fMutex);
+        ++fWaiting;
+        fChanged.notify_all();
+        // Opened by the test; the safety time-out only ends a test that never opens it.
+        if (!fChanged.wait_for(lock, 120s, [this] { return fOpen; })) fTimedOut = true;
+        --fWaiting;
+    }
+    // A worker waits at the gate.
+    bool Held() {
+        const std::lock_guard<std::mutex> lock(fMutex);
+        return fWaiting > 0;
+    }
+    // Until a worker waits at the gate, while the window's events go on.
+    bool WaitHeld() {
+        return QTest::qWaitFor([this] { return Held(); }, 120000);
+    }
+    void Open() {
+        const std::lock_guard<std::mutex> lock(fMutex);
+        fOpen = true;
+        fChanged.notify_all();
+    }
+    bool TimedOut() {
+        const std::lock_guard<std::mutex> lock(fMutex);
+        return fTimedOut;
+    }
+
+    // The threads that freed an open workbook, and the engine's end.
+    std::vector<std::thread::id> freedOn;
+    std::atomic<bool> ended{false};
+
+private:
+    std::mutex fMutex;
+    std::condition_variable fChanged;
+    int fWaiting = 0;
+    bool fOpen = false;
+    bool fTimedOut = false;
+};
+
+// The Gnumeric engine with a gate in front of some calls.
+class TGatedEngine : public TForwardingEngine {
+public:
+    explicit TGatedEngine(std::shared_ptr<TGate> gate,
+                          std::unique_ptr<WorkbookEngine> inner = MakeGnmWorkbookEngine())
+        : TForwardingEngine(*inner), fGate(std::move(gate)), fInner(std::move(inner)) {}
+    ~TGatedEngine() override { fGate->ended = true; }
+    void Open(const std::vector<uint8_t>& b) override {
+        TForwardingEngine::Open(b);
+        fGate->Pass(TGate::gOpen);
+    }
+    void Render(const TCellRange& r, const TPixelTarget& t) override {
+        fGate->Pass(TGate::gRender);
+        TForwardingEngine::Render(r, t);
+    }
+    void Close() override {
+        if (!IsOpen()) return;
+        fGate->Pass(TGate::gClose);
+        fGate->freedOn.push_back(std::this_thread::get_id());
+        TForwardingEngine::Close();
+    }
+
+private:
+    std::shared_ptr<TGate> fGate;
+    std::unique_ptr<WorkbookEngine> fInner;
+};
+
+// A workbook with a bar chart over A1:A3: reading it queues the library's own work (the
+// chart's views and its update).
+std::vector<uint8_t> ChartXlsx() {
+    const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    std::vector<TZipItem> parts = XlsxParts(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"" +
+        rels +
+        "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c "
+        "r=\"A2\"><v>2</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row></sheetData>"
+        "<drawing r:id=\"rId1\"/></worksheet>");
+    const auto relsPart = [](const std::string& type, const std::string& target) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+               "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+               "officeDocument/2006/relationships/" +
+               type + "\" Target=\"" + target + "\"/></Relationships>";
+    };
+    parts.push_back(
+        {"xl/worksheets/_rels/sheet1.xml.rels", relsPart("drawing", "../drawings/drawing1.xml")});
+    parts.push_back(
+        {"xl/drawings/drawing1.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+         "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/"
+         "spreadsheetDrawing\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+         "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" xmlns:r=\"" +
+             rels +
+             "\"><xdr:twoCellAnchor><xdr:from><xdr:col>2</xdr:col><xdr:colOff>0</xdr:colOff>"
+             "<xdr:row>0</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>8</"
+             "xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>12</xdr:row><xdr:rowOff>0</xdr:rowOff>"
+             "</xdr:to><xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" "
+             "name=\"Chart 1\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off "
+             "x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData "
+             "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
+             "r:id=\"rId1\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/>"
+             "</xdr:twoCellAnchor></xdr:wsDr>"});
+    parts.push_back(
+        {"xl/drawings/_rels/drawing1.xml.rels", relsPart("chart", "../charts/chart1.xml")});
+    parts.push_back(
+        {"xl/charts/chart1.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+         "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+         "<c:chart><c:plotArea><c:barChart><c:barDir val=\"col\"/><c:grouping "
+         "val=\"clustered\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:val><c:numRef>"
+         "<c:f>S!$A$1:$A$3</c:f></c:numRef></c:val></c:ser><c:axId val=\"1\"/><c:axId "
+         "val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling><c:orientation "
+         "val=\"minMax\"/></c:scaling><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+         "<c:valAx><c:axId val=\"2\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling>"
+         "<c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx></c:plotArea>"
+         "</c:chart></c:chartSpace>"});
+    return BuildZip(parts);
+}
 
 class TestExcelScreen : public QObject {
     Q_OBJECT
@@ -40,9 +179,11 @@ private slots:
     void aLargeWorkbookLoadsWhileTheWindowRuns();
     void aNewerLoadOrAClearDropsTheRunningOne();
     void theScreenEndsCleanlyDuringALoad();
+    void theScreenEndsWithoutWaitingForItsWorker_data();
+    void theScreenEndsWithoutWaitingForItsWorker();
     void aWorkbookWithManyCommentsLoadsWhileTheWindowRuns();
     void aValueIsCalculatedIntoALongLogWhileTheWindowRuns();
-    void theLibrarysOwnCallbacksWaitForTheWorker();
+    void theLibrarysQueuedWorkWaitsForTheWorkerWhileAMediaPlayerPolls();
 
 private:
     static QByteArray Bytes(const TWorkbookWriter& w, TWorkbookWriter::TFormat f) {
@@ -69,6 +210,9 @@ void TestExcelScreen::init() {
 }
 
 void TestExcelScreen::cleanup() {
+    // Screens that ended left their workbooks to their workers.
+    QVERIFY(WaitForSheetWork(2min));
+    QVERIFY(!EngineHeld());
     server->Stop();
     server.reset();
 }
@@ -446,6 +590,62 @@ void TestExcelScreen::theScreenEndsCleanlyDuringALoad() {
     QVERIFY(!called);
 }
 
+// Whatever its worker does — reading a workbook, writing a new value and drawing, freeing
+// the workbook after a Clear — or with a workbook open and no job, the screen ends at once:
+// the worker finishes and frees the workbook afterwards, off the window's thread.
+void TestExcelScreen::theScreenEndsWithoutWaitingForItsWorker_data() {
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("doing");
+    QTest::newRow("load") << int(TGate::gOpen) << "load";
+    QTest::newRow("update") << int(TGate::gRender) << "update";
+    QTest::newRow("clear") << int(TGate::gClose) << "clear";
+    QTest::newRow("idle") << int(TGate::gClose) << "idle";
+}
+
+void TestExcelScreen::theScreenEndsWithoutWaitingForItsWorker() {
+    QFETCH(int, at);
+    QFETCH(QString, doing);
+    TWorkbookWriter w;
+    w.SetText(1, 1, 1, "[!T1]");
+    const std::vector<uint8_t> book = w.Save(TWorkbookWriter::wfXlsx);
+    auto gate = std::make_shared<TGate>();
+    const auto release = qScopeGuard([gate] { gate->Open(); });  // also when a check fails
+    auto screen = std::make_unique<TKRVExcel>(nullptr, std::make_unique<TGatedEngine>(gate));
+    int calls = 0;
+    const auto done = [&calls](const std::string&) { ++calls; };
+    if (doing == "load") {
+        gate->at = TGate::TCall(at);
+        screen->Load(book, done);
+    } else {
+        screen->Load(book, done);
+        QTRY_VERIFY_WITH_TIMEOUT(calls == 1 && !screen->Loading(), 60000);
+        QVERIFY(server->WaitForSubscribers(1, 5s));
+        gate->at = TGate::TCall(at);
+        if (doing == "update") server->SetLive("[!T1]", 7.0);
+        if (doing == "clear") screen->Clear();
+    }
+    if (doing != "idle") QVERIFY(gate->WaitHeld());
+    const int callsBefore = calls;
+
+    screen.reset();
+    QVERIFY2(!gate->TimedOut(), "the screen's end waited for the worker");
+    QVERIFY(SheetWorkRemains());
+    QVERIFY(gate->WaitHeld());
+    QVERIFY(EngineHeld());
+    // It cannot end while its worker waits inside the engine.
+    QVERIFY(!WaitForSheetWork(50ms));
+    QVERIFY(!gate->ended);
+
+    gate->Open();
+    QVERIFY(WaitForSheetWork(2min));
+    QVERIFY(!EngineHeld());
+    QVERIFY(gate->ended);
+    QCOMPARE(gate->freedOn.size(), size_t{1});
+    QVERIFY(gate->freedOn[0] != std::this_thread::get_id());
+    QCOMPARE(calls, callsBefore);
+    QVERIFY(!gate->TimedOut());
+}
+
 void TestExcelScreen::aWorkbookWithManyCommentsLoadsWhileTheWindowRuns() {
     // Cell comments become objects of the engine as they are read, each queueing a call
     // of the engine's own on the window's event loop: the loads still end and show.
@@ -518,35 +718,61 @@ void TestExcelScreen::aValueIsCalculatedIntoALongLogWhileTheWindowRuns() {
     QVERIFY(!screen.Image().isNull());
 }
 
-// Work the library queues on GLib's default main context (such as redraws and views of
-// sheet objects, queued while a workbook is read or calculated) runs on the window's
-// thread, and never while a worker holds an engine.
-void TestExcelScreen::theLibrarysOwnCallbacksWaitForTheWorker() {
-    struct TSeen {
-        TKRVExcel* screen = nullptr;
+// Work the library queues (views of a chart, its update, redraws) runs at the screen's own
+// step, never while a worker is inside the engine: not even while a media player polls its
+// bus through GLib's default context on the window's thread, as Qt's media backend does.
+void TestExcelScreen::theLibrarysQueuedWorkWaitsForTheWorkerWhileAMediaPlayerPolls() {
+    QMediaPlayer player;
+    // Counts the runs of GLib's default context on this thread, where only the player runs
+    // it: a callback due at once, queued again after each run (always due, it would keep
+    // the player's poll from ending).
+    struct TProbe {
         int runs = 0;
-        int duringAJob = 0;
-        int offTheWindowsThread = 0;
-    } seen;
-    TKRVExcel screen;
-    seen.screen = &screen;
+        guint id = 0;
+        void Arm() {
+            if (id != 0) return;
+            id = g_timeout_add_full(
+                G_PRIORITY_HIGH, 0,
+                +[](gpointer p) -> gboolean {
+                    auto* probe = static_cast<TProbe*>(p);
+                    ++probe->runs;
+                    probe->id = 0;
+                    return G_SOURCE_REMOVE;
+                },
+                this, nullptr);
+        }
+    } probe;
+    RunLibraryCallbacks();
+    const TLibraryWork before = LibraryWork();
+    QVERIFY(!before.pending);
+
+    auto gate = std::make_shared<TGate>();
+    const auto release = qScopeGuard([gate] { gate->Open(); });  // also when a check fails
+    gate->at = TGate::gOpen;
+    TKRVExcel screen(nullptr, std::make_unique<TGatedEngine>(gate));
     std::vector<std::string> done;
-    screen.Load(RunningTotalsXlsx(kTotalsRows), [&](const std::string& e) { done.push_back(e); });
-    QVERIFY(screen.Loading());
-    const auto queued = +[](gpointer data) -> gboolean {
-        auto* s = static_cast<TSeen*>(data);
-        ++s->runs;
-        if (s->screen->Loading()) ++s->duringAJob;
-        if (QThread::currentThread() != qApp->thread()) ++s->offTheWindowsThread;
-        return G_SOURCE_REMOVE;
-    };
-    g_idle_add(queued, &seen);
-    QTest::qWait(150);
-    g_idle_add(queued, &seen);
+    screen.Load(ChartXlsx(), [&](const std::string& e) { done.push_back(e); });
+    QVERIFY(gate->WaitHeld());
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     probe.Arm();
+                     return probe.runs >= 3;
+                 },
+                 60000),
+             "the media player did not poll");
+    const TLibraryWork held = LibraryWork();
+    QVERIFY2(held.pending, "reading the chart queued no work of the library's own");
+    QCOMPARE(held.ran, before.ran);
+    QCOMPARE(held.refused, before.refused);
+
+    gate->Open();
     QTRY_VERIFY_WITH_TIMEOUT(!done.empty(), 120000);
-    QTRY_COMPARE_WITH_TIMEOUT(seen.runs, 2, 5000);
-    QCOMPARE(seen.offTheWindowsThread, 0);
-    QCOMPARE(seen.duringAJob, 0);
+    QCOMPARE(done, std::vector<std::string>{""});
+    QTRY_VERIFY_WITH_TIMEOUT(!LibraryWork().pending, 5000);
+    QVERIFY(LibraryWork().ran > before.ran);
+    QCOMPARE(LibraryWork().refused, before.refused);
+    QVERIFY(!gate->TimedOut());
+    if (probe.id != 0) g_source_remove(probe.id);
 }
 
 }  // namespace krv

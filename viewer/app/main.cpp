@@ -3,8 +3,10 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "FormKRV.h"
 #include "Globals.h"
 #include "KRVApplication.h"
+#include "SheetWorkKeeper.h"
 #include "ViewerMutex.h"
 #include "WebPane.h"
 
@@ -27,8 +30,9 @@ int main(int argc, char** argv) {
 
     // Qt sees only the program name: the viewer's options are its own.
     // The web view of the document tab shares its GL contexts with the window.
-    // The spreadsheet library queues its own work on GLib's default main context; Qt must
-    // not run it while a worker reads a workbook (the screens run it when none does).
+    // Qt's event loop keeps off GLib's default context: what the spreadsheet library queues
+    // through other GLib users may land there (its own queued work has a context of its
+    // own, run by the screens while no worker is inside the library).
     qputenv("QT_NO_GLIB", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     krv::PrepareWebEngine(geteuid());
@@ -44,7 +48,19 @@ int main(int argc, char** argv) {
     start.args = args;
     start.envPassword = envPassword;
     start.programDir = QCoreApplication::applicationDirPath().toStdString();
-    krv::TFormKRV form(std::move(start));
-    form.show();
-    return app.exec();
+    int rc = 0;
+    {
+        krv::TFormKRV form(std::move(start));
+        form.show();
+        rc = app.exec();
+    }
+    // The window is closed. A workbook that a worker still reads (the library cannot stop
+    // inside a load) or frees is waited for only briefly; then the program leaves at once,
+    // without the final clean-up that must not run under the worker. Nothing is lost: the
+    // files users keep are written, each in one step, when they change.
+    if (!krv::WaitForSheetWork(std::chrono::milliseconds(1500))) {
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
+    return rc;
 }

@@ -33,6 +33,7 @@
 #include "GnmPagePrint.h"
 #include "GnmRecalc.h"
 #include "GnmSession.h"
+#include "LibraryContext.h"
 #include "XlsCells.h"
 #include "XlsxPackage.h"
 
@@ -43,6 +44,7 @@ GOCmdContext* GnmSession() {
         // The library would keep settings through dconf; sets LC_ALL from the environment.
         ::setenv("GSETTINGS_BACKEND", "memory", 1);
         const std::string locale = std::setlocale(LC_ALL, nullptr);
+        StartLibraryContext();
         const char* argv[] = {"korvane", nullptr};
         gnm_pre_parse_init(1, argv);
         gnm_init();
@@ -52,13 +54,6 @@ GOCmdContext* GnmSession() {
         return c;
     }();
     return cc;
-}
-
-void RunLibraryCallbacks() {
-    // Non-blocking: only what is due; bounded so that a source that re-arms itself at once
-    // cannot hold the window.
-    for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
 }
 
 namespace {

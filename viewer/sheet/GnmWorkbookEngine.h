@@ -15,12 +15,6 @@ namespace krv {
 // (XlsxPackage.h).
 std::unique_ptr<WorkbookEngine> MakeGnmWorkbookEngine();
 
-// The library queues some of its own work (views of sheet objects, redraws) as GLib
-// sources of the default main context. They touch the workbooks' data, so they must run
-// only while no thread uses an engine: the viewer keeps Qt off that context (QT_NO_GLIB)
-// and its screens call this, on the window's thread, while no engine job runs.
-void RunLibraryCallbacks();
-
 // The active sheet printed by the library's own page route into a PDF document, to hold
 // the direct picture against. Empty when the engine is no Gnumeric one or printing failed.
 std::vector<uint8_t> PrintActiveSheetPdf(WorkbookEngine& engine);

@@ -5,12 +5,16 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
 #include "BackgroundTask.h"
 #include "DebugLog.h"
 #include "GnmWorkbookEngine.h"
+#include "LibraryContext.h"
+#include "SheetWork.h"
+#include "SheetWorkKeeper.h"
 
 namespace krv {
 
@@ -41,27 +45,9 @@ private:
     TKRVExcel* fOwner;
 };
 
-namespace {
-
-// Every spreadsheet screen: the library's own callbacks run only while none of them has
-// a job on its worker.
-QList<TKRVExcel*>& Screens() {
-    static QList<TKRVExcel*> screens;
-    return screens;
-}
-
-void RunLibraryCallbacksWhenIdle() {
-    for (const TKRVExcel* screen : Screens())
-        if (screen->Loading()) return;
-    RunLibraryCallbacks();
-}
-
-}  // namespace
-
 TKRVExcel::TKRVExcel(QWidget* parent, std::unique_ptr<WorkbookEngine> engine)
     : QScrollArea(parent),
-      fEngine(engine ? std::move(engine) : MakeGnmWorkbookEngine()),
-      fModel(*fEngine) {
+      fWork(std::make_unique<TSheetWork>(engine ? std::move(engine) : MakeGnmWorkbookEngine())) {
     fControl = new TControl(this);
     fControl->setObjectName(QStringLiteral("fControl"));
     fControl->resize(100, 100);
@@ -70,21 +56,26 @@ TKRVExcel::TKRVExcel(QWidget* parent, std::unique_ptr<WorkbookEngine> engine)
     fTimer.setInterval(kTickMs);
     connect(&fTimer, &QTimer::timeout, this, &TKRVExcel::DoTImer);
     fTimer.start();
-    fLoader = std::make_unique<TBackgroundTask>();
-    connect(fLoader.get(), &TBackgroundTask::finished, this, &TKRVExcel::LoadDone);
-    Screens().append(this);
+    connect(&fWork->Task(), &TBackgroundTask::finished, this, &TKRVExcel::LoadDone);
 }
 
 TKRVExcel::~TKRVExcel() {
     fTimer.stop();
-    fLoader.reset();  // waits for a running load: the engine is the window's again
-    fModel.Clear();
-    Screens().removeOne(this);
-    RunLibraryCallbacksWhenIdle();
+    fImage = QImage();
+    // The client ends with the screen (the worker never touches it).
+    Model().Disconnect();
+    disconnect(&fWork->Task(), nullptr, this, nullptr);
+    // Neither a running job nor the freeing of a large workbook is waited for: the worker
+    // ends them on its own.
+    if (fWork->Running() || Model().Engine().IsOpen()) KeepSheetWork(std::move(fWork));
+}
+
+TExcelModel& TKRVExcel::Model() {
+    return fWork->Model();
 }
 
 bool TKRVExcel::Loading() const {
-    return fLoader->Running();
+    return fWork->Running();
 }
 
 void TKRVExcel::Load(std::vector<uint8_t> bytes, std::function<void(const std::string&)> done) {
@@ -101,35 +92,28 @@ void TKRVExcel::Load(std::vector<uint8_t> bytes, std::function<void(const std::s
 void TKRVExcel::StartLoad(std::vector<uint8_t> bytes,
                           std::function<void(const std::string&)> done) {
     fImage = QImage();  // it shows the model's pixels, which the worker replaces
-    fModel.Disconnect();
+    Model().Disconnect();
     fDropped = false;
     fJob = TJob::jLoad;
     fLoadDone = std::move(done);
-    fLoadError.clear();
     // The note on the blue surface shows at the top left of the view.
     fControl->resize(viewport()->size());
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     fControl->update();
-    fLoader->Start([this, bytes = std::move(bytes)] {
-        try {
-            fModel.OpenWorkbook(bytes);
-        } catch (const std::exception& e) {
-            fLoadError = e.what();
-        } catch (...) {
-            fLoadError = "the workbook cannot be read";
-        }
-    });
+    fWork->Start([bytes = std::move(bytes)](TExcelModel& m) { m.OpenWorkbook(bytes); },
+                 "the workbook cannot be read");
 }
 
 void TKRVExcel::LoadDone() {
     const TJob job = fJob;
     fJob = TJob::jNone;
-    if (job == TJob::jUpdate && !fUpdateError.empty()) {
+    if (job == TJob::jUpdate && !fWork->Error().empty()) {
         // The tags stay dirty and the next tick tries again.
-        DebugLog("spreadsheet update: %s", fUpdateError.c_str());
-        fUpdateError.clear();
+        DebugLog("spreadsheet update: %s", fWork->Error().c_str());
     }
+    if (job == TJob::jClose && !fWork->Error().empty())
+        DebugLog("spreadsheet: freeing the workbook failed: %s", fWork->Error().c_str());
     if (fNext) {
         TNextLoad next = std::move(*fNext);
         fNext.reset();
@@ -152,22 +136,28 @@ void TKRVExcel::LoadDone() {
     }
     auto done = std::move(fLoadDone);
     fLoadDone = nullptr;
-    std::string error = std::move(fLoadError);
-    fLoadError.clear();
+    std::string error = fWork->Error();
     if (error.empty()) {
         try {
-            fModel.Connect();
+            Model().Connect();
         } catch (const std::exception& e) {
             error = e.what();
         } catch (...) {
             error = "the workbook cannot be shown";
         }
     }
-    if (fModel.Engine().IsOpen())
+    if (Model().Engine().IsOpen())
         TakeImage();
     else
         fControl->update();
     if (done) done(error);
+}
+
+void TKRVExcel::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    // The loading note covers the view, also when the screen was laid out after the load
+    // began (it was hidden then).
+    if (fJob == TJob::jLoad) fControl->resize(viewport()->size());
 }
 
 QWidget* TKRVExcel::Control() const {
@@ -176,13 +166,15 @@ QWidget* TKRVExcel::Control() const {
 
 void TKRVExcel::LoadFromStream(const QByteArray& data) {
     if (Loading()) throw std::runtime_error("a workbook is still loading");
+    // Waits its turn inside the library behind another screen's worker.
+    const std::lock_guard<std::mutex> turn(EngineMutex());
     const std::vector<uint8_t> bytes(data.begin(), data.end());
     fImage = QImage();  // it shows the model's pixels, which the load frees
     try {
-        fModel.LoadFromStream(bytes);
+        Model().LoadFromStream(bytes);
     } catch (...) {
         // Bytes that hold no workbook leave the surface as it was, blue without a picture.
-        if (fModel.Engine().IsOpen())
+        if (Model().Engine().IsOpen())
             TakeImage();
         else
             fControl->update();
@@ -202,7 +194,7 @@ void TKRVExcel::LoadFromFile(const QString& path) {
 
 void TKRVExcel::Clear() {
     // The client ends at once; the worker never touches it.
-    fModel.Disconnect();
+    Model().Disconnect();
     if (Loading()) {
         // The worker holds the engine: the running load is dropped and freed when it ends.
         fDropped = true;
@@ -212,40 +204,36 @@ void TKRVExcel::Clear() {
     }
     // The last picture stays until the next load. A large workbook takes a moment to let
     // go of: the worker frees it.
-    if (!fModel.Engine().IsOpen()) {
-        fModel.Clear();
+    if (!Model().Engine().IsOpen()) {
+        Model().Clear();
         return;
     }
     fJob = TJob::jClose;
-    fLoader->Start([this] {
-        try {
-            fModel.CloseWorkbook();
-        } catch (...) {
-            DebugLog("spreadsheet: freeing the workbook failed");
-        }
-    });
+    fWork->Start([](TExcelModel& m) { m.CloseWorkbook(); }, "unknown exception");
 }
 
 void TKRVExcel::ClearTag() {
     if (Loading()) return;  // the worker is scanning them
-    fModel.ClearTag();
+    Model().ClearTag();
 }
 
 bool TKRVExcel::UpdateImage(bool bFirst) {
     if (Loading()) return false;
-    const bool changed = fModel.UpdateImage(bFirst);
+    const std::lock_guard<std::mutex> turn(EngineMutex());
+    const bool changed = Model().UpdateImage(bFirst);
     if (changed) TakeImage();
     return changed;
 }
 
 void TKRVExcel::DoTImer() {
-    RunLibraryCallbacksWhenIdle();
+    // The library's own queued work runs here, while no job holds the engine.
+    RunLibraryCallbacks();
     if (Loading()) return;
     // The client's values are taken here; writing them, the calculation (seconds for a
     // long log of running totals) and the render run on the worker.
     bool due = false;
     try {
-        due = fModel.TickValues();
+        due = Model().TickValues();
     } catch (const std::exception& e) {
         DebugLog("spreadsheet update: %s", e.what());
     } catch (...) {
@@ -254,20 +242,11 @@ void TKRVExcel::DoTImer() {
     if (!due) return;
     fImage = fImage.copy();  // the worker renders into the model's pixels meanwhile
     fJob = TJob::jUpdate;
-    fUpdateError.clear();
-    fLoader->Start([this] {
-        try {
-            fModel.WriteAndRender();
-        } catch (const std::exception& e) {
-            fUpdateError = e.what();
-        } catch (...) {
-            fUpdateError = "unknown exception";
-        }
-    });
+    fWork->Start([](TExcelModel& m) { m.WriteAndRender(); }, "unknown exception");
 }
 
 void TKRVExcel::TakeImage() {
-    const TSheetImage& img = fModel.Image();
+    const TSheetImage& img = Model().Image();
     if (img.width > 0 && img.height > 0) {
         fImage = QImage(reinterpret_cast<const uchar*>(img.pixels.data()), img.width, img.height,
                         img.width * 4, QImage::Format_ARGB32_Premultiplied);
@@ -276,9 +255,9 @@ void TKRVExcel::TakeImage() {
     }
     // A right-to-left sheet shows from its right end, where its first column stands, as
     // spreadsheet programs show it.
-    fRightToLeft = fModel.Layout().rightToLeft;
+    fRightToLeft = Model().Layout().rightToLeft;
     setLayoutDirection(fRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    fControl->resize(WidgetSize(fModel.Width()), WidgetSize(fModel.Height()));
+    fControl->resize(WidgetSize(Model().Width()), WidgetSize(Model().Height()));
     fControl->update();
 }
 

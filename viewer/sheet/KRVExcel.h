@@ -16,7 +16,7 @@
 
 namespace krv {
 
-class TBackgroundTask;
+class TSheetWork;
 
 // The spreadsheet screen: sheet 1 of an XLS or XLSX workbook as a picture whose tag cells
 // follow live values. A thin widget over TExcelModel; its 100 ms timer runs for the life
@@ -32,12 +32,14 @@ public:
     // it is loading meanwhile and makes no engine call. done gets "" once the workbook
     // shows, or why the bytes hold no readable workbook, on the window's thread. A newer
     // Load, a Clear or the screen's end drops a running load: its done never comes and its
-    // workbook is freed.
+    // workbook is freed. The screen's end waits for no worker: what runs is finished and
+    // freed by the worker afterwards (SheetWorkKeeper.h).
     void Load(std::vector<uint8_t> bytes, std::function<void(const std::string&)> done);
     // A load, a tick's update or the freeing of a workbook runs: the worker holds the
     // engine.
     bool Loading() const;
     // Raise std::runtime_error when the bytes hold no readable workbook, or while Loading().
+    // They and UpdateImage run on the caller's thread, after another screen's job.
     void LoadFromStream(const QByteArray& data);
     void LoadFromFile(const QString& path);
     // Ends the client and frees the workbook, a large one on the worker (Loading() until
@@ -47,10 +49,13 @@ public:
     bool UpdateImage(bool bFirst);
     void Init(QObject*) {}
 
-    TExcelModel& Model() { return fModel; }
+    TExcelModel& Model();
     // The last picture (null when none) and the painting surface.
     const QImage& Image() const { return fImage; }
     QWidget* Control() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class TControl;
@@ -63,21 +68,16 @@ private:
 
     QTimer fTimer;
     TControl* fControl = nullptr;
-    std::unique_ptr<WorkbookEngine> fEngine;
-    TExcelModel fModel;
+    // The engine, the model and their worker; handed on when the screen ends during a job.
+    std::unique_ptr<TSheetWork> fWork;
     QImage fImage;              // over the model's pixels, without a copy
     bool fRightToLeft = false;  // of the picture's sheet
 
-    // The load on the worker. While it runs only the worker touches the model and the
-    // engine; fLoadError is written by it before it ends.
-    std::unique_ptr<TBackgroundTask> fLoader;
-    std::string fLoadError;
     std::function<void(const std::string&)> fLoadDone;
     bool fDropped = false;  // the running job's workbook is not shown
     // What the worker does: a load, a tick's write, calculation and render, or a free.
     enum class TJob { jNone, jLoad, jUpdate, jClose };
     TJob fJob = TJob::jNone;
-    std::string fUpdateError;  // written by the worker before it ends
     struct TNextLoad {
         std::vector<uint8_t> bytes;
         std::function<void(const std::string&)> done;

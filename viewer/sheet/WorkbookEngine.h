@@ -37,8 +37,8 @@ struct TPixelTarget {
 };
 
 // A spreadsheet engine holding one workbook. Sheets count from 1. Engines are not
-// thread-safe: every call comes from the user-interface thread. Failures raise
-// std::runtime_error.
+// thread-safe: one thread at a time calls them (the window's, or a screen's worker during
+// its job). Failures raise std::runtime_error.
 class WorkbookEngine {
 public:
     virtual ~WorkbookEngine() = default;
