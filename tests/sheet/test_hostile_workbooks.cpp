@@ -1,5 +1,7 @@
 // Hostile workbooks go through the engine in a child process under a memory limit: each
 // is a clean load failure or a load whose picture stays within one page, never a crash.
+#include <dlfcn.h>
+#include <goffice/goffice.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-output-memory.h>
 #include <gtest/gtest.h>
@@ -7,7 +9,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <chrono>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,32 @@
 #include "WorkbookWriter.h"
 #include "XlsCells.h"
 #include "XlsxFixture.h"
+#include "XlsxPackage.h"
+
+// What the child did before a refusal: whether the library began to read the workbook, and
+// how many bytes were inflated (by our pass, libzip or the library). Counted by standing in
+// for the library's and zlib's functions; each hands the call on.
+namespace {
+std::atomic<bool> gReadBegun{false};
+std::atomic<uint64_t> gInflated{0};
+}  // namespace
+
+extern "C" void go_file_opener_open(GOFileOpener const* fo, gchar const* enc, GOIOContext* io,
+                                    GoView* view, GsfInput* input) {
+    gReadBegun = true;
+    using TOpen = void (*)(GOFileOpener const*, gchar const*, GOIOContext*, GoView*, GsfInput*);
+    static const auto next = reinterpret_cast<TOpen>(dlsym(RTLD_NEXT, "go_file_opener_open"));
+    next(fo, enc, io, view, input);
+}
+
+extern "C" int inflate(z_streamp strm, int flush) {
+    using TInflate = int (*)(z_streamp, int);
+    static const auto next = reinterpret_cast<TInflate>(dlsym(RTLD_NEXT, "inflate"));
+    const uInt room = strm->avail_out;
+    const int rc = next(strm, flush);
+    gInflated += room - strm->avail_out;
+    return rc;
+}
 
 namespace krv {
 namespace {
@@ -30,14 +58,22 @@ namespace {
 // What the child's address space may grow by while it loads, beyond the idle library and
 // the file's bytes: formula chains of 200,000 cells need most of it.
 constexpr size_t kLoadHeadroom = size_t{1024} << 20;
-constexpr int kLoaded = 0, kRefused = 3;
+constexpr int kLoaded = 0, kRefused = 3, kRefusedLate = 4;
 
-// The child: loads the file as the screen does, within headroom MiB when given (else
-// kLoadHeadroom). Exit kLoaded, kRefused, or 1 on a picture larger than a page. With
+// What the child requires of a refusal: nothing more, or that it came before the expensive
+// work: before the library began to read, with no more inflated than the budget of
+// unpacked bytes (and a buffer's worth).
+enum class TRefusal { rAny, rBeforeTheRead };
+constexpr const char* kBeforeTheRead = "before-the-read";
+
+// The child: loads the file as the screen does, within headroom MiB when given and not 0
+// (else kLoadHeadroom). Exit kLoaded, kRefused, or 1 on a picture larger than a page. With
 // `expect`: "=text", A1 must show text; "!text", the load must be refused with a message
-// that holds text (exit 2 otherwise).
-int OpenInChild(const char* path, const char* expect, const char* headroom) {
+// that holds text (exit 2 otherwise). With `when` kBeforeTheRead, a refusal after the
+// expensive work exits kRefusedLate.
+int OpenInChild(const char* path, const char* expect, const char* headroom, const char* when) {
     if (expect && !*expect) expect = nullptr;
+    if (headroom && std::strcmp(headroom, "0") == 0) headroom = nullptr;
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
@@ -53,6 +89,14 @@ int OpenInChild(const char* path, const char* expect, const char* headroom) {
             std::fprintf(stderr, "refused: %s\n", e.what());
             return 2;
         }
+        const uint64_t inflated = gInflated;
+        if (when && std::strcmp(when, kBeforeTheRead) == 0 &&
+            (gReadBegun || inflated > TXlsxBudget().unpackedBytes + (1 << 20))) {
+            std::fprintf(stderr, "refused after %s, %llu bytes inflated\n",
+                         gReadBegun ? "the library began to read" : "the pass",
+                         static_cast<unsigned long long>(inflated));
+            return kRefusedLate;
+        }
         return kRefused;
     }
     if (expect && (expect[0] != '=' || engine->ShownText(1, 1, 1) != expect + 1)) {
@@ -65,9 +109,9 @@ int OpenInChild(const char* path, const char* expect, const char* headroom) {
 
 // Runs the child on bytes, within headroom MiB when given; its wait status.
 int RunChild(const std::vector<uint8_t>& bytes, const std::string& expect = {},
-             size_t headroomMib = 0) {
-    std::vector<std::string> args = {expect};
-    if (headroomMib) args.push_back(std::to_string(headroomMib));
+             size_t headroomMib = 0, TRefusal refusal = TRefusal::rAny) {
+    std::vector<std::string> args = {expect, std::to_string(headroomMib)};
+    if (refusal == TRefusal::rBeforeTheRead) args.push_back(kBeforeTheRead);
     return test::RunChildOnFile(std::string(bytes.begin(), bytes.end()), args);
 }
 
@@ -419,8 +463,9 @@ const std::string kSheetHead =
     "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
 
 // Archives whose unpacked size or cell count is past the budgets are refused with the
-// reason, at once (their declared sizes, or what was read up to the budget), in a child
-// under the memory limit; the window would have been busy for seconds or run out of memory.
+// reason, at once (their declared sizes, or what was read up to the budget): before the
+// library began to read and with no more unpacked than the budget, in a child under the
+// memory limit; the window would have been busy for seconds or run out of memory.
 TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
     // 3 GiB of an XML comment in about 3 MB.
     TRawEntry comment =
@@ -466,15 +511,10 @@ TEST(HostileWorkbooks, ArchivesOverTheBudgetsAreRefusedAtOnce) {
         {"XLS of 1,001 sheets", XlsSheets(1001), "!more than 1000 sheets"},
     };
     for (const TCase& c : cases) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const int status = RunChild(c.bytes, c.expect);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const int status = RunChild(c.bytes, c.expect, 0, TRefusal::rBeforeTheRead);
         ASSERT_TRUE(WIFEXITED(status))
             << c.name << ": killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), kRefused) << c.name;
-        // The child starts the library too (a fraction of a second).
-        EXPECT_LT(seconds, 3.0) << c.name;
     }
 }
 
@@ -590,8 +630,8 @@ TEST(HostileWorkbooks, XlsCellsAreCountedFromTheirRecords) {
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--open") == 0)
-        return krv::OpenInChild(argv[2], argc > 3 ? argv[3] : nullptr,
-                                argc > 4 ? argv[4] : nullptr);
+        return krv::OpenInChild(argv[2], argc > 3 ? argv[3] : nullptr, argc > 4 ? argv[4] : nullptr,
+                                argc > 5 ? argv[5] : nullptr);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
