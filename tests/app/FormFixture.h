@@ -27,10 +27,10 @@ namespace krv {
 
 // Another viewer process of the user that holds the viewer mutex (its own lock on the same
 // file) until Release(), at the latest after limit, so that a blocked window fails a test
-// instead of hanging it.
+// instead of hanging it: GaveUp() then tells that the window waited for it.
 class TOtherViewer {
 public:
-    explicit TOtherViewer(std::chrono::milliseconds limit = std::chrono::seconds(2)) {
+    explicit TOtherViewer(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
         fThread = std::thread([this, limit] {
             TViewerMutex other(std::string(getenv("XDG_RUNTIME_DIR")) + "/KRVVIEW_MUTEX2018.lock");
             other.Lock();
@@ -38,6 +38,7 @@ public:
             const auto end = std::chrono::steady_clock::now() + limit;
             while (!fRelease && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            fGaveUp = !fRelease;
             other.Unlock();
         });
         while (!fHeld) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -50,9 +51,11 @@ public:
         fRelease = true;
         if (fThread.joinable()) fThread.join();
     }
+    // The mutex was let go at the limit, not by Release().
+    bool GaveUp() const { return fGaveUp; }
 
 private:
-    std::atomic<bool> fHeld{false}, fRelease{false};
+    std::atomic<bool> fHeld{false}, fRelease{false}, fGaveUp{false};
     std::thread fThread;
 };
 
@@ -112,7 +115,7 @@ protected:
         return *form;
     }
     // The result of the next login to end.
-    std::optional<bool> WaitLogin(int ms = 10000) {
+    std::optional<bool> WaitLogin(int ms = 60000) {
         const auto before = spy->count();
         if (!QTest::qWaitFor([&] { return spy->count() > before; }, ms)) return std::nullopt;
         return spy->last().at(0).toBool();

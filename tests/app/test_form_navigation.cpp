@@ -2,7 +2,6 @@
 // the back step, images, PDF documents, web pages and the side menu.
 #include <QBuffer>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -16,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "../sheet/GatedEngine.h"
 #include "../sheet/XlsxFixture.h"
 #include "DocumentCommand.h"
 #include "EventLoopPause.h"
@@ -492,19 +492,18 @@ TEST_F(FormNavigation, TheBackStepAsksTheTrendScreenFirst) {
 
 // Another viewer's login holds the mutex: commands wait, in order, with the window free.
 TEST_F(FormNavigation, CommandsWaitForAnotherViewersLoginWithoutBlocking) {
-    using namespace std::chrono_literals;
     Login();
     TOtherViewer other;
-    const auto start = std::chrono::steady_clock::now();
     form->InternalLoad("T.KRVT", false);
     form->sbPriorClick();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the window was blocked";
+    EXPECT_FALSE(other.GaveUp()) << "the window was blocked";
     QTest::qWait(200);
     EXPECT_TRUE(form->LoadWaiting());
     EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
     EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
     other.Release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->LoadWaiting(); }, 2000));
+    EXPECT_FALSE(other.GaveUp());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->LoadWaiting(); }, 60000));
     // The trend opened, then the back step returned from it.
     EXPECT_EQ(History(), std::vector<std::string>{"STARTUP.KRVE"});
     EXPECT_EQ(CurrentTab(), Find<QWidget>("tiEdit"));
@@ -637,7 +636,8 @@ TEST_F(FormNavigation, LargePicturesAreShownScaledAndANonPictureIsNamedAsOpened)
 }
 
 // Big documents are read on a worker: a running-total log whose calculation takes about a
-// second, a picture of 10,000 x 10,000 pixels.
+// second, a picture of 10,000 x 10,000 pixels. The worker may be held at a gate after its
+// read.
 class FormBigDocument : public FormNavigation {
 protected:
     void SetUp() override {
@@ -649,6 +649,18 @@ protected:
         const std::vector<uint8_t> small = w.Save(TWorkbookWriter::wfXlsx);
         WriteServerFile("SMALL.XLSX", std::string(small.begin(), small.end()));
         WriteFile("pics/huge.png", LargeRgbPng(10000, 10000));
+        hooks.makeSheetEngine = [gate = sheetGate] { return std::make_unique<TGatedEngine>(gate); };
+        hooks.decodePicture = [gate = pictureGate](const QString& path, const QSize& screen,
+                                                   QImage& image) {
+            const QString why = DecodePicture(path, screen, image);
+            gate->Pass(test::TGate::gOpen);
+            return why;
+        };
+    }
+    void TearDown() override {
+        sheetGate->Open();
+        pictureGate->Open();
+        FormNavigation::TearDown();
     }
     bool Busy() const { return form->FetchRunning() || form->DocumentLoading(); }
     // Until the document is read (the sanitizer build reads slowly).
@@ -659,19 +671,33 @@ protected:
     qint64 LongestPause() {
         return test::LongestPause([this] { return Busy(); }, 120000);
     }
+
+    std::shared_ptr<TEngineGate> sheetGate = std::make_shared<TEngineGate>();
+    std::shared_ptr<test::TGate> pictureGate = std::make_shared<test::TGate>();
 };
 
+// The worker reads the document, then waits at a gate for as long as the test likes: the
+// window runs meanwhile (had the read run on the window's thread, it would have met the
+// gate there) and never stands still for a second.
 TEST_F(FormBigDocument, TheWindowRunsWhileItIsRead) {
     Login();
-    for (const auto& [cmd, tab] :
-         {std::pair{"LOG.XLSX", "tiEdit"}, std::pair{":JPG:pics/huge.png", "tiJPG"}}) {
-        QElapsedTimer call;
-        call.start();
+    for (const auto& [cmd, tab, gate] :
+         {std::tuple<const char*, const char*, test::TGate*>{"LOG.XLSX", "tiEdit", sheetGate.get()},
+          std::tuple<const char*, const char*, test::TGate*>{":JPG:pics/huge.png", "tiJPG",
+                                                             pictureGate.get()}}) {
+        gate->at = test::TGate::gOpen;
         form->InternalLoad(cmd, false);
-        EXPECT_LT(call.elapsed(), 300) << cmd;
-        const qint64 pause = LongestPause();
+        const qint64 reading =
+            test::LongestPause([&] { return !gate->Held() && !gate->OnWindow(); }, 120000);
+        ASSERT_FALSE(gate->OnWindow()) << cmd << ": read on the window's thread";
+        ASSERT_TRUE(gate->Held()) << cmd;
+        int turns = 0;
+        const qint64 held = test::LongestPause([&] { return ++turns < 20; }, 120000);
+        EXPECT_TRUE(Busy()) << cmd;
+        gate->Open();
+        const qint64 pause = std::max({reading, held, LongestPause()});
         ASSERT_FALSE(Busy()) << cmd;
-        EXPECT_LT(pause, 250) << cmd << ": the window stood still";
+        EXPECT_LT(pause, 1000) << cmd << ": the window stood still";
         EXPECT_TRUE(TakeErrorBoxes().isEmpty()) << cmd;
         EXPECT_EQ(History().back(), cmd);
         EXPECT_EQ(CurrentTab(), Find<QWidget>(tab)) << cmd;
@@ -696,7 +722,7 @@ TEST_P(FormNewerDocument, WinsOverABigOneBeingRead) {
     const TNewerCase& c = GetParam();
     Login();
     form->InternalLoad(c.first, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DocumentLoading(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DocumentLoading(); }, 120000));
     form->InternalLoad(c.newer, false);
     ASSERT_TRUE(WaitRead());
     QTest::qWait(50);
@@ -742,7 +768,7 @@ TEST_F(FormBigDocument, TheWindowClosesCleanlyWhileOneIsRead) {
     for (const char* cmd : {"LOG.XLSX", ":JPG:pics/huge.png"}) {
         Login();
         form->InternalLoad(cmd, false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->DocumentLoading(); }, 10000)) << cmd;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->DocumentLoading(); }, 120000)) << cmd;
         form->close();
         form.reset();
         EXPECT_TRUE(WaitForSheetWork(std::chrono::minutes(2))) << cmd;

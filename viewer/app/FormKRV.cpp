@@ -379,7 +379,7 @@ void TFormKRV::ConnectScreenHooks() {
 // library starts only when one is shown.
 TKRVExcel* TFormKRV::SheetView() {
     if (!fExcel) {
-        fExcel = new TKRVExcel(tiEdit);
+        fExcel = new TKRVExcel(tiEdit, fHooks.makeSheetEngine ? fHooks.makeSheetEngine() : nullptr);
         fExcel->setObjectName(QStringLiteral("fExcel"));
         tiEdit->layout()->addWidget(fExcel);
         fExcel->hide();

@@ -59,7 +59,7 @@ bool IsSpreadsheet(const std::string& local) {
 }  // namespace
 
 void TFormKRV::BuildDocumentViews() {
-    ImageViewer1 = new TImageViewer(tiJPG);
+    ImageViewer1 = new TImageViewer(tiJPG, fHooks.decodePicture);
     ImageViewer1->setObjectName(QStringLiteral("ImageViewer1"));
     PdfView1 = new TPdfView(tiJPG);
     PdfView1->setObjectName(QStringLiteral("PdfView1"));

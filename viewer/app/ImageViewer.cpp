@@ -14,8 +14,10 @@ double FitScale(int vw, int vh, int iw, int ih) {
     return 0.9 * std::min(double(vw) / iw, double(vh) / ih);
 }
 
-TImageViewer::TImageViewer(QWidget* parent)
-    : QWidget(parent), fDecoder(std::make_unique<TBackgroundTask>()) {
+TImageViewer::TImageViewer(QWidget* parent, TImageDecoder decode)
+    : QWidget(parent),
+      fDecode(decode ? std::move(decode) : DecodePicture),
+      fDecoder(std::make_unique<TBackgroundTask>()) {
     connect(fDecoder.get(), &TBackgroundTask::finished, this, &TImageViewer::DecodeDone);
 }
 
@@ -87,7 +89,7 @@ void TImageViewer::StartDecode(const QString& path, std::function<void(const QSt
     update();
     fDecoder->Start([this, path, screen = ScreenSize()] {
         try {
-            fWhy = DecodePicture(path, screen, fDecoded);
+            fWhy = fDecode(path, screen, fDecoded);
         } catch (...) {
             fWhy = QStringLiteral("the image cannot be read");
         }

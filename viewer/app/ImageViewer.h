@@ -10,11 +10,17 @@ namespace krv {
 
 class TBackgroundTask;
 
+// Decodes the picture at path at most at screen's size into image; returns why it cannot
+// be shown, or an empty text.
+using TImageDecoder =
+    std::function<QString(const QString& path, const QSize& screen, QImage& image)>;
+
 // Shows one image centred at a scale that fits it into the widget with a margin.
 class TImageViewer : public QWidget {
     Q_OBJECT
 public:
-    explicit TImageViewer(QWidget* parent = nullptr);
+    // Pictures are decoded with decode, DecodePicture when it is empty.
+    explicit TImageViewer(QWidget* parent = nullptr, TImageDecoder decode = {});
     ~TImageViewer() override;
 
     // Decodes the picture at most at the screen's size on a worker while the window keeps
@@ -41,6 +47,7 @@ private:
     QImage fImage;
     double fScale = 1.0;
 
+    TImageDecoder fDecode;
     std::unique_ptr<TBackgroundTask> fDecoder;
     QImage fDecoded;  // written by the worker before it ends
     QString fWhy;     // likewise

@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "DocumentCommand.h"
+#include "ImageViewer.h"
 #include "MenuModel.h"
 #include "WebPane.h"
+#include "WorkbookEngine.h"
 
 namespace krv {
 
@@ -39,6 +42,10 @@ struct TViewerHooks {
     std::function<void()> clearGrid;
     // The browser of web pages; unset makes a Qt WebEngine view.
     TWebPaneFactory makeBrowser;
+    // The spreadsheet screen's engine; unset makes the Gnumeric one.
+    std::function<std::unique_ptr<WorkbookEngine>()> makeSheetEngine;
+    // What the image view's worker decodes pictures with; unset is DecodePicture.
+    TImageDecoder decodePicture;
     // The alert sound; unset plays the bundled one.
     std::function<void()> beep;
 };
