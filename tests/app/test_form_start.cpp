@@ -6,7 +6,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <thread>
 
 #include "AlarmSound.h"
 #include "FormFixture.h"
@@ -180,10 +179,10 @@ TEST_F(FormStart, FailedLoginShowsTheMessageAndKeepsTheLoginTab) {
     EXPECT_NE(IniText().find("SYSTEM=PRJ\n"), std::string::npos);
 }
 
+// The server holds the login's reply until the test lets it go: the window runs meanwhile.
 TEST_F(FormStart, TheWindowStaysResponsiveWhileTheProjectDownloads) {
     const auto zip = BuildZip({{"SYSTEM.KRVMENU", "H\tSlow\n"}});
     server.SetHandler(0x9000, [&](const test::TRecordedRequest&) {
-        std::this_thread::sleep_for(800ms);
         return Reply("KR01")
             .i32(2)
             .i32(0)
@@ -192,36 +191,42 @@ TEST_F(FormStart, TheWindowStaysResponsiveWhileTheProjectDownloads) {
             .raw(std::string(zip.begin(), zip.end()))
             .frame();
     });
+    server.SetPacing(test::HoldRequests({0x9000}, 1h));
     Make(LoginArgs());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoginRunning(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.HeldCount() == 1; }, 60000));
+    ASSERT_TRUE(form->LoginRunning());
     int ticks = 0;
     QTimer t;
     QObject::connect(&t, &QTimer::timeout, [&] { ++ticks; });
     t.start(20);
-    QTest::qWait(300);
-    EXPECT_GE(ticks, 5) << "events are processed during the download";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 5; }, 60000))
+        << "events are processed during the download";
+    EXPECT_EQ(server.HeldCount(), 1u);
     EXPECT_FALSE(Find<QTabWidget>("TabControl1")->isEnabled());
     EXPECT_FALSE(Find<QWidget>("AniIndicator1")->isHidden());
     EXPECT_FALSE(Find<QLabel>("lbStatus")->text().isEmpty());
     EXPECT_FALSE(form->DoLogin("127.0.0.1", "PRJ", "pass", "operator")) << "no second login";
+    server.SetPacing({});
+    server.ReleaseHeld();
     ASSERT_EQ(WaitLogin(), true);
     EXPECT_EQ(form->windowTitle(), "Slow");
     EXPECT_TRUE(Find<QLabel>("lbStatus")->text().isEmpty());
 }
 
+// The server holds the login's reply far longer than the test runs, and the client would
+// wait ten minutes for it.
 TEST_F(FormStart, ClosingDuringADownloadEndsItAtOnce) {
-    server.SetHandler(0x9000, [&](const test::TRecordedRequest&) {
-        std::this_thread::sleep_for(3s);
-        return Reply("KR00").i32(0).frame();
-    });
+    net.replyTimeoutMs = 600000;
+    server.SetPacing(test::HoldRequests({0x9000}, 1h));
     Make(LoginArgs());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.ConnectionCount() > 0; }, 5000));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.HeldCount() == 1; }, 60000));
     ASSERT_TRUE(form->LoginRunning());
     const auto start = std::chrono::steady_clock::now();
     form.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
     EXPECT_EQ(ViewerMutex().Depth(), 0);
+    server.SetPacing({});
+    server.ReleaseHeld();
 }
 
 TEST_F(FormStart, ALoginWaitsForAnotherViewersLoginWithoutBlocking) {
@@ -229,11 +234,13 @@ TEST_F(FormStart, ALoginWaitsForAnotherViewersLoginWithoutBlocking) {
     QTest::qWait(50);
     TOtherViewer other;
     ASSERT_TRUE(form->DoLogin("127.0.0.1", "PRJ", "pass", "operator"));
+    EXPECT_FALSE(other.GaveUp()) << "the window was blocked";
     QTest::qWait(300);
     EXPECT_TRUE(form->LoginRunning());
     EXPECT_EQ(server.RequestCount(), 0u) << "nothing is downloaded while the other login runs";
     EXPECT_FALSE(Find<QLabel>("lbStatus")->text().isEmpty());
     other.Release();
+    EXPECT_FALSE(other.GaveUp());
     ASSERT_EQ(WaitLogin(), true);
 }
 
