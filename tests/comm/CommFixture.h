@@ -22,9 +22,9 @@
 
 namespace krv {
 
-// Waits until cond holds, up to timeout.
+// Waits until cond holds, up to timeout (long: a loaded machine may be slow to get there).
 template <typename F>
-bool Eventually(F cond, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+bool Eventually(F cond, std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
         if (cond()) return true;

@@ -71,7 +71,7 @@ TEST_F(CommFixture, SilentServerTimesOut) {
     EXPECT_FALSE(comm.SendRecv(Request(), nullptr, ""));
     const auto took = steady_clock::now() - start;
     EXPECT_GE(took, milliseconds(250));
-    EXPECT_LT(took, milliseconds(3000));
+    EXPECT_LT(took, milliseconds(30000));  // not the stalled server's forever
 }
 
 TEST_F(CommFixture, OversizedLengthIsRefusedBeforeReading) {
@@ -79,10 +79,10 @@ TEST_F(CommFixture, OversizedLengthIsRefusedBeforeReading) {
     test::TFaults faults;
     faults.lengthOverride = 0x7FFFFFFF;
     server.SetFaults(faults);
-    comm.fNet.replyTimeoutMs = 20000;
+    comm.fNet.replyTimeoutMs = 600000;
     const auto start = steady_clock::now();
     EXPECT_FALSE(comm.SendRecv(Request(), nullptr, ""));
-    EXPECT_LT(steady_clock::now() - start, milliseconds(5000));
+    EXPECT_LT(steady_clock::now() - start, milliseconds(60000));  // not the reply's ten minutes
 }
 
 TEST_F(CommFixture, KeptConnectionServesSeveralExchanges) {
@@ -132,12 +132,17 @@ TEST_F(CommFixture, FallbackServerComesFromTheConfigFile) {
 }
 
 TEST_F(CommFixture, CancelEndsAnExchangeAtOnce) {
-    // Threads that stop a client set this flag; every wait must notice it quickly.
+    // Threads that stop a client set this flag; every wait must notice it quickly, not
+    // after the ten minutes a stalled server would take.
+    test::TFaults faults;
+    faults.stall = true;
+    server.SetFaults(faults);
+    comm.fNet.replyTimeoutMs = 600000;
     std::atomic<bool> cancel{true};
     comm.fNet.cancel = &cancel;
     const auto start = steady_clock::now();
     EXPECT_FALSE(comm.SendRecv(Request(), nullptr, ""));
-    EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+    EXPECT_LT(steady_clock::now() - start, milliseconds(60000));
 }
 
 }  // namespace

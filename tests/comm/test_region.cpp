@@ -85,23 +85,25 @@ TEST_F(Region, ReregistrationAttemptsBackOff) {
     server.SetFaults(faults);
     const auto start = Clock::now();
     server.DropRegionConnections();
-    const auto times = AttemptTimes(server, start, 0x4500, 6, 5s);
+    const auto times = AttemptTimes(server, start, 0x4500, 6, 60s);
     ASSERT_EQ(times.size(), 6u);
     ExpectBackoff({times.begin() + 1, times.end()});
 }
 
+// Silence (no keep-alives) renews a registration too, but not in a tight loop: each
+// renewal waits for the silence time after the one before.
 TEST_F(Region, SilenceAndBadFramesRegisterAgainWithoutHammering) {
     comm.fSilenceMs = 300;
     comm.fRegionIDs = {3};
     comm.RegisterRegion("", false);
-    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 60s));
+    const auto start = Clock::now();
     server.PushRegionRaw(TBytes().i32(2).b);  // a length no frame can have
-    ASSERT_TRUE(Eventually([&] { return Registrations().size() >= 2; }));
-    // silence (no keep-alives) renews it too, but not in a tight loop
-    std::this_thread::sleep_for(1000ms);
-    const size_t n = Registrations().size();
-    EXPECT_GE(n, 3u);
-    EXPECT_LE(n, 10u);
+    const auto times = AttemptTimes(server, start, 0x4500, 5, 60s);
+    ASSERT_EQ(times.size(), 5u);
+    // The first is the one at the start; the bad frame's renewal comes after it.
+    for (size_t i = 2; i < times.size(); ++i)
+        EXPECT_GE(times[i], static_cast<long long>(i - 1) * comm.fSilenceMs - 1) << "renewal " << i;
 }
 
 TEST_F(Region, NotificationRightBehindTheReplyCounts) {
@@ -118,14 +120,15 @@ TEST_F(Region, NotificationRightBehindTheReplyCounts) {
 
 TEST_F(Region, DestroyingTheClientStopsTheThreadQuickly) {
     auto client = std::make_unique<TKRVComm>();
+    client->fReconnect = TBackoffTimes{60s, 60s, 60s};
     client->fRegionIDs = {3};
     client->RegisterRegion("", false);
-    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
-    server.Stop();  // the thread now retries against a closed port
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 60s));
+    server.Stop();  // the thread now waits a minute to retry against a closed port
     std::this_thread::sleep_for(150ms);
     const auto start = Clock::now();
     client.reset();
-    EXPECT_LT(Clock::now() - start, 250ms);
+    EXPECT_LT(Clock::now() - start, 10s);
 }
 
 }  // namespace

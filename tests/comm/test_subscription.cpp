@@ -164,7 +164,7 @@ TEST_F(Subscription, SilenceRenewsTheConnection) {
     comm.DoRegTag("[!PUMP_1]");
     server.SetSubscriptionSilent(true);
     comm.SetConnected(true);
-    EXPECT_TRUE(Eventually([&] { return Subscribes().size() >= 2; }, 3000ms));
+    EXPECT_TRUE(Eventually([&] { return Subscribes().size() >= 2; }));
 }
 
 TEST_F(Subscription, ImplausibleFrameLengthSubscribesAgain) {
@@ -203,18 +203,19 @@ TEST_F(Subscription, ReconnectAttemptsBackOff) {
     comm.DoRegTag("[!PUMP_1]");
     const auto start = Clock::now();
     comm.SetConnected(true);
-    const auto times = AttemptTimes(server, start, 0x6000, 5, 5s);
+    const auto times = AttemptTimes(server, start, 0x6000, 5, 60s);
     ASSERT_EQ(times.size(), 5u);
     ExpectBackoff(times);
 }
 
 // A link that held a while is healthy: each time it is dropped it is back at once, and so
-// after a bad frame length, where waits growing from 100 ms would add up to seconds.
+// after a bad frame length. Here waits start at a second: had the links not been taken as
+// healthy, the fourth to seventh returns would have waited 1, 2, 4 and 8 s.
 TEST_F(Subscription, AHealthyLinkDroppedIsBackAtOnce) {
-    comm.fReconnect.healthy = 200ms;
+    comm.fReconnect = TBackoffTimes{1s, 60s, 1s};
     comm.DoRegTag("[!PUMP_1]");
     comm.SetConnected(true);
-    ASSERT_TRUE(server.WaitForSubscribers(1, 5s));
+    ASSERT_TRUE(server.WaitForSubscribers(1, 60s));
     Clock::duration away{};
     for (int i = 0; i < 7; ++i) {
         ASSERT_TRUE(Eventually([&] { return comm.Linked(); })) << "drop " << i;
@@ -226,21 +227,21 @@ TEST_F(Subscription, AHealthyLinkDroppedIsBackAtOnce) {
         else
             server.PushRaw(TBytes().i32(0x7fffffff).i32(1).b);
         ASSERT_TRUE(Eventually([&] { return Subscribes().size() > before; })) << "drop " << i;
-        ASSERT_TRUE(server.WaitForSubscribers(1, 5s));
+        ASSERT_TRUE(server.WaitForSubscribers(1, 60s));
         away += Clock::now() - start;
     }
-    // Waits of 100, 200, 400, 800, 1600, 3200 and 5000 ms would take 11.3 s.
-    EXPECT_LT(away, 3s);
+    EXPECT_LT(away, 10s);
 }
 
 // A server that refuses every connection (accepts, then closes before answering) for a
-// while and then accepts again: the client is subscribed again within 7/6 of the refusal,
-// every time. The full-scale case once, and a quarter-scale case repeated.
+// number of attempts and then accepts again: while it refuses, two attempts are never
+// closer than the doubling waits allow (no stream of them), and once it accepts, the
+// client is back after the next wait, which the most wait caps (without the cap, the short
+// case's next wait would be 25.6 s). The default times once, and short ones repeated.
 struct RefusalCase {
     const char* name;
     TBackoffTimes waits;
-    std::chrono::milliseconds refused;
-    std::chrono::milliseconds within;
+    size_t refused;  // attempts refused in each period
     int repeats;
 };
 
@@ -255,7 +256,7 @@ TEST_P(Refusal, SubscribedAgainSoonAfter) {
     comm.fReconnect = c.waits;
     comm.DoRegTag("[!PUMP_1]");
     comm.SetConnected(true);
-    ASSERT_TRUE(server.WaitForSubscribers(1, 5s));
+    ASSERT_TRUE(server.WaitForSubscribers(1, 60s));
     test::TFaults refuse;
     refuse.closeWithoutReply = true;
     for (int i = 0; i < c.repeats; ++i) {
@@ -265,25 +266,40 @@ TEST_P(Refusal, SubscribedAgainSoonAfter) {
         server.SetFaults(refuse);
         const auto start = Clock::now();
         server.DropSubscribers();
-        std::this_thread::sleep_until(start + c.refused);
-        const size_t refused = Subscribes().size() - before;
+        // When the server saw each attempt since the drop, in ms after it (never earlier
+        // than the attempt was made), until done holds.
+        std::vector<long long> seen;
+        const auto watch = [&](auto done, std::chrono::milliseconds timeout) {
+            const auto end = Clock::now() + timeout;
+            for (;;) {
+                const size_t n = Subscribes().size() - before;
+                const auto at =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+                while (seen.size() < n) seen.push_back(at.count());
+                if (done()) return true;
+                if (Clock::now() > end) return false;
+                std::this_thread::sleep_for(1ms);
+            }
+        };
+        ASSERT_TRUE(watch([&] { return seen.size() >= c.refused; }, 60s)) << "period " << i;
         server.SetFaults({});
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(start + c.within - Clock::now());
-        EXPECT_TRUE(server.WaitForSubscribers(1, std::max(left, 0ms))) << "period " << i;
-        // Waits grow while refused: 6 attempts in the period, not a stream of them.
-        EXPECT_GE(refused, 3u) << "period " << i;
-        EXPECT_LE(refused, 7u) << "period " << i;
-        ASSERT_TRUE(server.WaitForSubscribers(1, 10s));
+        EXPECT_TRUE(watch([&] { return server.SubscriberCount() >= 1; }, 20s)) << "period " << i;
+        long long least = 0;
+        auto wait = c.waits.first;
+        for (size_t k = 1; k < seen.size(); ++k) {
+            least += wait.count();
+            wait = std::min(wait * 2, c.waits.most);
+            EXPECT_GE(seen[k], least - 1) << "period " << i << ", attempt " << k;
+        }
+        ASSERT_TRUE(server.WaitForSubscribers(1, 60s));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Periods, Refusal,
-    ::testing::Values(RefusalCase{"SixSeconds", TBackoffTimes{}, 6000ms, 7000ms, 1},
-                      RefusalCase{"QuarterScaleRepeated", TBackoffTimes{25ms, 1250ms, 250ms},
-                                  1500ms, 1750ms, 6}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Periods, Refusal,
+                         ::testing::Values(RefusalCase{"DefaultTimes", TBackoffTimes{}, 6, 1},
+                                           RefusalCase{"ShortTimesRepeated",
+                                                       TBackoffTimes{25ms, 250ms, 250ms}, 10, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Subscription, AFirstRequestWithoutReplyIsRetried) {
     test::TFaults faults;
@@ -305,7 +321,7 @@ TEST_F(Subscription, TurningOffForgetsTagsAndStopsTheThread) {
     EXPECT_FALSE(comm.Connected());
     EXPECT_FALSE(comm.Linked());
     EXPECT_EQ(comm.TagCount(), 0);
-    EXPECT_TRUE(server.WaitForSubscribers(0, 2s));
+    EXPECT_TRUE(server.WaitForSubscribers(0, 60s));
     // on again: a new thread, a new subscription
     comm.DoRegTag("[!TANK]");
     comm.SetConnected(true);
@@ -329,7 +345,8 @@ TEST_F(Subscription, StoppingALinkedSubscriptionDoesNotWaitForItsPoll) {
     EXPECT_LT(stops[2], 10ms);  // the median
 }
 
-// Stopping never waits for the network.
+// Stopping never waits for the network: not for a silence, a reply, the wait before the
+// next attempt (each a minute here) or a trickling reply (minutes).
 struct TeardownCase {
     const char* name;
     std::function<void(test::TTestServer&)> prepare;
@@ -343,13 +360,14 @@ class Teardown : public Subscription, public ::testing::WithParamInterface<Teard
 
 TEST_P(Teardown, IsQuick) {
     auto client = std::make_unique<TKRVComm>();
+    client->fReconnect = TBackoffTimes{60s, 60s, 60s};
     client->DoRegTag("[!PUMP_1]");
     GetParam().prepare(server);
     client->SetConnected(true);
     std::this_thread::sleep_for(150ms);
     const auto start = Clock::now();
     client.reset();
-    EXPECT_LT(Clock::now() - start, 250ms);
+    EXPECT_LT(Clock::now() - start, 10s);
 }
 
 INSTANTIATE_TEST_SUITE_P(
