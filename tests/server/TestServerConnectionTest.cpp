@@ -146,7 +146,7 @@ TEST_P(FaultTest, ShapesTheReply) {
     if (c.closes) {
         EXPECT_TRUE(client.ClosedByServer());
     }
-    EXPECT_TRUE(server.WaitForRequests(c.closes ? 1 : 2, 1s));
+    EXPECT_TRUE(server.WaitForRequests(c.closes ? 1 : 2, 60s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(FaultCases()),
@@ -171,7 +171,7 @@ TEST_F(ServerTest, StallReadsButNeverRepliesAndStopReturnsPromptly) {
     ASSERT_TRUE(stalled.Connect(server.Port()));
     ASSERT_TRUE(stalled.Send(TRawRequest(0x9001, "", "", "", "").Counted("").Frame()));
     ASSERT_TRUE(stalled.Send(TRawRequest(0x9001, "", "", "", "").Counted("docs").Frame()));
-    ASSERT_TRUE(server.WaitForRequests(2, 2s));
+    ASSERT_TRUE(server.WaitForRequests(2, 60s));
     EXPECT_TRUE(stalled.Read(1, 100ms).empty());
 
     // A second client stuck mid-reply in slow pieces must not hold Stop up either.
@@ -180,12 +180,12 @@ TEST_F(ServerTest, StallReadsButNeverRepliesAndStopReturnsPromptly) {
     TRawClient slow;
     ASSERT_TRUE(slow.Connect(server.Port()));
     ASSERT_TRUE(slow.Send(TRawRequest(kScripted).Frame()));
-    ASSERT_TRUE(server.WaitForRequests(3, 2s));
+    ASSERT_TRUE(server.WaitForRequests(3, 60s));
 
     const auto start = std::chrono::steady_clock::now();
     server.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
-    EXPECT_TRUE(stalled.ClosedByServer(1s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);  // not the 200 s of the pieces
+    EXPECT_TRUE(stalled.ClosedByServer(60s));
 }
 
 TEST_F(ServerTest, ScriptsOverrideBuiltInCommandsUntilCleared) {

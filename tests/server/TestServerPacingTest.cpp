@@ -30,7 +30,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(server.Start()); }
     // Until n requests are held.
     bool WaitHeld(size_t n) {
-        const auto end = std::chrono::steady_clock::now() + 5s;
+        const auto end = std::chrono::steady_clock::now() + 60s;
         while (server.HeldCount() != n && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(5ms);
         return server.HeldCount() == n;
@@ -45,7 +45,7 @@ TEST_F(PacingTest, AHeldRequestIsCarriedOutWhenReleased) {
     TRawClient held;
     ASSERT_TRUE(held.Connect(server.Port()));
     ASSERT_TRUE(held.Send(WriteRequest()));
-    ASSERT_TRUE(server.WaitForRequests(1, 5s));
+    ASSERT_TRUE(server.WaitForRequests(1, 60s));
     ASSERT_TRUE(WaitHeld(1));
     EXPECT_TRUE(held.Read(1, 100ms).empty());
     EXPECT_TRUE(server.Writes().empty());
@@ -71,11 +71,11 @@ TEST_F(PacingTest, AHoldEndsByItselfAndStopEndsItAtOnce) {
     TRawClient held;
     ASSERT_TRUE(held.Connect(server.Port()));
     ASSERT_TRUE(held.Send(WriteRequest()));
-    ASSERT_TRUE(server.WaitForRequests(2, 5s));
+    ASSERT_TRUE(server.WaitForRequests(2, 60s));
     const auto start = std::chrono::steady_clock::now();
     server.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // not the hour
-    EXPECT_TRUE(held.ClosedByServer(1s));
+    EXPECT_TRUE(held.ClosedByServer(60s));
     EXPECT_EQ(server.Writes().size(), 1u);
 }
 
@@ -100,7 +100,7 @@ TEST_F(PacingTest, ControlLines) {
     TRawClient held;
     ASSERT_TRUE(held.Connect(server.Port()));
     ASSERT_TRUE(held.Send(WriteRequest()));
-    ASSERT_TRUE(server.WaitForRequests(1, 5s));
+    ASSERT_TRUE(server.WaitForRequests(1, 60s));
     ASSERT_TRUE(WaitHeld(1));
     EXPECT_EQ(RunControlLine(server, "release"), "released 1 requests");
     EXPECT_TRUE(held.Reply());

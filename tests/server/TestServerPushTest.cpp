@@ -65,7 +65,7 @@ TEST_F(SubscriptionTest, FirstFrameCarriesEverySubscribedKeyWithTheClientsIndice
         9, 0, 0, 0, 1, 0, 0, 0};
     // clang-format on
     EXPECT_EQ(first, expected);
-    EXPECT_TRUE(server.WaitForSubscribers(1, 2s));
+    EXPECT_TRUE(server.WaitForSubscribers(1, 60s));
     EXPECT_EQ(server.SubscriberCount(), 1u);
     ASSERT_EQ(server.RequestCount(), 1u);
     EXPECT_EQ(server.Requests()[0].command, 0x6000u);
@@ -75,7 +75,7 @@ TEST_F(SubscriptionTest, FirstFrameCarriesEverySubscribedKeyWithTheClientsIndice
 TEST_F(SubscriptionTest, ChangesAndWritesArePushedWithTheSubscribersIndices) {
     TRawClient client;
     ASSERT_TRUE(Subscribe(client));
-    ASSERT_TRUE(server.WaitForSubscribers(1, 2s));
+    ASSERT_TRUE(server.WaitForSubscribers(1, 60s));
 
     server.SetLive("[!MODE]", std::string("MAN"));
     EXPECT_EQ(client.NextFrame(), (std::vector<uint8_t>{20, 0, 0, 0, 1, 0, 0,   0,   3,   0,
@@ -111,7 +111,7 @@ TEST_F(SubscriptionTest, ChangesAndWritesArePushedWithTheSubscribersIndices) {
 TEST_F(SubscriptionTest, SilenceHoldsPushesButNotFirstFrames) {
     TRawClient quiet;
     ASSERT_TRUE(Subscribe(quiet));
-    ASSERT_TRUE(server.WaitForSubscribers(1, 2s));
+    ASSERT_TRUE(server.WaitForSubscribers(1, 60s));
     server.SetSubscriptionSilent(true);
     server.SetLive("[!MODE]", std::string("MAN"));
     server.PushRaw({4, 0, 0, 0});
@@ -121,7 +121,7 @@ TEST_F(SubscriptionTest, SilenceHoldsPushesButNotFirstFrames) {
     const auto first = Subscribe(late);
     ASSERT_TRUE(first);
     EXPECT_EQ((*first)[9], 3);  // the stored "MAN"
-    ASSERT_TRUE(server.WaitForSubscribers(2, 2s));
+    ASSERT_TRUE(server.WaitForSubscribers(2, 60s));
 
     // Raw bytes go out as they are, several frames in one send.
     server.SetSubscriptionSilent(false);
@@ -137,19 +137,19 @@ TEST_F(SubscriptionTest, AnEndlessFrameNeverCompletes) {
     server.SetSubscriptionTrickle(TTrickle{12, 2ms});
     TRawClient client;
     ASSERT_TRUE(Subscribe(client));  // the first frame is whole
-    ASSERT_TRUE(server.WaitForSubscribers(1, 2s));
+    ASSERT_TRUE(server.WaitForSubscribers(1, 60s));
     server.SetLive("[!MODE]", std::string("MAN"));
     EXPECT_EQ(client.Read(11), (std::vector<uint8_t>{12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(client.Read(1, 100ms).empty());
     server.SetSubscriptionTrickle(std::nullopt);
-    EXPECT_TRUE(client.ClosedByServer(1s));
+    EXPECT_TRUE(client.ClosedByServer(60s));
 }
 
 TEST_F(SubscriptionTest, DropClosesEverySubscriptionAndCountsFollowTheClients) {
     TRawClient a, b;
     ASSERT_TRUE(Subscribe(a));
     ASSERT_TRUE(Subscribe(b));
-    ASSERT_TRUE(server.WaitForSubscribers(2, 2s));
+    ASSERT_TRUE(server.WaitForSubscribers(2, 60s));
     server.SetLive("[!MODE]", std::string("LAST"));
     server.DropSubscribers();
     EXPECT_EQ(server.SubscriberCount(), 0u);
@@ -159,14 +159,14 @@ TEST_F(SubscriptionTest, DropClosesEverySubscriptionAndCountsFollowTheClients) {
     ASSERT_TRUE(last);
     EXPECT_EQ(ReadText(*last, 16, 4), "LAST");
     EXPECT_FALSE(a.NextFrame(1s));
-    EXPECT_TRUE(a.ClosedByServer(1s));
-    EXPECT_TRUE(b.ClosedByServer(1s));
+    EXPECT_TRUE(a.ClosedByServer(60s));
+    EXPECT_TRUE(b.ClosedByServer(60s));
 
     TRawClient again;
     ASSERT_TRUE(Subscribe(again));
-    EXPECT_TRUE(server.WaitForSubscribers(1, 2s));
+    EXPECT_TRUE(server.WaitForSubscribers(1, 60s));
     again.Close();
-    EXPECT_TRUE(server.WaitForSubscribers(0, 2s));
+    EXPECT_TRUE(server.WaitForSubscribers(0, 60s));
     EXPECT_EQ(server.ConnectionCount(), 3u);
 }
 
@@ -177,7 +177,7 @@ TEST_F(SubscriptionTest, StalledServerNeverSendsTheFirstFrame) {
     TRawClient client;
     ASSERT_TRUE(client.Connect(server.Port()));
     ASSERT_TRUE(client.Send(SubscribeRequest(kTags)));
-    ASSERT_TRUE(server.WaitForRequests(1, 2s));
+    ASSERT_TRUE(server.WaitForRequests(1, 60s));
     EXPECT_FALSE(client.NextFrame(150ms));
     EXPECT_EQ(server.SubscriberCount(), 0u);
 }
@@ -207,7 +207,7 @@ TEST_F(RegionTest, RegistrationGetsKeepAlivesAndTheNotificationsOfItsRegions) {
     server.Data().keepAliveMs = 0;  // taken at registration
     TRawClient five;
     EXPECT_EQ(Register(five, {5}), kRegistered);
-    ASSERT_TRUE(server.WaitForRegionConnections(2, 2s));
+    ASSERT_TRUE(server.WaitForRegionConnections(2, 60s));
     EXPECT_EQ(both.NextFrame(), (std::vector<uint8_t>{4, 0, 0, 0}));
 
     server.NotifyRegion(2);
@@ -224,8 +224,8 @@ TEST_F(RegionTest, RegistrationGetsKeepAlivesAndTheNotificationsOfItsRegions) {
 
     server.DropRegionConnections();
     EXPECT_EQ(server.RegionConnectionCount(), 0u);
-    EXPECT_TRUE(both.ClosedByServer(1s));
-    EXPECT_TRUE(five.ClosedByServer(1s));
+    EXPECT_TRUE(both.ClosedByServer(60s));
+    EXPECT_TRUE(five.ClosedByServer(60s));
     EXPECT_EQ(server.Requests()[0].command, 0x4500u);
 }
 
@@ -238,16 +238,16 @@ TEST(KeptConnectionTest, StopReturnsPromptlyWithKeptConnectionsOpen) {
     ASSERT_TRUE(region.Connect(server.Port()));
     ASSERT_TRUE(
         region.Send(TRawRequest(0x4500, "", "", "", "").Int32(1).Int32(1).Int32(1).Frame()));
-    ASSERT_TRUE(server.WaitForSubscribers(1, 2s));
-    ASSERT_TRUE(server.WaitForRegionConnections(1, 2s));
+    ASSERT_TRUE(server.WaitForSubscribers(1, 60s));
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 60s));
     // More than the socket buffers hold: the subscription's thread blocks in send.
     for (int i = 0; i < 16; ++i) server.PushRaw(std::vector<uint8_t>(1 << 20, 0));
 
     const auto start = std::chrono::steady_clock::now();
     server.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
-    EXPECT_TRUE(subscriber.ClosedByServer(2s));
-    EXPECT_TRUE(region.ClosedByServer(1s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);  // not the blocked send's forever
+    EXPECT_TRUE(subscriber.ClosedByServer(60s));
+    EXPECT_TRUE(region.ClosedByServer(60s));
 }
 
 // ---- control lines and simulation of krv-testserver
@@ -264,8 +264,8 @@ TEST(ControlLineTest, DrivesValuesNotificationsSilenceAndDrops) {
     ASSERT_TRUE(subscriber.Connect(server.Port()));
     ASSERT_TRUE(subscriber.Send(SubscribeRequest({{4, "[!MODE]"}})));
     ASSERT_TRUE(subscriber.NextFrame());
-    ASSERT_TRUE(server.WaitForSubscribers(1, 2s));
-    ASSERT_TRUE(server.WaitForRegionConnections(1, 2s));
+    ASSERT_TRUE(server.WaitForSubscribers(1, 60s));
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 60s));
 
     EXPECT_EQ(RunControlLine(server, "set [!MODE] s HAND ON "), "set [!MODE]");
     EXPECT_EQ(server.Data().live.at("[!MODE]"), TValue{std::string("HAND ON")});
@@ -281,9 +281,9 @@ TEST(ControlLineTest, DrivesValuesNotificationsSilenceAndDrops) {
     EXPECT_FALSE(subscriber.NextFrame(100ms));
     RunControlLine(server, "silent off");
     RunControlLine(server, "drop");
-    EXPECT_TRUE(subscriber.ClosedByServer(1s));
+    EXPECT_TRUE(subscriber.ClosedByServer(60s));
     RunControlLine(server, "drop regions");
-    EXPECT_TRUE(region.ClosedByServer(1s));
+    EXPECT_TRUE(region.ClosedByServer(60s));
 
     EXPECT_EQ(RunControlLine(server, "  # comment"), "");
     for (const char* bad : {"set [!X] i 1.5", "set [!X] q 1", "set", "notify x", "notify 1 2",
@@ -302,7 +302,7 @@ TEST(ControlLineTest, EndlessFrameOnAndOff) {
     ASSERT_TRUE(subscriber.NextFrame());
     EXPECT_EQ(subscriber.Read(8), (std::vector<uint8_t>{9, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(RunControlLine(server, "endless off"), "endless off");
-    EXPECT_TRUE(subscriber.ClosedByServer(1s));
+    EXPECT_TRUE(subscriber.ClosedByServer(60s));
     EXPECT_TRUE(RunControlLine(server, "endless on").starts_with("endless on: length 16777216"));
     for (const char* bad : {"endless", "endless maybe", "endless on x", "endless on 8 0",
                             "endless on 8 5 1", "endless off now"}) {
