@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "TempDir.h"
@@ -58,37 +61,63 @@ TEST_F(ViewerMutexTest, AnotherThreadWaitsForTheLastRelease) {
     EXPECT_TRUE(taken);
 }
 
-// A child process with its own mutex object: it reports whether it could take the lock
-// without waiting, then how long it waited for it.
-int ChildTakes(const std::string& lock, bool wait) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        TViewerMutex m(lock);
-        if (!wait) ::_exit(m.TryLock() ? 0 : 1);
-        const auto start = std::chrono::steady_clock::now();
-        m.Lock();
-        const auto waited = std::chrono::steady_clock::now() - start;
-        ::_exit(waited >= 250ms ? 2 : 3);
+// Whether process pid waits for a lock: the kernel lists its request as blocked.
+bool WaitsForALock(pid_t pid) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream words(line);
+        std::string number, arrow, kind, mode, access, owner;
+        if (words >> number >> arrow >> kind >> mode >> access >> owner && arrow == "->" &&
+            owner == std::to_string(pid))
+            return true;
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
 }
 
+// A holder thread of this process keeps the lock until it is told to let go. A child with
+// its own mutex object cannot take it without waiting; a child that waits gets it after
+// the release, once the kernel has it waiting (its exit 2 says it found the mark the
+// release leaves, 3 that it got the lock before).
 TEST_F(ViewerMutexTest, ExcludesOtherProcesses) {
-    std::atomic<bool> held{false};
+    std::atomic<bool> held{false}, release{false};
+    const std::string released = lock + ".released";
     std::thread holder([&] {
         TViewerMutex m(lock);
         m.Lock();
         held = true;
-        std::this_thread::sleep_for(600ms);
+        while (!release) std::this_thread::sleep_for(1ms);
+        std::ofstream(released) << "released";
         m.Unlock();
     });
     while (!held) std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(ChildTakes(lock, false), 1);
-    EXPECT_EQ(ChildTakes(lock, true), 2) << "the other process waited for the release";
+
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        TViewerMutex m(lock);
+        ::_exit(m.TryLock() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << "taken while held";
+
+    pid = ::fork();
+    if (pid == 0) {
+        TViewerMutex m(lock);
+        m.Lock();
+        ::_exit(::access(released.c_str(), F_OK) == 0 ? 2 : 3);
+    }
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!WaitsForALock(pid) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(WaitsForALock(pid)) << "the other process did not wait";
+    release = true;
     holder.join();
-    EXPECT_EQ(ChildTakes(lock, false), 0);
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << "it waited for the release";
+
+    TViewerMutex m(lock);
+    EXPECT_TRUE(m.TryLock());
+    m.Unlock();
 }
 
 TEST_F(ViewerMutexTest, ADeadHolderReleasesIt) {
