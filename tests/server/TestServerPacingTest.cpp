@@ -79,17 +79,21 @@ TEST_F(PacingTest, AHoldEndsByItselfAndStopEndsItAtOnce) {
     EXPECT_EQ(server.Writes().size(), 1u);
 }
 
-// A trickled reply comes a byte per interval: within one interval no second byte.
+// A trickled reply comes a byte per interval: byte i is sent no sooner than i intervals
+// after the request (and seen no sooner than it is sent).
 TEST_F(PacingTest, ATrickledReplyComesAByteAtATime) {
     server.SetPacing(TrickleReplies({0x7000}, 1, 200ms));
     TRawClient client;
     ASSERT_TRUE(client.Connect(server.Port()));
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(client.Send(WriteRequest()));
-    std::vector<uint8_t> reply = client.Read(12, 100ms);
-    EXPECT_LE(reply.size(), 1u);
-    const std::vector<uint8_t> rest = client.Read(12 - reply.size(), 10s);
-    reply.insert(reply.end(), rest.begin(), rest.end());
-    ASSERT_EQ(reply.size(), 12u);
+    std::vector<uint8_t> reply;
+    for (int i = 0; i < 12; ++i) {
+        const std::vector<uint8_t> byte = client.Read(1, 60s);
+        ASSERT_EQ(byte.size(), 1u) << "byte " << i;
+        reply.push_back(byte[0]);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, i * 200ms) << "byte " << i;
+    }
     EXPECT_EQ(ReadI32(reply, 0), 12);
     EXPECT_EQ(server.Writes().size(), 1u);
 }
