@@ -2,8 +2,8 @@
 // digits, and dates stored as ISO 8601 texts read as the dates they state.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "SheetFixtures.h"
 #include "XlsxFixture.h"
@@ -11,6 +11,14 @@
 
 namespace krv {
 namespace {
+
+// The processor time this process has used: what a computation costs, however busy the
+// machine is with other work.
+double ProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // Writers that leave the calculation to the reader store 0 (or nothing) as each result.
 TEST(Calculation, StaleStoredResultsAreRecalculatedAtOpen) {
@@ -66,14 +74,13 @@ TEST(Calculation, ALongLogIsCalculatedQuickly) {
     }
     const std::vector<uint8_t> bytes = Xlsx(SheetXml(rows));
     auto engine = MakeGnmWorkbookEngine();
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ProcessorSeconds();
     engine->Open(bytes);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double seconds = ProcessorSeconds() - t0;
     EXPECT_NEAR(engine->CellValue(1, 10001, 3).number, expected, 1e-6);
     EXPECT_EQ(engine->ShownText(1, 2, 3), "25.185");
-    // Typically 0.1 s; the bound leaves room for a busy machine.
-    EXPECT_LT(seconds, 1.0);
+    // Typically 0.1 s of processor time, about half a second in the sanitizer build.
+    EXPECT_LT(seconds, 5.0);
 }
 
 // Running totals down a long log: each total depends on every row above it, more
@@ -228,10 +235,11 @@ TEST(Calculation, PartsWithoutEndTagsAreReadInOnePass) {
     };
     for (const auto& c : cases) {
         TXlsxCounts counts;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ProcessorSeconds();
         EXPECT_EQ(ConvertDateCells(c.xml, false, counts, true), c.xml) << c.name;
-        // About 0.1 s; searching to the part's end for every element takes hours.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
+        // About 0.1 s of processor time, two in the sanitizer build; searching to the part's
+        // end for every element takes hours.
+        EXPECT_LT(ProcessorSeconds() - start, 20.0) << c.name;
     }
     // Many dates, each found where it is.
     TXlsxCounts counts;
