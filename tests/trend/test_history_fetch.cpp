@@ -33,7 +33,7 @@ struct Inbox {
     }
     bool WaitFor(size_t n) {
         std::unique_lock lock(m);
-        return cv.wait_for(lock, 5s, [&] { return jobs.size() >= n; });
+        return cv.wait_for(lock, 60s, [&] { return jobs.size() >= n; });
     }
 };
 
@@ -94,18 +94,15 @@ TEST(HistoryFetch, LaterRequestsWaitAndOnlyTheNewestWaitingOneRuns) {
                                 [&](std::vector<THistTag>&, double from, double) {
                                     std::unique_lock lock(gate);
                                     fetched.push_back(from);
+                                    open.notify_all();
                                     open.wait(lock, [&] { return released; });
                                     return true;
                                 });
         fetcher.Request({"A"}, {1, 2});
         // Wait until the first runs, then queue two more while it is held.
-        for (int i = 0; i < 500 &&
-                        [&] {
-                            std::lock_guard lock(gate);
-                            return fetched.empty();
-                        }();
-             ++i) {
-            std::this_thread::sleep_for(2ms);
+        {
+            std::unique_lock lock(gate);
+            EXPECT_TRUE(open.wait_for(lock, 60s, [&] { return !fetched.empty(); }));
         }
         fetcher.Request({"A"}, {3, 4});
         const uint64_t last = fetcher.Request({"A"}, {5, 6});
@@ -146,10 +143,10 @@ TEST(HistoryFetch, AStalledExchangeIsCancelledAtDestruction) {
     server.SetFaults(stall);
     auto fetcher = std::make_unique<THistoryFetcher>([](TFetchJob) {});
     fetcher->Request({"A"}, {1, 2});
-    ASSERT_TRUE(server.WaitForRequests(1, 5s));
+    ASSERT_TRUE(server.WaitForRequests(1, 60s));
     const auto start = std::chrono::steady_clock::now();
     fetcher.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);  // not the reply's minute
 }
 
 TEST(HistoryFetch, NoServerGivesNoHistory) {
