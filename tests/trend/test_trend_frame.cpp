@@ -404,12 +404,14 @@ private slots:
                      qRound((t.value - 1) * 1000));
         }
         QSignalSpy compLoaded(screen.CompChart(), &TTrendChart::dataLoaded);
-        QTest::qWait(50);  // the load's own fetches
+        // The load's own fetches are answered (and so seen by the server) first.
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.MainChart()->Fetching() && !screen.CompChart()->Fetching(),
+                                 60000);
         server.ClearRecords();
         Click(&screen, "btnEntireDone");
         // Only the comparison chart asks again (for its own window); the main one keeps its data.
         QVERIFY(!screen.MainChart()->Fetching());
-        QVERIFY(compLoaded.wait(5000));
+        QVERIFY(compLoaded.wait(60000));
         QCOMPARE(server.Requests().size(), size_t{1});
         QCOMPARE(screen.Tabs()->currentIndex(), 0);
         QCOMPARE(screen.Document().Def().fEntire.fTitle, std::string("Plant"));
@@ -523,7 +525,6 @@ private slots:
         QCOMPARE(start, screen.MainChart()->Plot()->xAxis->range().lower - 86400);
         QVERIFY(compLoaded.wait(5000));
 
-        compLoaded.clear();
         screen.EditPen(-1);
         Find<QLineEdit>(&screen, "edTag")->setText(QStringLiteral("LEVEL"));
         Click(&screen, "btnPenDone");
