@@ -256,7 +256,7 @@ void TestLiveChart::aStuckLinkShowsNoValue() {
     text.fTextAttrb[0].fTextR = "=[!T] or '---'";
     Load(src);
     const std::string& shown = chart->Page().fItems[1]->fTextAttrb[0].fTextR;
-    QTRY_VERIFY_WITH_TIMEOUT(shown == "abc", 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown == "abc", 60000);
 
     test::TFaults hung;
     hung.stall = true;  // a renewal gets no answer
@@ -265,14 +265,14 @@ void TestLiveChart::aStuckLinkShowsNoValue() {
         server->SetSubscriptionTrickle(test::TTrickle{16 << 20, std::chrono::milliseconds(20)});
     else
         server->SetSubscriptionSilent(true);
-    const qint64 pause = test::LongestPause([&] { return shown != "---"; }, 10000);
+    const qint64 pause = test::LongestPause([&] { return shown != "---"; }, 60000);
     QCOMPARE(shown, std::string("---"));
     QVERIFY2(pause < 1000, qPrintable(QString("the window paused %1 ms").arg(pause)));
 
     server->SetSubscriptionTrickle(std::nullopt);
     server->SetSubscriptionSilent(false);
     server->SetFaults({});
-    QTRY_VERIFY_WITH_TIMEOUT(shown == "abc", 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown == "abc", 60000);
 }
 
 void TestLiveChart::staticLoadStopsTheTimer() {

@@ -1,11 +1,11 @@
 // The painter's routes: fast and full, opacity, shadows, outlines, rotation, visibility and
 // the page itself, probed on rendered pages.
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QtTest>
 #include <limits>
 
 #include "PixelProbe.h"
+#include "ProcessorTime.h"
 #include "QtTestMain.h"
 #include "ScreenPainter.h"
 #include "ScreenWriter.h"
@@ -364,10 +364,9 @@ void TestPaintRoutes::hugeObjectIsCapped() {
     o.fBrushAttrb[0].fGradColor2 = kBlue;
     o.fBrushAttrb[0].fBkStyle = 1;
     TPaintCache cache;
-    QElapsedTimer timer;
-    timer.start();
+    const double start = test::ProcessorSeconds();
     const QImage img = Render(page, 200, cache);
-    QVERIFY(timer.elapsed() < 5000);
+    QVERIFY(test::ProcessorSeconds() - start < 5.0);
     QVERIFY(cache.ImageBytes() < 64u * 1024 * 1024);
     KRV_PROBE(img, (TProbes{{100, 100, qRgb(127, 0, 128)}}), 6);
     o.fAngle = 30;

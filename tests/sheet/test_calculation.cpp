@@ -3,22 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <ctime>
 
+#include "ProcessorTime.h"
 #include "SheetFixtures.h"
 #include "XlsxFixture.h"
 #include "XlsxPackage.h"
 
 namespace krv {
 namespace {
-
-// The processor time this process has used: what a computation costs, however busy the
-// machine is with other work.
-double ProcessorSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 // Writers that leave the calculation to the reader store 0 (or nothing) as each result.
 TEST(Calculation, StaleStoredResultsAreRecalculatedAtOpen) {
@@ -74,9 +66,9 @@ TEST(Calculation, ALongLogIsCalculatedQuickly) {
     }
     const std::vector<uint8_t> bytes = Xlsx(SheetXml(rows));
     auto engine = MakeGnmWorkbookEngine();
-    const double t0 = ProcessorSeconds();
+    const double t0 = test::ProcessorSeconds();
     engine->Open(bytes);
-    const double seconds = ProcessorSeconds() - t0;
+    const double seconds = test::ProcessorSeconds() - t0;
     EXPECT_NEAR(engine->CellValue(1, 10001, 3).number, expected, 1e-6);
     EXPECT_EQ(engine->ShownText(1, 2, 3), "25.185");
     // Typically 0.1 s of processor time, about half a second in the sanitizer build.
@@ -235,11 +227,11 @@ TEST(Calculation, PartsWithoutEndTagsAreReadInOnePass) {
     };
     for (const auto& c : cases) {
         TXlsxCounts counts;
-        const double start = ProcessorSeconds();
+        const double start = test::ProcessorSeconds();
         EXPECT_EQ(ConvertDateCells(c.xml, false, counts, true), c.xml) << c.name;
         // About 0.1 s of processor time, two in the sanitizer build; searching to the part's
         // end for every element takes hours.
-        EXPECT_LT(ProcessorSeconds() - start, 20.0) << c.name;
+        EXPECT_LT(test::ProcessorSeconds() - start, 20.0) << c.name;
     }
     // Many dates, each found where it is.
     TXlsxCounts counts;

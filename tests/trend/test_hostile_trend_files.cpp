@@ -9,13 +9,13 @@
 #include <QLabel>
 #include <clocale>
 #include <cstring>
-#include <ctime>
 #include <new>
 #include <string>
 
 #include "ChildOnFile.h"
 #include "FrameFMXTrend.h"
 #include "MemoryLimit.h"
+#include "ProcessorTime.h"
 #include "TrendChart.h"
 #include "TrendFile.h"
 
@@ -26,13 +26,6 @@ namespace {
 constexpr size_t kHeadroom = size_t{384} << 20;
 constexpr int kLoaded = 0, kRefused = 3, kNoMessage = 4, kSlow = 5, kNoMemory = 6, kUncut = 7,
               kNoLimit = test::kNoMemoryLimit;
-
-// The processor time this process has used.
-double ProcessorSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 // The child: the screen idle, then the file loaded and drawn as the viewer would.
 int OpenInChild(int argc, char** argv) {
@@ -50,12 +43,12 @@ int OpenInChild(int argc, char** argv) {
         QFile f(QString::fromLocal8Bit(argv[2]));
         if (!f.open(QIODevice::ReadOnly)) return 1;
         const QByteArray bytes = f.readAll();
-        const double start = ProcessorSeconds();
+        const double start = test::ProcessorSeconds();
         const bool whole = screen.Load(bytes, argv[2]);
         screen.grab();  // the chart measures and draws its texts
         QApplication::processEvents();
         // At most about 0.4 s of processor time, however busy the machine is otherwise.
-        if (ProcessorSeconds() - start > 4.0) return kSlow;
+        if (test::ProcessorSeconds() - start > 4.0) return kSlow;
         const TTrendDefinition& def = screen.Document().Def();
         if (QString::fromStdString(def.fEntire.fTitle).size() > kMaxTrendText) return kUncut;
         if (def.fItems.size() > 32) return kUncut;
