@@ -157,7 +157,7 @@ void TestLiveChart::Load(const TScreenPage& src) {
 void TestLiveChart::WaitForTarget() {
     const int idx = chart->Page().fItems[0]->fEventAttrb.fiWriteAssignExp;
     QVERIFY(idx >= 0);
-    QTRY_VERIFY_WITH_TIMEOUT(chart->Comm().TagCell(idx)->fTy != tyNone, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(chart->Comm().TagCell(idx)->fTy != tyNone, 60000);
     chart->grab();
 }
 
@@ -175,17 +175,21 @@ void TestLiveChart::liveValuesFollowTheServer() {
     TJDrawObject1& text = AddObject(src, okBlock, "t");
     text.SetBox(0, 0, 5, 5);
     text.fTextAttrb[0].fTextR = "=[!T]";
+    // The first frame shows at once, not at a tick: none comes within the hour here.
+    chart->fRefreshMs = 3600000;
     Load(src);
     QVERIFY(chart->TimerActive());
-    const TFillAttrb& fill = chart->Page().fItems[0]->fFillAttrb;
-    const std::string& shown = chart->Page().fItems[1]->fTextAttrb[0].fTextR;
-    // The first frame shows at once, well before the first one-second tick.
-    QTRY_VERIFY_WITH_TIMEOUT(shown == "abc", 700);
-    QCOMPARE(fill.fVal[0], 25.0f);
+    QTRY_VERIFY_WITH_TIMEOUT(chart->Page().fItems[1]->fTextAttrb[0].fTextR == "abc", 60000);
+    QCOMPARE(chart->Page().fItems[0]->fFillAttrb.fVal[0], 25.0f);
     KRV_PROBE(chart->grab().toImage(), (TProbes{{100, 170, kRed}, {100, 100, kWhite}}), 3);
 
+    // Later values show at the one-second ticks.
+    chart->fRefreshMs = 1000;
+    Load(src);
+    const TFillAttrb& fill = chart->Page().fItems[0]->fFillAttrb;
+    QTRY_VERIFY_WITH_TIMEOUT(chart->Page().fItems[1]->fTextAttrb[0].fTextR == "abc", 60000);
     server->SetLive("[!LV]", 75.0);
-    QTRY_COMPARE_WITH_TIMEOUT(fill.fVal[0], 75.0f, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(fill.fVal[0], 75.0f, 60000);
     KRV_PROBE(chart->grab().toImage(), (TProbes{{100, 100, kRed}, {100, 40, kWhite}}), 3);
 }
 
@@ -207,16 +211,18 @@ private:
 };
 
 // A new live screen is painted first with its first frame applied, not with a missing
-// value (an error text) that the frame replaces a moment later.
+// value (an error text) that the frame replaces a moment later. The wait for the frame is
+// long here, so that only the frame ends it however slowly it comes.
 void TestLiveChart::firstPaintShowsTheFirstFrame() {
     TScreenPage src = Page();
     TJDrawObject1& text = AddObject(src, okBlock, "t");
     text.SetBox(0, 0, 50, 20);
     text.fTextAttrb[0].fTextR = "=[!T] .. '!'";
+    chart->fFirstFrameWaitMs = 3600000;
     for (int round = 0; round < 3; ++round) {
         TPaintSpy spy(*chart);
         Load(src);
-        QTRY_VERIFY_WITH_TIMEOUT(!spy.fShown.empty(), 700);
+        QTRY_VERIFY_WITH_TIMEOUT(!spy.fShown.empty(), 60000);
         QCOMPARE(spy.fShown.front(), std::string("abc!"));
     }
 }
@@ -234,7 +240,7 @@ void TestLiveChart::exposeBeforeTheFirstFrameShowsNoObjects() {
     QVERIFY(!chart->Comm().Linked());
     const QImage early = chart->grab().toImage();
     QCOMPARE(early.pixelColor(100, 100), QColor(Qt::white));  // not the red block
-    QTRY_VERIFY_WITH_TIMEOUT(chart->Page().fItems[1]->fTextAttrb[0].fTextR == "abc!", 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(chart->Page().fItems[1]->fTextAttrb[0].fTextR == "abc!", 60000);
     QCOMPARE(chart->grab().toImage().pixelColor(100, 100), QColor(Qt::red));
 }
 

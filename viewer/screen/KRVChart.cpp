@@ -17,13 +17,10 @@ namespace krv {
 
 namespace {
 
-constexpr int kRefreshMs = 1000;
 // How often a new subscription is checked for its first frame: often while the new screen
 // waits for it to be painted, then as before.
 constexpr int kFirstFrameQuickPollMs = 2;
 constexpr int kFirstFramePollMs = 20;
-// How long a new live screen waits for its first frame before it is painted without it.
-constexpr int kFirstFrameWaitMs = 300;
 
 QString Text(const std::string& s) {
     return QString::fromStdString(s);
@@ -38,7 +35,6 @@ TKRVChart::TKRVChart(QWidget* parent)
       fClicks(fModel, this) {
     // Every paint covers the whole control with white first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    fTimer.setInterval(kRefreshMs);
     connect(&fTimer, &QTimer::timeout, this, &TKRVChart::DoRefresh);
     connect(&fFirstFrame, &QTimer::timeout, this, &TKRVChart::PollFirstFrame);
     Clear();
@@ -68,10 +64,11 @@ void TKRVChart::LoadFromStream(TMemStream& sr, const TRenameMap& ren) {
         Repaint();
         throw;
     }
+    fTimer.setInterval(fRefreshMs);
     if (live && fComm->Connected()) {
         // The first frame follows within milliseconds: the screen is refreshed with it and
         // painted then, not first with every value missing (an error text per live text).
-        // Until then the control keeps showing what it showed; after kFirstFrameWaitMs it is
+        // Until then the control keeps showing what it showed; after fFirstFrameWaitMs it is
         // refreshed and painted without values.
         fTimer.start();
         fAwaitingFirstFrame = true;
@@ -117,7 +114,7 @@ void TKRVChart::PollFirstFrame() {
     }
     // Linked: the first frame is in the buffer, so this scan applies it.
     if (!fComm->Linked()) {
-        if (fAwaitingFirstFrame && fFirstFrameWait.hasExpired(kFirstFrameWaitMs)) {
+        if (fAwaitingFirstFrame && fFirstFrameWait.hasExpired(fFirstFrameWaitMs)) {
             fFirstFrame.setInterval(kFirstFramePollMs);
             EndFirstFrameWait();
         }

@@ -72,6 +72,10 @@ public:
     TDblClickNotify fDblClick;
     // Shows a click's error and jump messages; unset: a modal message box.
     TChartMessageProc fShowMessage;
+    // The refresh tick (taken at the next load), and how long a new live screen waits for
+    // its first frame before it is painted without it. Tests lengthen them.
+    int fRefreshMs = 1000;
+    int fFirstFrameWaitMs = 300;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
