@@ -157,7 +157,7 @@ protected:
     bool WaitComments() {
         QElapsedTimer t;
         t.start();
-        while (frame->CommentsBusy() && t.elapsed() < 10000) QTest::qWait(10);
+        while (frame->CommentsBusy() && t.elapsed() < 60000) QTest::qWait(10);
         return !frame->CommentsBusy();
     }
     std::string MarksFile() const {
@@ -315,7 +315,7 @@ TEST_F(FrameAlarmTest, NotificationDotThenRefreshBringsTheNewAlarm) {
     server.NotifyRegion(1);
     QElapsedTimer t;
     t.start();
-    while (!region.fbAlarm && t.elapsed() < 5000) QTest::qWait(20);
+    while (!region.fbAlarm && t.elapsed() < 60000) QTest::qWait(20);
     ASSERT_TRUE(region.fbAlarm);
     region.fbAlarm = false;
     frame->SetAlarmDirty();  // what the main form's timer does

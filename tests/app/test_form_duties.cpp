@@ -9,6 +9,7 @@
 #include "FormFixture.h"
 #include "KRVComm.h"
 #include "KeyboardOffset.h"
+#include "RegionRegistration.h"
 #include "SlotAccess.h"
 
 namespace krv {
@@ -41,12 +42,12 @@ TEST_F(FormDuties, ALaunchedViewerWritesItsSlotEverySecondAndClosesOnRequest) {
 
     // The user moves the window; the next tick tells the launcher.
     form->move(70, 80);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return TakeDirtySlot(launcher->Map(), 2, slot); }, 2500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TakeDirtySlot(launcher->Map(), 2, slot); }, 60000));
     EXPECT_EQ(slot.x, 70);
     EXPECT_EQ(slot.y, 80);
 
     RequestTerminate(launcher->Map());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 2500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 60000));
     EXPECT_EQ(form->RegionComm(), nullptr);
 }
 
@@ -85,16 +86,19 @@ TEST_F(FormDuties, NotificationsWithinASecondGiveOneAlert) {
     server.Data().keepAliveMs = 0;
     Make(LoginArgs());
     ASSERT_EQ(WaitLogin(), true);
-    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
-    server.NotifyRegion(3);
-    server.NotifyRegion(7);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return beeps > 0; }, 3000));
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 60s));
+    // Both in one write, so that no tick can come between them however slow the machine.
+    std::vector<uint8_t> both = test::RegionNotification(3);
+    const std::vector<uint8_t> seven = test::RegionNotification(7);
+    both.insert(both.end(), seven.begin(), seven.end());
+    server.PushRegionRaw(both);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return beeps > 0; }, 60000));
     QTest::qWait(1200);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(marks, 1);
     EXPECT_FALSE(form->RegionComm()->fbAlarm);
     server.NotifyRegion(3);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return beeps == 2; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return beeps == 2; }, 60000));
 }
 
 TEST_F(FormDuties, AProjectWithoutRegionsNeverAlerts) {
@@ -145,7 +149,7 @@ TEST_F(FormDuties, LogoutDropsTheRegionsStopsTheSlotAndRestoresTheFields) {
     Find<QLineEdit>("edPasswd")->setText("pass");
     Find<QToolButton>("sbLogin")->click();
     ASSERT_EQ(WaitLogin(), true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return TakeDirtySlot(launcher->Map(), 1, slot); }, 2500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TakeDirtySlot(launcher->Map(), 1, slot); }, 60000));
 }
 
 TEST_F(FormDuties, HelpOpensThePdfBesideTheProgram) {

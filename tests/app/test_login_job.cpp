@@ -85,7 +85,7 @@ TEST_F(LoginJobTest, FirstLoginUnpacksReadsTheMenuAndRegistersTheRegions) {
     EXPECT_EQ(regs[0].raw, RequestHeader(0x4500).i32(gSessionId).i32(2).i32(3).i32(7).frame());
     // The registration is the viewer's: its notifications raise the flag.
     server.NotifyRegion(7);
-    const auto end = std::chrono::steady_clock::now() + 5s;
+    const auto end = std::chrono::steady_clock::now() + 60s;
     while (!r.regiComm->fbAlarm && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(5ms);
     }

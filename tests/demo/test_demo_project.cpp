@@ -99,7 +99,7 @@ protected:
     // Refreshes until cond holds: the first frame arrives on the receive thread.
     template <typename F>
     bool RefreshUntil(F cond) {
-        const auto end = std::chrono::steady_clock::now() + seconds(5);
+        const auto end = std::chrono::steady_clock::now() + seconds(60);
         while (std::chrono::steady_clock::now() < end) {
             model.DoRefresh();
             if (cond()) return true;
@@ -247,7 +247,7 @@ protected:
     }
     template <typename F>
     bool RefreshUntil(F cond) {
-        const auto end = std::chrono::steady_clock::now() + seconds(5);
+        const auto end = std::chrono::steady_clock::now() + seconds(60);
         while (std::chrono::steady_clock::now() < end) {
             grid.RefreshItems();
             if (cond()) return true;

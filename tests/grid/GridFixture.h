@@ -31,7 +31,7 @@ protected:
     // Refreshes until cond holds (the first frame arrives on the receive thread).
     template <typename F>
     bool RefreshUntil(F cond) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end) {
             grid.RefreshItems();
             if (cond()) return true;

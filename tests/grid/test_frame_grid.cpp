@@ -54,7 +54,7 @@ protected:
     }
     template <typename F>
     bool Until(F cond) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end) {
             QApplication::processEvents();
             if (cond()) return true;

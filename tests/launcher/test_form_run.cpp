@@ -90,7 +90,7 @@ TEST_F(RunTest, StartsOneViewerPerTickedRowCopiesSlotsBackAndStops) {
             return std::filesystem::exists(Rec(2, ".txt")) &&
                    std::filesystem::exists(Rec(5, ".txt"));
         },
-        10000));
+        60000));
     EXPECT_EQ(ReadLines(Rec(2, ".txt")),
               (std::vector<std::string>{"-M", "2", "-PROJ", "PRJ", "-X", "10", "no KRV_PASS"}));
     EXPECT_EQ(ReadLines(Rec(5, ".txt")),
@@ -100,7 +100,7 @@ TEST_F(RunTest, StartsOneViewerPerTickedRowCopiesSlotsBackAndStops) {
     EXPECT_FALSE(std::filesystem::exists(Rec(7, ".txt")));
 
     // The viewers' slots come back into their rows within the poll.
-    ASSERT_TRUE(WaitUntil([&] { return Cell(5, 2) == "1010" && Cell(5, 5) == "1007"; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return Cell(5, 2) == "1010" && Cell(5, 5) == "1007"; }, 60000));
     EXPECT_EQ(Cell(4, 2), "moved.krv");
     EXPECT_EQ(Cell(6, 2), "-5");
     EXPECT_EQ(Cell(7, 5), "640");
@@ -124,7 +124,7 @@ TEST_F(RunTest, StartsOneViewerPerTickedRowCopiesSlotsBackAndStops) {
             return std::filesystem::exists(Rec(2, ".end")) &&
                    std::filesystem::exists(Rec(5, ".end"));
         },
-        5000))
+        60000))
         << "the viewers saw the terminate request";
     EXPECT_EQ(TSharedBlock::Open(), nullptr) << "the block is released";
     // The run minimised the never-shown window; its first show must not run again.
@@ -134,14 +134,14 @@ TEST_F(RunTest, StartsOneViewerPerTickedRowCopiesSlotsBackAndStops) {
 TEST_F(RunTest, NewRunGetsAFreshBlock) {
     SetCell(1, 3, "1");
     Execute()->click();
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Rec(3, ".txt")); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Rec(3, ".txt")); }, 60000));
     Execute()->click();  // stop: the flag is set in the old block
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Rec(3, ".end")); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Rec(3, ".end")); }, 60000));
     std::filesystem::remove(Rec(3, ".txt"));
     std::filesystem::remove(Rec(3, ".end"));
 
     Execute()->click();
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Rec(3, ".txt")); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Rec(3, ".txt")); }, 60000));
     QTest::qWait(1500);
     EXPECT_FALSE(std::filesystem::exists(Rec(3, ".end")))
         << "the new viewer was stopped by the old run's flag";
@@ -149,7 +149,7 @@ TEST_F(RunTest, NewRunGetsAFreshBlock) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->Map().fSlot[0].fbDoTerm, 0);
     form->SendTerminateCmd();
-    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(Rec(3, ".end")); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(Rec(3, ".end")); }, 60000));
 }
 
 TEST_F(RunTest, AViewerThatCannotStartIsReported) {

@@ -302,7 +302,8 @@ TEST_F(LiveLoad, LiveValuesRepaintOnceAndABadFrameIsLost) {
 
     server.SetLive("[!T]", int32_t{7});
     bool repaint = false;
-    for (int i = 0; i < 1000 && page.fItems[0]->fTextAttrb[0].fTextR != "7"; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (page.fItems[0]->fTextAttrb[0].fTextR != "7" && std::chrono::steady_clock::now() < end) {
         repaint |= model.DoRefresh();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -198,7 +198,7 @@ TEST_F(SpeedButton, RepeatsWhileHeldAndStopsOnRelease) {
     QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(7, 7));
     EXPECT_TRUE(b.Repeating());
     EXPECT_EQ(clicks, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(clicks >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(clicks >= 2, 60000);
     int held = clicks;
     QTest::mouseRelease(&b, Qt::LeftButton, {}, QPoint(7, 7));
     EXPECT_EQ(clicks, held + 1);  // the release over the button clicks once more

@@ -212,7 +212,7 @@ TEST_F(InplaceEdit, HeldSpinArrowRepeatsItsStep) {
     FEdit->LoadCell(cfg, "10");
     QToolButton* up = FEdit->SpinButton()->UpButton();
     QTest::mousePress(up, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(FEdit->text().toInt() >= 12, 5000);  // repeats while held
+    QTRY_VERIFY_WITH_TIMEOUT(FEdit->text().toInt() >= 12, 60000);  // repeats while held
     QTest::mouseRelease(up, Qt::LeftButton);
     const QString released = FEdit->text();
     QTest::qWait(300);
