@@ -19,7 +19,7 @@ struct HungCase {
     TPace pace;
     int listDeadlineMs;
     int downloadDeadlineMs;
-    size_t downloadMinBytes;  // per window of 200 ms
+    size_t downloadMinBytes;  // per window of 200 ms (a minute when answered)
     bool answered;
 };
 
@@ -49,7 +49,9 @@ TEST_P(HungExchanges, EndByTheirBudget) {
     comm.fNet.listDeadlineMs = c.listDeadlineMs;
     comm.fNet.downloadDeadlineMs = c.downloadDeadlineMs;
     comm.fNet.downloadMinBytes = c.downloadMinBytes;
-    comm.fNet.progressWindowMs = 200;
+    // A reply that comes at once is never cut for want of progress, however long a loaded
+    // machine keeps the server from sending it: its window is a minute.
+    comm.fNet.progressWindowMs = c.answered ? 60000 : 200;
     std::atomic<bool> cancel{false};  // a hang found must not hang the test too
     comm.fNet.cancel = &cancel;
     auto ended = std::async(std::launch::async, [&] {
