@@ -329,20 +329,19 @@ TEST_F(Subscription, TurningOffForgetsTagsAndStopsTheThread) {
 }
 
 // A new screen stops the old subscription on its path: a linked receive thread is woken
-// at once rather than at the end of its poll slice (50 ms).
+// at once rather than at the end of its poll slice, a minute long here.
 TEST_F(Subscription, StoppingALinkedSubscriptionDoesNotWaitForItsPoll) {
-    std::vector<Clock::duration> stops;
-    for (int i = 0; i < 5; ++i) {
+    comm.fPollMs = 60000;
+    comm.fSilenceMs = 600000;
+    for (int i = 0; i < 3; ++i) {
         comm.DoRegTag("[!PUMP_1]");
         comm.SetConnected(true);
         ASSERT_TRUE(ScanUntil(0, 1));
         std::this_thread::sleep_for(5ms);  // the thread is back in its poll
         const auto start = Clock::now();
         comm.SetConnected(false);
-        stops.push_back(Clock::now() - start);
+        EXPECT_LT(Clock::now() - start, 10s) << "stop " << i;
     }
-    std::sort(stops.begin(), stops.end());
-    EXPECT_LT(stops[2], 10ms);  // the median
 }
 
 // Stopping never waits for the network: not for a silence, a reply, the wait before the

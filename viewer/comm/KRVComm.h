@@ -163,6 +163,9 @@ public:
     // A kept connection that completes no frame for this long is renewed (bytes that never
     // make up a frame do not count).
     int fSilenceMs = 60000;
+    // The longest wait of the live subscription's receive thread in one poll before it looks
+    // at the silence time again (a stop wakes it at once).
+    int fPollMs = 50;
     // Waits between attempts to renew a lost kept connection (live values and regions).
     TBackoffTimes fReconnect;
 

@@ -37,7 +37,7 @@ void TKRVComm::SetConnected(bool on) {
         fActive = true;
         RebuildSubscription();
         const std::string host = ResolveHost("");
-        fWorker00 = std::make_unique<TWorker>(*this, host, fNet, fSilenceMs, fReconnect);
+        fWorker00 = std::make_unique<TWorker>(*this, host, fNet, fSilenceMs, fReconnect, fPollMs);
         DebugLog("Woker Creata %p", static_cast<void*>(fWorker00.get()));
     } else {
         fActive = false;

@@ -16,7 +16,6 @@ namespace krv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kPollMs = 50;
 
 long long MsSince(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
@@ -39,12 +38,13 @@ bool LiveFramesOk(const TMemStream& buf, size_t& checked) {
 }
 
 TWorker::TWorker(TKRVComm& comm, std::string host, const TNetLimits& limits, int silenceMs,
-                 TBackoffTimes backoff)
+                 TBackoffTimes backoff, int pollMs)
     : fComm(comm),
       fHost(std::move(host)),
       fLimits(limits),
       fSilenceMs(silenceMs),
-      fBackoffTimes(backoff) {
+      fBackoffTimes(backoff),
+      fPollMs(pollMs) {
     fLimits.cancel = &fStop.Flag();
     fLimits.wakeFd = fWake.Fd();
     fThread = std::thread([this] { Execute(); });
@@ -131,7 +131,7 @@ void TWorker::Execute() {
                 continue;
             }
             pollfd p[2] = {{sock.Fd(), POLLIN, 0}, {fWake.Fd(), POLLIN, 0}};
-            int r = ::poll(p, fWake.Fd() >= 0 ? 2 : 1, kPollMs);
+            int r = ::poll(p, fWake.Fd() >= 0 ? 2 : 1, fPollMs);
             if (fStop.Stopped()) break;
             if (r > 0 && p[0].revents == 0) r = 0;
             if (r < 0 && errno != EINTR) {

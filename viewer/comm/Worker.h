@@ -19,8 +19,9 @@ class TKRVComm;
 // is the answer: the link is up from then on. Destroying it stops and joins the thread.
 class TWorker {
 public:
+    // pollMs: the longest wait in one poll between looks at the silence time.
     TWorker(TKRVComm& comm, std::string host, const TNetLimits& limits, int silenceMs,
-            TBackoffTimes backoff = {});
+            TBackoffTimes backoff = {}, int pollMs = 50);
     ~TWorker();
     TWorker(const TWorker&) = delete;
     TWorker& operator=(const TWorker&) = delete;
@@ -42,6 +43,7 @@ private:
     TNetLimits fLimits;
     const int fSilenceMs;
     const TBackoffTimes fBackoffTimes;
+    const int fPollMs;
     TStopSignal fStop;
     TWakeFd fWake;        // raised with fStop: the thread's socket waits end at once
     std::thread fThread;  // last: starts once everything above is set
