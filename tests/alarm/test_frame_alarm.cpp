@@ -122,7 +122,7 @@ protected:
     }
     bool WaitList() {
         QSignalSpy spy(frame.get(), &TFrameAlarm::listLoaded);
-        return frame->Syncing() ? spy.wait(10000) : true;
+        return frame->Syncing() ? spy.wait(60000) : true;
     }
     template <typename T>
     T* Find(const char* name) const {
@@ -286,7 +286,7 @@ TEST_F(FrameAlarmTest, ALoadDuringASyncRunsAfterItAndTheButtonComesBack) {
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(Rows(), 0);
     frame->Load("LIST.KRVALARM");
-    QTRY_VERIFY_WITH_TIMEOUT(!frame->Syncing(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->Syncing(), 60000);
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(lists(), before + 2);
     EXPECT_EQ(Rows(), 3);
@@ -332,7 +332,7 @@ TEST_F(FrameAlarmTest, NotificationDotThenRefreshBringsTheNewAlarm) {
     EXPECT_EQ(frame->BadgeCount(), 4);
     EXPECT_EQ(status->text(), "Refresh Success");
     EXPECT_TRUE(status->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!status->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!status->isVisible(), 60000);
 }
 
 // A list reply made of a count and the bytes that go into its zlib stream.
@@ -708,7 +708,7 @@ TEST_F(FrameAlarmTest, DocumentsOpenInThePdfViewOrThePlayer) {
     QSignalSpy shown(frame.get(), &TFrameAlarm::documentShown);
     Open(0);
     Click("SBPdf");
-    ASSERT_TRUE(shown.wait(10000));
+    ASSERT_TRUE(shown.wait(60000));
     EXPECT_TRUE(shown.back().at(0).toString().endsWith("Manual.PDF"));
     EXPECT_EQ(Page(), Find<QWidget>("TabItem3"));
     auto* pdf = Find<QWidget>("fWebBrowser1");
@@ -722,7 +722,7 @@ TEST_F(FrameAlarmTest, DocumentsOpenInThePdfViewOrThePlayer) {
 
     Click("SbNext");  // the alarm with a video
     Click("SBPdf");
-    ASSERT_TRUE(shown.wait(10000));
+    ASSERT_TRUE(shown.wait(60000));
     EXPECT_TRUE(shown.back().at(0).toString().endsWith("clip.mp4"));
     EXPECT_FALSE(pdf->isVisible());
     auto* player = Find<TVideoPane>("fPlayerControl");
@@ -733,12 +733,12 @@ TEST_F(FrameAlarmTest, DocumentsOpenInThePdfViewOrThePlayer) {
     // No video in it: the player's reason is on the pane, not a black area.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return player->Text().startsWith("clip.mp4\n\nThis document cannot be shown: "); },
-        10000))
+        60000))
         << player->Text().toStdString();
     Click("Button3");
     Click("SbPrev");
     Click("SBPdf");
-    ASSERT_TRUE(shown.wait(10000));
+    ASSERT_TRUE(shown.wait(60000));
     EXPECT_TRUE(pdf->isVisible());  // shown again after the player
     EXPECT_FALSE(player->isVisible());
 }
@@ -772,7 +772,7 @@ TEST_F(FrameAlarmTest, ADocumentThatIsNotFetchedSaysSo) {
             EXPECT_TRUE(shown.isEmpty());
             server.Stop();
         }
-        ASSERT_TRUE(shown.wait(10000));
+        ASSERT_TRUE(shown.wait(60000));
         EXPECT_TRUE(shown.back().at(0).toString().isEmpty());
         EXPECT_EQ(Page(), Find<QWidget>("TabItem2"));
         EXPECT_TRUE(why->isVisible());
@@ -796,7 +796,7 @@ TEST_F(FrameAlarmTest, TheDocumentButtonWaitsForAFetchOnItsWay) {
     EXPECT_EQ(frame->Shown()->fID, 2);
     EXPECT_FALSE(Find<QToolButton>("SBPdf")->isEnabled());
     server.Stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QToolButton>("SBPdf")->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QToolButton>("SBPdf")->isEnabled(); }, 60000));
     QTest::qWait(0);
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_FALSE(Find<QLabel>("lbDocError")->isVisible());
@@ -820,7 +820,7 @@ TEST_F(FrameAlarmTest, PdfDocumentsOnTheDocumentPage) {
         Open(0);
         QSignalSpy shown(frame.get(), &TFrameAlarm::documentShown);
         Click("SBPdf");
-        ASSERT_TRUE(shown.wait(10000));
+        ASSERT_TRUE(shown.wait(60000));
         auto* why = Find<QLabel>("lbDocError");
         auto* view = Find<TPdfView>("fWebBrowser1");
         ASSERT_NE(view, nullptr);

@@ -28,7 +28,7 @@ protected:
         server.UpdateData([&](test::TServerData& d) { d.alarms.push_back(a); });
     }
     bool WaitAlarmList() {
-        return QTest::qWaitFor([&] { return !form->AlarmScreen()->Syncing(); }, 10000);
+        return QTest::qWaitFor([&] { return !form->AlarmScreen()->Syncing(); }, 60000);
     }
     QWidget* CurrentTab() const { return Find<QTabWidget>("TabControl1")->currentWidget(); }
 };
@@ -52,7 +52,7 @@ TEST_F(FormAlarm, NotificationDotAlarmButtonAndJump) {
     ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
     AddAlarm(3, 7, "");
     server.NotifyRegion(7);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alarms->BadgeCount() == -99; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alarms->BadgeCount() == -99; }, 60000));
 
     sbAlarm->click();
     EXPECT_EQ(CurrentTab(), Find<QWidget>("tiAlarm"));

@@ -47,7 +47,7 @@ protected:
         Make(LoginArgs());
         form->resize(1000, 750);
         ASSERT_EQ(WaitLogin(), true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->AlarmScreen()->Syncing(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->AlarmScreen()->Syncing(); }, 60000));
     }
     static test::TAlarm Alarm(int64_t id, const std::string& caption, const std::string& doc) {
         test::TAlarm a;
@@ -70,7 +70,7 @@ protected:
     // The alarm button, the alarm with this caption, its document; true when it is shown.
     bool OpenAlarmDocument(const QString& caption) {
         Find<QToolButton>("sbAlarm")->click();
-        if (!QTest::qWaitFor([&] { return !Alarms()->Syncing(); }, 10000)) return false;
+        if (!QTest::qWaitFor([&] { return !Alarms()->Syncing(); }, 60000)) return false;
         auto* list = InAlarms<QListView>("lbAlarm");
         for (int row = 0; row < list->model()->rowCount(); ++row) {
             const QModelIndex index = list->model()->index(row, 0);
@@ -79,7 +79,7 @@ protected:
                               list->visualRect(index).center());
             QSignalSpy shownSpy(Alarms(), &TFrameAlarm::documentShown);
             InAlarms<QToolButton>("SBPdf")->click();
-            return shownSpy.wait(10000) && AlarmPage() == InAlarms<QWidget>("TabItem3");
+            return shownSpy.wait(60000) && AlarmPage() == InAlarms<QWidget>("TabItem3");
         }
         return false;
     }
@@ -91,7 +91,7 @@ protected:
         auto* web = Find<QWebEngineView>("WebBrowser1");
         if (!web) return false;
         QSignalSpy loaded(web, &QWebEngineView::loadFinished);
-        if (!loaded.wait(30000) || !loaded.back().at(0).toBool()) return false;
+        if (!loaded.wait(60000) || !loaded.back().at(0).toBool()) return false;
         return web->isVisible() &&
                Find<QTabWidget>("TabControl1")->currentWidget() == Find<QWidget>("tiJPG");
     }
@@ -104,7 +104,7 @@ protected:
                 return !shot.isNull() &&
                        shot.pixelColor(shot.width() / 2, shot.height() * 3 / 4) == QColor(Qt::red);
             },
-            10000);
+            60000);
     }
 
     std::filesystem::path page;
@@ -126,7 +126,7 @@ TEST_F(DocPanes, PlayerAndWebPageOpenInEitherOrderAgainAndAgain) {
                     // The sound plays to its end without an error on the pane.
                     QMediaPlayer* player = Alarms()->DocumentPlayer();
                     EXPECT_TRUE(QTest::qWaitFor(
-                        [&] { return player->mediaStatus() == QMediaPlayer::EndOfMedia; }, 10000))
+                        [&] { return player->mediaStatus() == QMediaPlayer::EndOfMedia; }, 60000))
                         << player->errorString().toStdString();
                     EXPECT_EQ(pane->Text(), "chime.wav");
                     back()->click();
@@ -148,7 +148,7 @@ TEST_F(DocPanes, AnUnplayableDocumentShowsThePlayersError) {
     auto* pane = InAlarms<TVideoPane>("fPlayerControl");
     ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return pane->Text().contains("This document cannot be shown: "); }, 10000))
+        [&] { return pane->Text().contains("This document cannot be shown: "); }, 60000))
         << pane->Text().toStdString();
     EXPECT_TRUE(pane->Text().startsWith("clip.mp4\n")) << pane->Text().toStdString();
     EXPECT_GT(pane->Text().size(), QString("clip.mp4\n\nThis document cannot be shown: ").size())

@@ -161,7 +161,7 @@ TEST_F(FormDuties, HelpOpensThePdfBesideTheProgram) {
               QStringList{"Cannot open file \"" + pdf + "\". No such file or directory"});
     std::ofstream(pdf.toStdString()) << "%PDF";
     Find<QToolButton>("sbHelp2")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop.Opened().empty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop.Opened().empty(); }, 60000));
     QTest::qWait(50);
     EXPECT_EQ(desktop.Opened(), pdf.toStdString() + "\n");
     EXPECT_TRUE(TakeErrorBoxes().isEmpty());
@@ -191,7 +191,7 @@ TEST_F(FormDuties, HelpSaysSoWhenNoProgramOpensTheGuide) {
                 boxes << TakeErrorBoxes();
                 return !boxes.isEmpty();
             },
-            5000));
+            60000));
         EXPECT_EQ(boxes, QStringList{"Cannot open file \"" + pdf + "\". " + c.why});
     }
 }

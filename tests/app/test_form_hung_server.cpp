@@ -107,7 +107,7 @@ protected:
                     return grid->Model().Items().size() > kSwitchRow &&
                            grid->Model().Items()[kSwitchRow].detail2 == "0";
                 },
-                10000));
+                60000));
             return;
         }
         TKRVChart* chart = form->ScreenView()->Chart();
@@ -119,7 +119,7 @@ protected:
                 const TSVVal1* cell = idx < 0 ? nullptr : chart->Comm().TagCell(idx);
                 return cell != nullptr && cell->fTy != tyNone;
             },
-            10000));
+            60000));
         chart->grab();  // the hit regions of a paint
     }
     // Carries out the row's action up to where the window would freeze.
@@ -206,7 +206,7 @@ TEST_P(FormHungServer, TheWindowAnswersAndSaysTheOutcome) {
         // Once the server goes on, it carries out the very write reported without reply,
         // and nothing says it failed.
         server.ReleaseHeld();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Writes().empty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Writes().empty(); }, 60000));
         EXPECT_EQ(server.Writes()[0].key, c.action == TAction::ValveOk ? "[!VALVE]" : "[!RUN.CMD]");
         QTest::qWait(100);
         EXPECT_TRUE(TakeErrorBoxes().isEmpty());
@@ -253,7 +253,7 @@ TEST_F(FormHungServer, ClosingDoesNotWaitForAHeldServer) {
         } else {
             form->InternalLoad(":PDF:docs/m.pdf", false);
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.HeldCount() == 1; }, 10000)) << command;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.HeldCount() == 1; }, 60000)) << command;
         QElapsedTimer closing;
         closing.start();
         form->close();

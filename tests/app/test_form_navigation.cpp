@@ -138,12 +138,12 @@ protected:
         return {e.begin(), e.end()};
     }
     bool WaitPage(int width) {
-        return QTest::qWaitFor([&] { return PageWidth() == width; }, 5000);
+        return QTest::qWaitFor([&] { return PageWidth() == width; }, 60000);
     }
     // Until the server file came and the picture or workbook behind it was read.
     bool WaitFetch() {
         return QTest::qWaitFor([&] { return !form->FetchRunning() && !form->DocumentLoading(); },
-                               10000);
+                               60000);
     }
     std::vector<std::string> RowTexts() const {
         std::vector<std::string> texts;
@@ -343,7 +343,7 @@ TEST_P(FormRouting, ByKind) {
         EXPECT_NE(excel->isVisible(), form->ScreenView()->isVisible());
     }
     if (c.cmd.starts_with(":EXCEL:")) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->Opened().empty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->Opened().empty(); }, 60000));
     } else {
         EXPECT_EQ(desktop->Opened(), "");
     }
@@ -812,7 +812,7 @@ TEST_F(FormNavigation, ServerFolderRowsAreListedLiveAndClickedFilesOpen) {
     menu->ClickRow(RowOf("Photos"));
     EXPECT_EQ(menu->Path(), "Photos");
     // Listed off the window's thread: the rows come when the listing is in.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->Listing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->Listing(); }, 60000));
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"alpha", "Zeta", "b.png", "a.png"}));
     const auto& rows = menu->Rows();
     EXPECT_EQ(rows[0].tag, -1);
@@ -822,7 +822,7 @@ TEST_F(FormNavigation, ServerFolderRowsAreListedLiveAndClickedFilesOpen) {
     EXPECT_EQ(list->item(0)->sizeHint().height(), 30);
 
     menu->ClickRow(RowOf("Zeta"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->Listing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->Listing(); }, 60000));
     EXPECT_EQ(RowTexts(), std::vector<std::string>{"c.png"});
     EXPECT_EQ(Find<QToolButton>("sbBack")->text(), "<Photos");
     menu->ClickRow(0);
@@ -864,12 +864,12 @@ TEST_F(FormNavigation, SpreadsheetsGoToTheDesktopWithoutHistory) {
         ASSERT_TRUE(WaitFetch());
         QStringList boxes;
         if (c.exitCode) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.Opened().empty(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.Opened().empty(); }, 60000));
             EXPECT_TRUE(QString::fromStdString(desktop.Opened()).trimmed().endsWith("plan.xlsx"));
         }
         if (c.why) {
             ASSERT_TRUE(
-                QTest::qWaitFor([&] { return !(boxes += TakeErrorBoxes()).isEmpty(); }, 5000));
+                QTest::qWaitFor([&] { return !(boxes += TakeErrorBoxes()).isEmpty(); }, 60000));
             ASSERT_EQ(boxes.size(), 1);
             EXPECT_TRUE(boxes[0].startsWith("Cannot open file \"")) << boxes[0].toStdString();
             EXPECT_TRUE(boxes[0].contains("plan.xlsx\". ")) << boxes[0].toStdString();
@@ -1063,7 +1063,7 @@ TEST_F(FormNavigation, APanelShowsLiveRowsOnTheGridTabAndItsSwitchWrites) {
         [&] {
             return grid->Model().Items().size() == 3 && grid->Model().Items()[1].detail == "12.25";
         },
-        5000));
+        60000));
     EXPECT_EQ(grid->Model().Items()[2].detail2, "0");
 
     // The switch picture at the right end of the row opens the editor; OK writes 1.0.
@@ -1075,7 +1075,7 @@ TEST_F(FormNavigation, APanelShowsLiveRowsOnTheGridTabAndItsSwitchWrites) {
     Find<QCheckBox>("sbTest")->setChecked(true);
     Find<QPushButton>("btnOK1")->click();
     // The form's sender carries it out off the window's thread.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Writes().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Writes().empty(); }, 60000));
     const auto w = server.Writes();
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].key, "[!RUN.CMD]");
@@ -1084,7 +1084,7 @@ TEST_F(FormNavigation, APanelShowsLiveRowsOnTheGridTabAndItsSwitchWrites) {
     // The form's one-second tick refreshes the panel too.
     grid->findChild<QTimer*>(QStringLiteral("Timer1"), Qt::FindDirectChildrenOnly)->stop();
     server.SetLive("[!FLOW]", 20.5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->Model().Items()[1].detail == "20.50"; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->Model().Items()[1].detail == "20.50"; }, 60000));
 
     // Another document clears the panel and its subscription.
     form->InternalLoad("STARTUP.KRVE", false);

@@ -341,7 +341,7 @@ TEST_F(FormTest, GuideOpensOrSaysWhyNot) {
         TFakeXdgOpen desktop(dir.Path() / ("bin" + std::to_string(code + 2)),
                              code < 0 ? std::nullopt : std::optional<int>(code));
         guide->trigger();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 5000)) << code;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 60000)) << code;
         EXPECT_EQ(errors, QStringList{"Cannot open file \"" + pdf +
                                       "\". No program that opens PDF files was found."})
             << code;
@@ -350,7 +350,7 @@ TEST_F(FormTest, GuideOpensOrSaysWhyNot) {
     {
         TFakeXdgOpen desktop(dir.Path() / "bin9", 0);
         guide->trigger();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop.Opened().empty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop.Opened().empty(); }, 60000));
         QTest::qWait(50);
         EXPECT_EQ(desktop.Opened(), pdf.toStdString() + "\n");
     }

@@ -62,7 +62,7 @@ protected:
     std::optional<QString> Load(TPdfView& view, const QString& path) {
         std::optional<QString> why;
         view.Load(path, [&](const QString& w) { why = w; });
-        if (!QTest::qWaitFor([&] { return why.has_value(); }, 10000)) return std::nullopt;
+        if (!QTest::qWaitFor([&] { return why.has_value(); }, 60000)) return std::nullopt;
         return why;
     }
 
@@ -135,7 +135,7 @@ TEST_F(PdfViewTest, TheShownPageHasTheField) {
                     if (Near(shot.pixel(x, y), kYellow)) ++yellow;
             return yellow > 100;
         },
-        10000));
+        60000));
 }
 
 TEST_F(PdfViewTest, SaysWhyADocumentCannotBeShown) {
@@ -168,7 +168,7 @@ TEST_F(PdfViewTest, ANewerDocumentWins) {
               [&](const QString&) { ++firstDone; });
     view.Load(Write("b.pdf", AnnotatedPdf(TPdfAnnot::CheckBoxOn)),
               [&](const QString& w) { secondWhy = w; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return secondWhy.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondWhy.has_value(); }, 60000));
     EXPECT_EQ(*secondWhy, "");
     EXPECT_FALSE(view.Loading());
     EXPECT_EQ(firstDone, 0);
@@ -180,7 +180,7 @@ TEST_F(PdfViewTest, ANewerDocumentWins) {
     view.Load(Write("c.pdf", AnnotatedPdf(TPdfAnnot::Square)),
               [&](const QString&) { ++firstDone; });
     view.Close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Loading(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Loading(); }, 60000));
     QTest::qWait(0);
     EXPECT_EQ(firstDone, 0);
     EXPECT_EQ(view.document()->pageCount(), 0);

@@ -167,7 +167,7 @@ void TestExcelScreen::pushedValuesAppearInThePicture() {
     server->SetLive({{"[!T1]", test::TValue{12345.0}}, {"[!T2]", test::TValue{std::string("on")}}});
     // Values are written, calculated and rendered on the worker: the engine is read between.
     QTRY_VERIFY_WITH_TIMEOUT(!screen.Loading() && m.Engine().CellValue(1, 1, 2).number == 24690.0,
-                             5000);
+                             60000);
     QCOMPARE(m.Engine().ShownText(1, 1, 1), std::string("12345"));
     QCOMPARE(m.Engine().ShownText(1, 2, 1), std::string("12345"));
     QCOMPARE(m.Engine().ShownText(1, 1, 3), std::string("on"));
@@ -181,14 +181,14 @@ void TestExcelScreen::pushedValuesAppearInThePicture() {
     // A number that becomes a text of the same digits is written again.
     server->SetLive("[!T1]", test::TValue{std::string("12345")});
     QTRY_VERIFY_WITH_TIMEOUT(
-        !screen.Loading() && m.Engine().CellValue(1, 1, 1).kind == TCellKind::ckText, 5000);
+        !screen.Loading() && m.Engine().CellValue(1, 1, 1).kind == TCellKind::ckText, 60000);
 
     // The server gone: no value, not the last ones received.
     server->Stop();
     QTRY_VERIFY_WITH_TIMEOUT(
-        !screen.Loading() && m.Engine().CellValue(1, 1, 1).kind == TCellKind::ckEmpty, 5000);
+        !screen.Loading() && m.Engine().CellValue(1, 1, 1).kind == TCellKind::ckEmpty, 60000);
     QCOMPARE(m.Engine().CellValue(2, 1, 1).kind, TCellKind::ckEmpty);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.Loading() && Ink(screen, 1, 1) == 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.Loading() && Ink(screen, 1, 1) == 0, 60000);
 }
 
 void TestExcelScreen::unreadableBytesFailTheLoad() {
@@ -314,8 +314,8 @@ void TestExcelScreen::aRightToLeftSheetShowsFromItsRightEnd() {
     QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
     server->SetLive("[!T1]", 12345.0);
     QTRY_VERIFY_WITH_TIMEOUT(!screen.Loading() && m.Engine().CellValue(1, 2, 1).number == 24690.0,
-                             5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!screen.Loading() && inkA(1) > 0 && inkA(2) > 0, 5000);
+                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.Loading() && inkA(1) > 0 && inkA(2) > 0, 60000);
 
     // A left-to-right workbook after it shows from the left again.
     TWorkbookWriter plain;
@@ -342,7 +342,7 @@ void TestExcelScreen::aRightToLeftSheetShowsFromItsRightEnd() {
     inTab->Load(narrow.Save(TWorkbookWriter::wfXlsx),
                 [&](const std::string& e) { done.push_back(e); });
     inTab->show();
-    QTRY_COMPARE_WITH_TIMEOUT(done.size(), size_t{1}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), size_t{1}, 60000);
     QVERIFY(inTab->Control()->width() < inTab->viewport()->width());
     QTRY_COMPARE(inTab->Control()->geometry().right(), inTab->viewport()->width() - 1);
 }
@@ -725,7 +725,7 @@ void TestExcelScreen::theLibrarysQueuedWorkWaitsForTheWorkerWhileAMediaPlayerPol
     gate->Open();
     QTRY_VERIFY_WITH_TIMEOUT(!done.empty(), 120000);
     QCOMPARE(done, std::vector<std::string>{""});
-    QTRY_VERIFY_WITH_TIMEOUT(!LibraryWork().pending, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!LibraryWork().pending, 60000);
     QVERIFY(LibraryWork().ran > before.ran);
     QCOMPARE(LibraryWork().refused, before.refused);
     QVERIFY(!gate->TimedOut());

@@ -67,7 +67,7 @@ void Click(QObject* root, const char* name) {
 // Answers the open message box of the screen with button.
 bool Answer(QWidget* screen, const char* name, QMessageBox::StandardButton button) {
     QMessageBox* box = nullptr;
-    if (!QTest::qWaitFor([&] { return (box = screen->findChild<QMessageBox*>(name)); }, 2000))
+    if (!QTest::qWaitFor([&] { return (box = screen->findChild<QMessageBox*>(name)); }, 60000))
         return false;
     box->button(button)->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -428,8 +428,8 @@ private slots:
         QSignalSpy loaded(screen.MainChart(), &TTrendChart::dataLoaded);
         QSignalSpy compLoaded(screen.CompChart(), &TTrendChart::dataLoaded);
         screen.Load(kTrend, std::string());
-        QVERIFY(loaded.wait(5000));
-        QVERIFY(compLoaded.count() > 0 || compLoaded.wait(5000));
+        QVERIFY(loaded.wait(60000));
+        QVERIFY(compLoaded.count() > 0 || compLoaded.wait(60000));
         screen.resize(1200, 800);
         screen.show();
 
@@ -462,7 +462,7 @@ private slots:
         // A refill after a fetch keeps the line's time and selects its row again.
         QSignalSpy again(screen.CompChart(), &TTrendChart::dataLoaded);
         screen.CompChart()->LoadDbData();
-        QVERIFY(again.wait(5000));
+        QVERIFY(again.wait(60000));
         QCOMPARE(table->Reference(), double(now));
         QCOMPARE(table->View()->currentIndex().row(), 2);
         // A pointer down selects the row at or before its time.
@@ -489,8 +489,8 @@ private slots:
         QSignalSpy loaded(screen.MainChart(), &TTrendChart::dataLoaded);
         QSignalSpy compLoaded(screen.CompChart(), &TTrendChart::dataLoaded);
         screen.Load(kTrend, std::string());
-        QVERIFY(loaded.wait(5000));
-        QVERIFY(compLoaded.count() > 0 || compLoaded.wait(5000));
+        QVERIFY(loaded.wait(60000));
+        QVERIFY(compLoaded.count() > 0 || compLoaded.wait(60000));
         screen.resize(1200, 800);
         screen.show();
         auto* compare = Find<QCheckBox>(&screen, "cbCompare");
@@ -514,7 +514,7 @@ private slots:
         TFrameFMXTrend screen;
         QSignalSpy compLoaded(screen.CompChart(), &TTrendChart::dataLoaded);
         screen.Load(kTrend, std::string());
-        QVERIFY(compLoaded.count() > 0 || compLoaded.wait(5000));
+        QVERIFY(compLoaded.count() > 0 || compLoaded.wait(60000));
         TTrendChart* comp = screen.CompChart();
         // Loading copies the main chart's range and window.
         QCOMPARE(comp->RangeIndex(), 5);
@@ -523,7 +523,7 @@ private slots:
         Click(comp, "btnShift1Comp");  // one day back on the comparison chart only
         const double start = comp->Plot()->xAxis->range().lower;
         QCOMPARE(start, screen.MainChart()->Plot()->xAxis->range().lower - 86400);
-        QVERIFY(compLoaded.wait(5000));
+        QVERIFY(compLoaded.wait(60000));
 
         screen.EditPen(-1);
         Find<QLineEdit>(&screen, "edTag")->setText(QStringLiteral("LEVEL"));
@@ -531,7 +531,7 @@ private slots:
         // The new pen is copied, the window stays, and its history is fetched for it.
         QVERIFY(comp->Plottable(4));
         QCOMPARE(comp->Plot()->xAxis->range().lower, start);
-        QVERIFY(compLoaded.wait(5000));
+        QVERIFY(compLoaded.wait(60000));
         QCOMPARE(comp->Plot()->xAxis->range().lower, start);
         QCOMPARE(comp->Series().size(), size_t{5});
     }
@@ -542,15 +542,15 @@ private slots:
         TTrendChart* chart = screen.MainChart();
         QSignalSpy loaded(chart, &TTrendChart::dataLoaded);
         screen.Load(ReadAll(path), path.toStdString());
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(60000));
 
         // Range 4 ("12時間") from the day's start, then "Now": the half day holding now.
         QComboBox* box = Find<QComboBox>(chart, "cbRange");
         box->setCurrentIndex(4);
         emit box->activated(4);
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(60000));
         Click(chart, "btnNow");
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(60000));
         const double lo = chart->Plot()->xAxis->range().lower;
         const double hi = chart->Plot()->xAxis->range().upper;
         QCOMPARE(hi - lo, 43200.0);

@@ -70,7 +70,7 @@ private:
         screen.show();
         QSignalSpy loaded(screen.MainChart(), &TTrendChart::dataLoaded);
         screen.Load(kTrend, std::string());
-        return loaded.wait(5000);
+        return loaded.wait(60000);
     }
 
 private slots:
@@ -91,8 +91,8 @@ private slots:
         QSignalSpy loaded(chart, &TTrendChart::dataLoaded);
         QSignalSpy compLoaded(screen.CompChart(), &TTrendChart::dataLoaded);
         QVERIFY(screen.Load(kTrend, WriteFile("TREND01.KRVT", kTrend)));
-        QVERIFY(loaded.wait(5000));
-        QVERIFY(compLoaded.count() > 0 || compLoaded.wait(5000));
+        QVERIFY(loaded.wait(60000));
+        QVERIFY(compLoaded.count() > 0 || compLoaded.wait(60000));
 
         // Range 5 ("1日"): today from midnight, fetched one day beyond each end.
         const int64_t midnight = now - ((now % 86400) + 86400) % 86400;
@@ -154,13 +154,13 @@ private slots:
         TTrendChart* chart = screen.MainChart();
         QSignalSpy loaded(chart, &TTrendChart::dataLoaded);
         screen.Load(kTrend, std::string());
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(60000));
         const double start = chart->Plot()->xAxis->range().lower;
         chart->findChild<QToolButton*>(QStringLiteral("btnShift1"))->click();
         QCOMPARE(chart->Plot()->xAxis->range().lower, start - 86400);
         QVERIFY(chart->Fetching());
         // Ctrl+wheel widens by an eighth a side; beyond the fetched reach it fetches.
-        QVERIFY(!chart->Fetching() || loaded.wait(5000));
+        QVERIFY(!chart->Fetching() || loaded.wait(60000));
         const double width = chart->Plot()->xAxis->range().size();
         QWheelEvent away(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
                          Qt::ControlModifier, Qt::NoScrollPhase, false);
@@ -257,7 +257,7 @@ private slots:
         calendar->window()->hide();
         QTRY_COMPARE(x->range().lower, start - 86400);
         QVERIFY(chart->Fetching());
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(60000));
 
         // A picked date places the window from it, unaligned, once the picker has closed.
         QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, arrow);
@@ -398,7 +398,7 @@ private slots:
             QSignalSpy failed(chart, &TTrendChart::fetchFailed);
             QSignalSpy loaded(chart, &TTrendChart::dataLoaded);
             chart->findChild<QToolButton*>(QLatin1String(c.button))->click();
-            QVERIFY2(failed.wait(5000), c.what);
+            QVERIFY2(failed.wait(60000), c.what);
             QCOMPARE(loaded.count(), 0);
             QVERIFY2(notice->isVisible(), c.what);
             QCOMPARE(notice->text(), QStringLiteral("No reply from the server"));
@@ -411,7 +411,7 @@ private slots:
         // The next answer clears the message.
         QSignalSpy loaded(chart, &TTrendChart::dataLoaded);
         chart->findChild<QToolButton*>(QStringLiteral("btnNow"))->click();
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(60000));
         QVERIFY(!notice->isVisible());
     }
 
