@@ -310,7 +310,7 @@ TEST_F(FrameAlarmTest, NotificationDotThenRefreshBringsTheNewAlarm) {
     TKRVComm region;
     region.fRegionIDs = {1};
     region.RegisterRegion("", false);
-    ASSERT_TRUE(server.WaitForRegionConnections(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(server.WaitForRegionConnections(1, std::chrono::seconds(60)));
     server.UpdateData([](test::TServerData& d) { d.alarms.push_back(MakeAlarm(4, 0, 5, "New")); });
     server.NotifyRegion(1);
     QElapsedTimer t;

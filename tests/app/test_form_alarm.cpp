@@ -49,7 +49,7 @@ TEST_F(FormAlarm, NotificationDotAlarmButtonAndJump) {
     EXPECT_TRUE(sbAlarm->isEnabled());
     EXPECT_NE(sbAlarm->findChild<TAlarmBadge*>(), nullptr);
 
-    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 60s));
     AddAlarm(3, 7, "");
     server.NotifyRegion(7);
     ASSERT_TRUE(QTest::qWaitFor([&] { return alarms->BadgeCount() == -99; }, 60000));

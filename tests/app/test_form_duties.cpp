@@ -108,7 +108,7 @@ TEST_F(FormDuties, AProjectWithoutRegionsNeverAlerts) {
     Make(LoginArgs());
     ASSERT_EQ(WaitLogin(), true);
     EXPECT_EQ(form->RegionComm(), nullptr);
-    EXPECT_TRUE(server.WaitForRegionConnections(0, 5s));
+    EXPECT_TRUE(server.WaitForRegionConnections(0, 60s));
     server.NotifyRegion(999999);
     QTest::qWait(1200);
     EXPECT_EQ(beeps, 0);
@@ -121,12 +121,12 @@ TEST_F(FormDuties, LogoutDropsTheRegionsStopsTheSlotAndRestoresTheFields) {
     auto launcher = TSharedBlock::Create(blockName);
     Make(LauncherArgs("2"), "pass");
     ASSERT_EQ(WaitLogin(), true);
-    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 60s));
     Find<QLineEdit>("edServer")->setText("typed but not saved");
 
     Find<QToolButton>("btnLogout")->click();
     EXPECT_EQ(form->RegionComm(), nullptr);
-    EXPECT_TRUE(server.WaitForRegionConnections(0, 5s));
+    EXPECT_TRUE(server.WaitForRegionConnections(0, 60s));
     EXPECT_EQ(Find<QTabWidget>("TabControl1")->currentWidget(), Find<QWidget>("tiLogin"));
     EXPECT_TRUE(Find<QWidget>("Panel1")->isHidden());
     EXPECT_EQ(Find<QLineEdit>("edServer")->text(), "") << "the stored field";

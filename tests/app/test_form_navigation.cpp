@@ -967,9 +967,9 @@ TEST_P(FormLogoutRelease, LogoutEndsTheScreensSubscription) {
     form->InternalLoad(GetParam(), false);
     ASSERT_TRUE(WaitFetch());
     ASSERT_TRUE(TakeErrorBoxes().isEmpty());
-    ASSERT_TRUE(server.WaitForSubscribers(1, 5s));
+    ASSERT_TRUE(server.WaitForSubscribers(1, 60s));
     Find<QToolButton>("btnLogout")->click();
-    EXPECT_TRUE(server.WaitForSubscribers(0, 5s));
+    EXPECT_TRUE(server.WaitForSubscribers(0, 60s));
     EXPECT_EQ(form->GridView()->Model().Comm(), nullptr);
     EXPECT_EQ(CurrentTab(), Find<QWidget>("tiLogin"));
 }

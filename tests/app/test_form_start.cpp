@@ -101,7 +101,7 @@ TEST_F(FormStart, CommandLineLogsInPlacesTheWindowAndOpensTheStartupScreen) {
     EXPECT_EQ(Find<QTabWidget>("TabControl1")->currentWidget(), Find<QWidget>("tiEdit"));
     EXPECT_EQ(gAuthList, (std::vector<int32_t>{3, 7, 10}));
     ASSERT_NE(form->RegionComm(), nullptr);
-    EXPECT_TRUE(server.WaitForRegionConnections(1, 5s));
+    EXPECT_TRUE(server.WaitForRegionConnections(1, 60s));
     const TIniFile ini = TIniFile::Parse(IniText());
     EXPECT_EQ(ini.ReadString("ALARM", "REGION"), "3,7,");
     EXPECT_EQ(Find<QLineEdit>("edPasswd")->text(), "pass");

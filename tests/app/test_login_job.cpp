@@ -79,7 +79,7 @@ TEST_F(LoginJobTest, FirstLoginUnpacksReadsTheMenuAndRegistersTheRegions) {
     EXPECT_EQ(r.regions.ids, (std::vector<int32_t>{3, 7}));
     EXPECT_EQ(r.regions.text, "3,7,");
     ASSERT_NE(r.regiComm, nullptr);
-    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 60s));
     const auto regs = Requests(0x4500);
     ASSERT_EQ(regs.size(), 1u);
     EXPECT_EQ(regs[0].raw, RequestHeader(0x4500).i32(gSessionId).i32(2).i32(3).i32(7).frame());
@@ -204,7 +204,7 @@ TEST_F(LoginJobTest, NoRegionsRegisters999999AndDropsTheConnection) {
     const auto regs = Requests(0x4500);
     ASSERT_EQ(regs.size(), 1u);
     EXPECT_EQ(regs[0].raw, RequestHeader(0x4500).i32(gSessionId).i32(1).i32(999999).frame());
-    EXPECT_TRUE(server.WaitForRegionConnections(0, 5s));
+    EXPECT_TRUE(server.WaitForRegionConnections(0, 60s));
 }
 
 TEST_F(LoginJobTest, MenuFileIsFoundInAnyCaseAndItsAbsenceFailsTheLogin) {

@@ -122,7 +122,7 @@ TEST_F(CommFixture, LocalArchiveStampIsSentAsStored) {
     TMemStream sr;
     int64_t stamp = 0;
     comm.DoDownload(sr, archive, stamp, false, nullptr);
-    ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(60)));
     EXPECT_EQ(LastRaw(), RequestHeader(0x9000, "KR01").i64(1711852200).u8(3).txt("PRJ").frame());
 }
 

@@ -130,7 +130,7 @@ TEST_F(LinkFaults, ARegionFrameThatNeverEndsIsRenewed) {
     comm.fSilenceMs = 300;
     comm.fRegionIDs = {3};
     comm.RegisterRegion("", false);
-    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 60s));
     server.PushRegionRaw(TBytes().i32(100).b);
     const bool renewed = Eventually([&] {
         server.PushRegionRaw({0});

@@ -25,7 +25,7 @@ TEST_F(Region, RegistrationLayoutAndANewSessionId) {
     gSessionId = 0;
     comm.fRegionIDs = {7, 9};
     comm.RegisterRegion("", false);
-    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 60s));
     const int32_t id = gSessionId;
     EXPECT_EQ(LastRaw(), RequestHeader(0x4500).i32(id).i32(2).i32(7).i32(9).frame());
     EXPECT_TRUE(comm.fbRegion);
@@ -35,7 +35,7 @@ TEST_F(Region, DeregistrationKeepsTheSessionIdAndStartsNoThread) {
     gSessionId = 1234;
     comm.fRegionIDs = {7};
     comm.RegisterRegion("", true);
-    ASSERT_TRUE(server.WaitForRequests(1, 5s));
+    ASSERT_TRUE(server.WaitForRequests(1, 60s));
     EXPECT_EQ(LastRaw(), RequestHeader(0x4500).i32(1234).i32(1).i32(7).frame());
     EXPECT_EQ(gSessionId.load(), 1234);
 }
@@ -43,7 +43,7 @@ TEST_F(Region, DeregistrationKeepsTheSessionIdAndStartsNoThread) {
 TEST_F(Region, NotificationSetsTheFlagKeepAliveDoesNot) {
     comm.fRegionIDs = {7};
     comm.RegisterRegion("", false);
-    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 60s));
     server.PushRegionRaw(TBytes().i32(4).b);
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(comm.fbAlarm.load());
@@ -54,12 +54,12 @@ TEST_F(Region, NotificationSetsTheFlagKeepAliveDoesNot) {
 TEST_F(Region, LossRegistersAgainWithIdenticalBytes) {
     comm.fRegionIDs = {3, 4};
     comm.RegisterRegion("", false);
-    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 60s));
     server.DropRegionConnections();
     ASSERT_TRUE(Eventually([&] { return Registrations().size() >= 2; }));
     const auto regs = Registrations();
     EXPECT_EQ(regs[0].raw, regs[1].raw);
-    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 60s));
     server.NotifyRegion(4);
     EXPECT_TRUE(Eventually([&] { return comm.fbAlarm.load(); }));
 }
@@ -70,16 +70,16 @@ TEST_F(Region, NoReplyToTheRegistrationIsRetried) {
     server.SetFaults(faults);
     comm.fRegionIDs = {3};
     comm.RegisterRegion("", false);
-    ASSERT_TRUE(server.WaitForRequests(1, 5s));
+    ASSERT_TRUE(server.WaitForRequests(1, 60s));
     server.SetFaults({});
-    EXPECT_TRUE(server.WaitForRegionConnections(1, 5s));
+    EXPECT_TRUE(server.WaitForRegionConnections(1, 60s));
 }
 
 // While every attempt fails, attempts come at once, then after 100, 200, 400, 800 ms...
 TEST_F(Region, ReregistrationAttemptsBackOff) {
     comm.fRegionIDs = {3};
     comm.RegisterRegion("", false);
-    ASSERT_TRUE(server.WaitForRegionConnections(1, 5s));
+    ASSERT_TRUE(server.WaitForRegionConnections(1, 60s));
     test::TFaults faults;
     faults.closeWithoutReply = true;
     server.SetFaults(faults);

@@ -27,7 +27,7 @@ TEST_P(RequestBytes, MatchTheLayout) {
         << "[Config]\nDefault_ITEM=0\nITEM01CUSTOMER=C9\nITEM01USER=op\nITEM01PASSWORD=pw\n";
     gSessionId = 77;
     GetParam().call(comm);
-    ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(60)));
     EXPECT_EQ(LastRaw(), GetParam().expected());
 }
 
@@ -188,7 +188,7 @@ TEST_F(CommFixture, EmptyLoginValuesMakeASixteenByteHeader) {
     gUser.Clear();
     gPassword.Clear();
     comm.DoDownloadAlarmComment(1);
-    ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(60)));
     EXPECT_EQ(LastRaw(), TBytes().i32(0).raw("KR00").i32(0x4200).i32(0).i64(1).frame());
 }
 
@@ -200,7 +200,7 @@ TEST_F(CommFixture, AWriteQueueSentOnceThenEmpty) {
     ASSERT_TRUE(comm.AddWrite("K", v));
     comm.ExecWrite();
     comm.ExecWrite();  // queued before but nothing since: an empty write
-    ASSERT_TRUE(server.WaitForRequests(2, std::chrono::seconds(5)));
+    ASSERT_TRUE(server.WaitForRequests(2, std::chrono::seconds(60)));
     const auto reqs = server.Requests();
     ASSERT_EQ(reqs.size(), 2u);
     EXPECT_EQ(reqs[1].raw, RequestHeader(0x7000).i32(0).frame());

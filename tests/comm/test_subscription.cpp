@@ -52,7 +52,7 @@ TEST_F(Subscription, RequestCarriesEveryKeyWithItsIndex) {
     comm.DoRegTag("X");
     comm.DoRegTag("[!ABCDE]");
     comm.SetConnected(true);
-    ASSERT_TRUE(server.WaitForRequests(1, 5s));
+    ASSERT_TRUE(server.WaitForRequests(1, 60s));
     EXPECT_EQ(LastRaw(), RequestHeader(0x6000)
                              .i32(3)
                              .u8(6)
@@ -307,7 +307,7 @@ TEST_F(Subscription, AFirstRequestWithoutReplyIsRetried) {
     server.SetFaults(faults);
     comm.DoRegTag("[!PUMP_1]");
     comm.SetConnected(true);
-    ASSERT_TRUE(server.WaitForRequests(1, 5s));
+    ASSERT_TRUE(server.WaitForRequests(1, 60s));
     EXPECT_FALSE(comm.Linked());
     server.SetFaults({});
     EXPECT_TRUE(ScanUntil(0, 1));

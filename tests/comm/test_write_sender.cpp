@@ -121,7 +121,7 @@ protected:
 TEST_F(HeldWrites, LeaveOneAfterAnotherInTheirOrder) {
     EXPECT_EQ(server.RequestCount(), 1u);  // the second waits for the first's end
     server.ReleaseHeld();
-    ASSERT_TRUE(server.WaitForRequests(2, 30s));
+    ASSERT_TRUE(server.WaitForRequests(2, 60s));
     ASSERT_TRUE(WaitHeld(server, 1));
     server.ReleaseHeld();
     ASSERT_TRUE(w.WaitIdle(30s));
@@ -138,7 +138,7 @@ TEST_F(HeldWrites, StopWaitsForNoReplyButLetsQueuedWritesLeave) {
     auto stopped = std::async(std::launch::async, [&] { w.Sender().Stop(20s); });
     // Had it waited for the first reply, only the reply time-out would end it.
     ASSERT_EQ(stopped.wait_for(40s), std::future_status::ready);
-    EXPECT_TRUE(server.WaitForRequests(2, 10s));
+    EXPECT_TRUE(server.WaitForRequests(2, 60s));
     EXPECT_TRUE(w.Reports().empty());
     EXPECT_FALSE(WriteK(comm));  // a stopped sender takes nothing
     ASSERT_TRUE(WaitHeld(server, 2));

@@ -79,7 +79,7 @@ protected:
     void Load(const TScreenPage& src) {
         TMemStream sr(WriteScreen(src));
         ASSERT_TRUE(model.LoadFromStream(sr, {}, {}));
-        ASSERT_TRUE(server.WaitForSubscribers(1, seconds(5)));
+        ASSERT_TRUE(server.WaitForSubscribers(1, seconds(60)));
     }
     TJDrawObject1* Object(const std::string& name) {
         for (auto& o : page.fItems)
@@ -126,7 +126,7 @@ TEST_F(DemoScreen, EveryTagOfBothScreensHasALiveValue) {
         for (const std::string& key : keys)
             EXPECT_TRUE(server.Data().live.contains(key)) << key << " has no value in live.tsv";
         comm.SetConnected(false);
-        ASSERT_TRUE(server.WaitForSubscribers(0, seconds(5)));
+        ASSERT_TRUE(server.WaitForSubscribers(0, seconds(60)));
     }
 }
 

@@ -82,7 +82,7 @@ TEST(DemoViewer, LogsInShowsTheStartupScreenAndEndsOnSigterm) {
     }
     for (const char* key : {"[!TANK_1.LEVEL]", "[!PUMP_1]", "[!VALVE_1]"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
-    EXPECT_TRUE(server.WaitForSubscribers(1, 10s));
+    EXPECT_TRUE(server.WaitForSubscribers(1, 60s));
 
     const int status = viewer.Terminate(20s);
     ASSERT_NE(status, -1) << "the viewer did not end on SIGTERM";

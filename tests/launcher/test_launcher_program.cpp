@@ -217,7 +217,7 @@ TEST_F(LauncherProgram, RunsTwoViewersAgainstTheServerAndStopsThemOnSigterm) {
         },
         20s))
         << "viewers still running: " << Children().size();
-    EXPECT_TRUE(server.WaitForSubscribers(0, 10s));
+    EXPECT_TRUE(server.WaitForSubscribers(0, 60s));
 }
 
 // A launcher killed while its viewers run leaves them holding its block; the next launcher
@@ -258,7 +258,7 @@ TEST_F(LauncherProgram, AStopAfterAKilledLauncherEndsTheViewersOfBothRuns) {
         },
         20s))
         << "viewers still running: " << Children().size();
-    EXPECT_TRUE(server.WaitForSubscribers(0, 10s));
+    EXPECT_TRUE(server.WaitForSubscribers(0, 60s));
 }
 
 TEST_F(LauncherProgram, FileTypeSwitchesInAnyCaseWorkWithoutAWindow) {

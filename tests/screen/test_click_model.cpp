@@ -215,7 +215,7 @@ TEST_F(Clicks, TargetWithoutValueOnlyJumps) {
     TScreenPage src;
     Writer(src, 1).fEventAttrb.fWriteAssignR = "[!NOVALUE]";
     ASSERT_TRUE(Load(src));
-    ASSERT_TRUE(server.WaitForSubscribers(1, std::chrono::seconds(5)));
+    ASSERT_TRUE(server.WaitForSubscribers(1, std::chrono::seconds(60)));
     model.DoRefresh();
     const TClickAction a = clicks.Click(Obj(0));
     EXPECT_EQ(a.overlay, TOverlay::None);

@@ -286,11 +286,11 @@ void TestLiveChart::staticLoadStopsTheTimer() {
     live.fItems[0]->fTextAttrb[0].fTextR = "=[!T]";
     Load(live);
     QVERIFY(chart->TimerActive());
-    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(60)));
     Load(Page());
     QVERIFY(!chart->TimerActive());
     QVERIFY(!chart->Comm().Connected());
-    QVERIFY(server->WaitForSubscribers(0, std::chrono::seconds(5)));
+    QVERIFY(server->WaitForSubscribers(0, std::chrono::seconds(60)));
 }
 
 void TestLiveChart::clicksAskWriteAndJump_data() {

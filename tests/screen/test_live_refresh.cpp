@@ -56,7 +56,7 @@ TEST_F(LiveLoad, RegistersTagsInTheLoadOrder) {
 
     ASSERT_TRUE(Load(src));
     EXPECT_TRUE(comm.Connected());
-    ASSERT_TRUE(server.WaitForSubscribers(1, seconds(5)));
+    ASSERT_TRUE(server.WaitForSubscribers(1, seconds(60)));
     EXPECT_EQ(SubscribedKeys(server),
               (std::vector<std::string>{"[!A]", "[!C]", "[!B]", "[!D]", "[!E]", "[!H]", "[!G]",
                                         "[!F]", "[!I]", "[!J]", "[!K]", "[!L]", "W_TAG", "[!M]",

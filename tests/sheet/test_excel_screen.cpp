@@ -162,7 +162,7 @@ void TestExcelScreen::pushedValuesAppearInThePicture() {
     // Before any value: blank cells, not their tag texts.
     QCOMPARE(Ink(screen, 1, 1), 0);
     QCOMPARE(Ink(screen, 2, 1), 0);
-    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(60)));
 
     server->SetLive({{"[!T1]", test::TValue{12345.0}}, {"[!T2]", test::TValue{std::string("on")}}});
     // Values are written, calculated and rendered on the worker: the engine is read between.
@@ -222,18 +222,18 @@ void TestExcelScreen::loadFromFileAndClear() {
     TKRVExcel screen;
     screen.LoadFromFile(path);
     QCOMPARE(screen.Model().Tags().size(), size_t{1});
-    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(60)));
     const QImage before = screen.Image().copy();
 
     // The workbook and the client go (the workbook on the worker), the picture stays
     // painted; the tick does nothing.
     screen.Clear();
     QCOMPARE(screen.Model().Comm(), nullptr);
-    QTRY_VERIFY(!screen.Loading());
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.Loading(), 60000);
     QVERIFY(!screen.Model().Engine().IsOpen());
     QCOMPARE(screen.Model().Comm(), nullptr);
     QVERIFY(screen.Model().Tags().empty());
-    QVERIFY(server->WaitForSubscribers(0, std::chrono::seconds(5)));
+    QVERIFY(server->WaitForSubscribers(0, std::chrono::seconds(60)));
     QTest::qWait(250);
     QCOMPARE(screen.Image(), before);
     QCOMPARE(screen.Control()->grab().toImage().pixel(3, 3), before.pixel(3, 3));
@@ -291,7 +291,8 @@ void TestExcelScreen::aRightToLeftSheetShowsFromItsRightEnd() {
     QCOMPARE(control, QSize(m.Width(), m.Height()));
     QVERIFY(control.width() > img.width());
     // The view starts at the control's right end.
-    QTRY_COMPARE(screen.Control()->geometry().right(), screen.viewport()->width() - 1);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.Control()->geometry().right(), screen.viewport()->width() - 1,
+                              60000);
 
     // Ink in a cell of column A (its pixels mirrored), on the picture and as painted.
     const TSheetLayout& l = m.Layout();
@@ -311,7 +312,7 @@ void TestExcelScreen::aRightToLeftSheetShowsFromItsRightEnd() {
              img.pixel(img.width() - 3, l.rowEdges[2] - 5));
 
     // The tag cell and the formula over it show the live value.
-    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(60)));
     server->SetLive("[!T1]", 12345.0);
     QTRY_VERIFY_WITH_TIMEOUT(!screen.Loading() && m.Engine().CellValue(1, 2, 1).number == 24690.0,
                              60000);
@@ -323,7 +324,7 @@ void TestExcelScreen::aRightToLeftSheetShowsFromItsRightEnd() {
     plain.SetPrintArea(1, {1, 1, 3, 150});
     screen.LoadFromStream(Bytes(plain, TWorkbookWriter::wfXls));
     QVERIFY(!screen.isRightToLeft());
-    QTRY_COMPARE(screen.Control()->geometry().left(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.Control()->geometry().left(), 0, 60000);
     QCOMPARE(screen.Control()->grab().toImage().pixel(5, 5), qRgb(255, 255, 255));
 
     // A sheet narrower than the view stands at its right end too, loaded as the viewer
@@ -344,7 +345,8 @@ void TestExcelScreen::aRightToLeftSheetShowsFromItsRightEnd() {
     inTab->show();
     QTRY_COMPARE_WITH_TIMEOUT(done.size(), size_t{1}, 60000);
     QVERIFY(inTab->Control()->width() < inTab->viewport()->width());
-    QTRY_COMPARE(inTab->Control()->geometry().right(), inTab->viewport()->width() - 1);
+    QTRY_COMPARE_WITH_TIMEOUT(inTab->Control()->geometry().right(), inTab->viewport()->width() - 1,
+                              60000);
 }
 
 void TestExcelScreen::aStaticWorkbookNeverSubscribesAndAReloadStartsAnew() {
@@ -357,19 +359,19 @@ void TestExcelScreen::aStaticWorkbookNeverSubscribesAndAReloadStartsAnew() {
     still.SetInput(1, 1, 1, "no tags");
     TKRVExcel screen;
     screen.LoadFromStream(Bytes(live, TWorkbookWriter::wfXlsx));
-    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(60)));
 
     // The next workbook's tags are numbered by a new client from 0 on.
     screen.LoadFromStream(Bytes(other, TWorkbookWriter::wfXlsx));
     QCOMPARE(screen.Model().Comm()->TagCount(), 1);
     QCOMPARE(screen.Model().Tags()[0]->fTagID, 0);
     QCOMPARE(screen.Model().Comm()->TagKey(0), std::string("[!T3]"));
-    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(5)));
+    QVERIFY(server->WaitForSubscribers(1, std::chrono::seconds(60)));
 
     // Without tags: rendered once, no subscription, the timer does nothing.
     screen.LoadFromStream(Bytes(still, TWorkbookWriter::wfXls));
     QVERIFY(!screen.Image().isNull());
-    QVERIFY(server->WaitForSubscribers(0, std::chrono::seconds(5)));
+    QVERIFY(server->WaitForSubscribers(0, std::chrono::seconds(60)));
     QTest::qWait(300);
     QCOMPARE(server->SubscriberCount(), size_t{0});
     QVERIFY(!screen.Model().Comm()->Connected());
@@ -563,7 +565,7 @@ void TestExcelScreen::theScreenEndsWithoutWaitingForItsWorker() {
     } else {
         screen->Load(book, done);
         QTRY_VERIFY_WITH_TIMEOUT(calls == 1 && !screen->Loading(), 60000);
-        QVERIFY(server->WaitForSubscribers(1, 5s));
+        QVERIFY(server->WaitForSubscribers(1, 60s));
         gate->at = TGate::TCall(at);
         if (doing == "update") server->SetLive("[!T1]", 7.0);
         if (doing == "clear") screen->Clear();

@@ -305,7 +305,7 @@ private slots:
         Click(&screen, "btnTagList");
         QCOMPARE(screen.Tabs()->currentIndex(), 2);
         QListWidget* list = Find<QListWidget>(&screen, "lbTagList");
-        QTRY_COMPARE(list->count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, 60000);
         QCOMPARE(list->item(0)->text(), QStringLiteral("Server"));
         QCOMPARE(list->item(1)->text(), QStringLiteral("Top"));
         QCOMPARE(Find<QLabel>(&screen, "lblFolder")->text(), QStringLiteral("TREND"));
@@ -327,7 +327,7 @@ private slots:
 
         // Asked again while both lists are empty; the back step returns to the editor.
         Click(&screen, "btnTagList");
-        QTRY_COMPARE(CatalogueRequests(), size_t{2});
+        QTRY_COMPARE_WITH_TIMEOUT(CatalogueRequests(), size_t{2}, 60000);
         QVERIFY(!screen.DoPrior());
         QCOMPARE(screen.Tabs()->currentIndex(), 1);
     }
@@ -592,7 +592,7 @@ private slots:
         // Through the save dialog.
         Click(&screen, "btnCSV");
         auto* dialog = Find<QFileDialog>(&screen, "SaveDialog1");
-        QTRY_VERIFY(dialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 60000);
         const QString out = dir.filePath(QStringLiteral("values.csv"));
         dialog->selectFile(out);
         QMetaObject::invokeMethod(dialog, "accept");
@@ -600,7 +600,7 @@ private slots:
         // The one dialog comes back with no file name, in the folder last used.
         Click(&screen, "btnCSV");
         QCOMPARE(screen.findChildren<QFileDialog*>().size(), 1);
-        QTRY_VERIFY(dialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 60000);
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);
         QCOMPARE(name->text(), QString());

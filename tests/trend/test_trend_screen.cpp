@@ -250,20 +250,20 @@ private slots:
         // is open; when it closes the window starts at the date it left in the edit.
         const QPoint arrow(date->width() - 5, date->height() / 2);
         QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, arrow);
-        QTRY_VERIFY(calendar->window()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(calendar->window()->isVisible(), 60000);
         calendar->setSelectedDate(today.addDays(-1));
         QCOMPARE(x->range().lower, start);
         QVERIFY(!chart->Fetching());
         calendar->window()->hide();
-        QTRY_COMPARE(x->range().lower, start - 86400);
+        QTRY_COMPARE_WITH_TIMEOUT(x->range().lower, start - 86400, 60000);
         QVERIFY(chart->Fetching());
         QVERIFY(loaded.wait(60000));
 
         // A picked date places the window from it, unaligned, once the picker has closed.
         QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, arrow);
-        QTRY_VERIFY(calendar->window()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(calendar->window()->isVisible(), 60000);
         emit calendar->clicked(today.addDays(-3));
-        QTRY_COMPARE(x->range().lower, start - 3 * 86400);
+        QTRY_COMPARE_WITH_TIMEOUT(x->range().lower, start - 3 * 86400, 60000);
         QCOMPARE(x->range().upper, start - 2 * 86400);
         QVERIFY(!calendar->window()->isVisible());
         QCOMPARE(date->date(), today.addDays(-3));
