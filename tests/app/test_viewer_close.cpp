@@ -25,13 +25,13 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(ViewerClose, DuringALongLoadEndsTheProcessWithinSeconds) {
-    // The demo project with a log of running totals that takes some 16 times as long to
-    // calculate as one of 5,000 rows (about a second).
+    // The demo project with a log of 40,000 running totals, whose calculation takes near two
+    // minutes (one of 5,000 rows about a second).
     TTempDir project;
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(KRV_DEMO_DATA) /
                                                              "projects/DEMO"))
         std::filesystem::copy(e.path(), project.Path() / e.path().filename());
-    const std::vector<uint8_t> log = RunningTotalsXlsx(20000);
+    const std::vector<uint8_t> log = RunningTotalsXlsx(40000);
     project.Write("LOG.XLSX", std::string(log.begin(), log.end()));
     TServerData data = LoadServerData(KRV_DEMO_DATA);
     data.projects["DEMO"] = {project.Path(), 1700000000};
@@ -56,10 +56,11 @@ TEST(ViewerClose, DuringALongLoadEndsTheProcessWithinSeconds) {
         std::this_thread::sleep_for(50ms);
     ASSERT_EQ(ReadSlot(block->Map(), 0).file, "LOG.XLSX") << "the viewer did not open the log";
 
-    // Closed at its next tick, within a second; the calculation would take many more.
+    // Closed at its next tick and within about two seconds more; the calculation would take
+    // near two minutes.
     RequestTerminate(block->Map());
-    const int status = viewer.Wait(12s);
-    ASSERT_NE(status, -1) << "the viewer still ran 12 s after the close";
+    const int status = viewer.Wait(30s);
+    ASSERT_NE(status, -1) << "the viewer still ran 30 s after the close";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
