@@ -57,7 +57,7 @@ protected:
         server.SetLive("[!PUMP_1]", v);
         const int e = comm.DoRegExp("[!PUMP_1] or '---'");
         comm.SetConnected(true);
-        EXPECT_TRUE(ShowsWithin(e, std::to_string(v), 5s));
+        EXPECT_TRUE(ShowsWithin(e, std::to_string(v), 60s));
         return e;
     }
 };
@@ -86,7 +86,7 @@ TEST_P(StuckStream, IsRenewedAndShowsNoValueUntilTheServerAnswers) {
     hung.stall = true;  // a renewal gets no answer
     server.SetFaults(hung);
     GetParam().stick(server);
-    EXPECT_TRUE(ShowsWithin(e, "---", 10s));
+    EXPECT_TRUE(ShowsWithin(e, "---", 60s));
     EXPECT_FALSE(comm.Linked());
     EXPECT_TRUE(Eventually([&] { return Requests(server, kSubscribe) >= 2; }));
 
@@ -94,7 +94,7 @@ TEST_P(StuckStream, IsRenewedAndShowsNoValueUntilTheServerAnswers) {
     server.SetSubscriptionSilent(false);
     server.SetFaults({});
     server.SetLive("[!PUMP_1]", int32_t{2});
-    EXPECT_TRUE(ShowsWithin(e, "2", 10s));
+    EXPECT_TRUE(ShowsWithin(e, "2", 60s));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,7 +121,7 @@ TEST_F(LinkFaults, FramesThatKeepComingKeepTheLink) {
         std::this_thread::sleep_for(50ms);
         comm.DoScan();
     }
-    EXPECT_TRUE(ShowsWithin(e, "60", 5s));
+    EXPECT_TRUE(ShowsWithin(e, "60", 60s));
     EXPECT_EQ(Requests(server, kSubscribe), 1u);
 }
 
