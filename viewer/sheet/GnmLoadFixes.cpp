@@ -20,7 +20,6 @@
 #include "ColumnRuns.h"
 #include "DigitWidth.h"
 #include "XlsColumns.h"
-#include "XlsxColours.h"
 #include "XlsxColumns.h"
 
 namespace krv {
@@ -112,12 +111,7 @@ void SetColumnWidths(Sheet* sheet, const TSheetColumns& columns, double digitWid
 TLoadFixes PrepareLoadFixes(const std::vector<uint8_t>& bytes, bool xlsx) {
     TLoadFixes fixes;
     fixes.xlsx = xlsx;
-    if (xlsx) {
-        fixes.resolved = ResolveXlsxColours(bytes);
-        fixes.columns = ReadXlsxColumns(bytes);
-    } else {
-        fixes.columns = ReadXlsColumns(bytes);
-    }
+    fixes.columns = xlsx ? ReadXlsxColumns(bytes) : ReadXlsColumns(bytes);
     return fixes;
 }
 

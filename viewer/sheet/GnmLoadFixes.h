@@ -16,8 +16,6 @@ namespace krv {
 
 // What the corrections take from the file before the library reads it.
 struct TLoadFixes {
-    // The XLSX package with the colours of its styles resolved, to read instead.
-    std::optional<std::vector<uint8_t>> resolved;
     std::optional<TBookColumns> columns;  // as the file stores them
     bool xlsx = false;
 };
