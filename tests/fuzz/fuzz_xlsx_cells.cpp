@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the pass over an XLSX package's XML before the spreadsheet
 // engine reads it (compression, encodings, date cells, cell references, column spans, counts,
-// formula lengths, array ranges and colours) and to the package
+// formula lengths, array ranges, colours and namespace declarations) and to the package
 // reader itself.
 #include <cstddef>
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include "PartNames.h"
 #include "XlsxColSpans.h"
 #include "XlsxColours.h"
+#include "XmlNamespaceHoist.h"
 #include "XmlPartText.h"
 #include "XmlScan.h"
 
@@ -400,6 +401,11 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
     std::optional<size_t> spansAt;  // in out
     std::string spansName;
     int colsDepth = 0;
+    // A drawing's or chart's namespace declarations are all made on its root too, where
+    // the engine's reader sees them; out holds the part up to the root's name from there.
+    bool rootSeen = false;
+    std::optional<TNamespaceHoist> hoist;
+    size_t rootAt = 0;  // in out
     while ((pos = xml.find('<', pos)) != std::string_view::npos) {
         if (value && pos >= value->to) putValue();
         if (pos + 1 >= xml.size()) break;
@@ -443,6 +449,18 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
         const std::string_view local = LocalName(qname);
         const std::string_view prefix = qname.substr(0, n - local.size());
         const bool selfClosing = !tag.empty() && tag.back() == '/';
+        if (!rootSeen) {
+            rootSeen = true;
+            const auto attributes = Attributes(tag);
+            if (attributes && !selfClosing && (local == "wsDr" || local == "chartSpace")) {
+                hoist.emplace().Root(*attributes);
+                out.append(xml.substr(copied, pos + 1 + n - copied));
+                copied = pos + 1 + n;
+                rootAt = out.size();
+            }
+        } else if (hoist && tag.find("xmlns:") != std::string_view::npos) {
+            if (const auto attributes = Attributes(tag)) hoist->Add(*attributes);
+        }
         if (colours && TXlsxColours::IsColourElement(local)) {
             if (const std::optional<std::string> resolved = colours->Resolve(tag)) {
                 drop(pos, gt + 1);
@@ -537,9 +555,11 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
         pos = gt + 1;
     }
     if (value && value->from >= copied) putValue();
-    if (!changed) return std::string(xml);
+    const std::string declarations = hoist ? hoist->Declarations() : std::string();
+    if (!changed && declarations.empty()) return std::string(xml);
     out.append(xml.substr(copied));
     if (spansAt) out.insert(*spansAt, spans.Xml(spansName));
+    out.insert(rootAt, declarations);
     return out;
 }
 

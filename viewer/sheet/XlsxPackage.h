@@ -45,8 +45,9 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
 // its sheets (elements "sheet" of the workbook part) to `counts` and returns the XML with date
 // cells turned into numbers and, in a worksheet, the reference written into every cell that
 // leaves it out (it then follows the cell before) and the column settings merged into one
-// element per run of columns; with colours, every colour element resolved by them; the
-// same text when none. Raises std::runtime_error, and
+// element per run of columns; with colours, every colour element resolved by them; in a
+// drawing or a chart, the namespace declarations of its elements made on its root as well
+// (XmlNamespaceHoist.h); the same text when none. Raises std::runtime_error, and
 // stops there, as soon as the counts pass the budget, and on a document type declaration,
 // an array formula whose range cannot be read or a formula text far longer than
 // spreadsheet programs allow.

@@ -6,6 +6,7 @@
 #include <glib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -106,14 +107,40 @@ int TRendered::Bottom(int row) const {
     return l.rowEdges.at(static_cast<size_t>(row - l.area.r1));
 }
 
+namespace {
+
+bool Dark(uint32_t rgb) {
+    return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF) < 300;
+}
+
+}  // namespace
+
 int TRendered::Ink(int row, int col) const {
     int n = 0;
     for (int y = Top(row) + 2; y < Bottom(row) - 2; ++y)
-        for (int x = Left(col) + 2; x < Right(col) - 2; ++x) {
-            const uint32_t p = Rgb(x, y);
-            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300) ++n;
-        }
+        for (int x = Left(col) + 2; x < Right(col) - 2; ++x)
+            if (Dark(Rgb(x, y))) ++n;
     return n;
+}
+
+std::pair<int, int> TRendered::DarkAcross(int y, int x0, int x1) const {
+    std::pair<int, int> run{-1, -1};
+    for (int x = std::max(x0, 0); x < std::min(x1, fModel.Image().width); ++x) {
+        if (!Dark(Rgb(x, y))) continue;
+        if (run.first < 0) run.first = x;
+        run.second = x;
+    }
+    return run;
+}
+
+std::pair<int, int> TRendered::DarkDown(int x, int y0, int y1) const {
+    std::pair<int, int> run{-1, -1};
+    for (int y = std::max(y0, 0); y < std::min(y1, fModel.Image().height); ++y) {
+        if (!Dark(Rgb(x, y))) continue;
+        if (run.first < 0) run.first = y;
+        run.second = y;
+    }
+    return run;
 }
 
 std::vector<uint32_t> TRendered::CellPixels(int row, int col) const {
