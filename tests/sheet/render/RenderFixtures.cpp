@@ -123,24 +123,23 @@ int TRendered::Ink(int row, int col) const {
     return n;
 }
 
-std::pair<int, int> TRendered::DarkAcross(int y, int x0, int x1) const {
+std::pair<int, int> TRendered::DarkRun(int x, int y, bool across, int end) const {
     std::pair<int, int> run{-1, -1};
-    for (int x = std::max(x0, 0); x < std::min(x1, fModel.Image().width); ++x) {
-        if (!Dark(Rgb(x, y))) continue;
-        if (run.first < 0) run.first = x;
-        run.second = x;
+    const int limit = std::min(end, across ? fModel.Image().width : fModel.Image().height);
+    for (int& i = across ? x : y; i < limit; ++i) {
+        if (i < 0 || !Dark(Rgb(x, y))) continue;
+        if (run.first < 0) run.first = i;
+        run.second = i;
     }
     return run;
 }
 
+std::pair<int, int> TRendered::DarkAcross(int y, int x0, int x1) const {
+    return DarkRun(x0, y, true, x1);
+}
+
 std::pair<int, int> TRendered::DarkDown(int x, int y0, int y1) const {
-    std::pair<int, int> run{-1, -1};
-    for (int y = std::max(y0, 0); y < std::min(y1, fModel.Image().height); ++y) {
-        if (!Dark(Rgb(x, y))) continue;
-        if (run.first < 0) run.first = y;
-        run.second = y;
-    }
-    return run;
+    return DarkRun(x, y0, false, y1);
 }
 
 std::vector<uint32_t> TRendered::CellPixels(int row, int col) const {

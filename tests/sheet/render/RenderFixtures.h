@@ -53,6 +53,8 @@ public:
     void Save(const std::string& path) const;
 
 private:
+    // From (x, y) along its line (across) or its column up to end (exclusive).
+    std::pair<int, int> DarkRun(int x, int y, bool across, int end) const;
     std::unique_ptr<WorkbookEngine> fEngine;
     TExcelModel fModel;
 };
