@@ -9,10 +9,12 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DateTimeFormat.h"
 #include "EvalBatch.h"
+#include "EvalClock.h"
 #include "FloatPattern.h"
 #include "KRVComm.h"
 #include "MyLua.h"
@@ -474,6 +476,84 @@ TEST(DateTimeFormat, LongOutputFails) {
     std::string pattern;
     for (int i = 0; i < 100000; ++i) pattern += "c ";
     EXPECT_FALSE(FormatDateTimePattern(pattern, kFixedTime, out));
+}
+
+// 2024-03-05 09:07:09: a one-digit hour.
+constexpr int64_t kMorning = kFixedTime - 5 * 3600;
+
+// Patterns made of one unit repeated, of the characters the formatter steps over one or two
+// at a time (quotes, separators, digits, letters it does not know, hours that look ahead for
+// an am/pm marker), at 10^5 and 10^6 characters. The work, counted in characters looked at,
+// grows with the pattern's length, not with its square (counting a run of equal characters
+// again from every one of them took 156 s for 10^6 "x"), and as an expression the pattern
+// gives its whole text within the step limit.
+struct LongPatternCase {
+    const char* name;
+    const char* unit;
+    const char* text;  // what one unit gives
+};
+
+class LongDatePattern : public ::testing::TestWithParam<std::tuple<LongPatternCase, size_t>> {};
+
+TEST_P(LongDatePattern, TakesLinearWork) {
+    const auto& [c, size] = GetParam();
+    const std::string unit = c.unit;
+    const size_t units = size / unit.size();
+    std::string pattern;
+    std::string expected;
+    for (size_t i = 0; i < units; ++i) {
+        pattern += unit;
+        expected += c.text;
+    }
+    uint64_t work = 0;
+    std::string out;
+    ASSERT_TRUE(FormatDateTimePattern(pattern, kMorning, out, [&work](uint64_t n) {
+        work += n;
+        return true;
+    }));
+    EXPECT_EQ(out, expected);
+    EXPECT_LE(work, 3 * pattern.size());
+
+    std::string literal = "'";
+    for (const unsigned char ch : unit) literal += "\\" + std::to_string(ch);
+    literal += "'";
+    TKRVComm comm;
+    test::WithoutTimeLimit(comm);
+    TSVVal1 pv;
+    comm.GetExpVal(pv,
+                   comm.DoRegExp("#KRV_FormatDateTime(string.rep(" + literal + ", " +
+                                 std::to_string(units) + "), " + std::to_string(kMorning) + ")"));
+    EXPECT_EQ(pv.fstr, std::to_string(expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, LongDatePattern,
+    ::testing::Combine(::testing::Values(LongPatternCase{"Quotes", "''", ""},
+                                         LongPatternCase{"DoubleQuotes", "\"\"", ""},
+                                         LongPatternCase{"DateSeparators", "/", "/"},
+                                         LongPatternCase{"TimeSeparators", ":", ":"},
+                                         LongPatternCase{"Digits", "0123456789", "0123456789"},
+                                         LongPatternCase{"UnknownLetters", "x", "x"},
+                                         LongPatternCase{"MixedUnknown", "bgjkqx", "bgjkqx"},
+                                         LongPatternCase{"HoursLookingAhead", "hx", "9x"}),
+                       ::testing::Values(size_t{100'000}, size_t{1'000'000})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" +
+               std::to_string(std::get<1>(info.param));
+    });
+
+// The time limit covers the formatting itself: a long pattern is stopped inside the host
+// function, with the limit's message, once its time is up (a clock that moves on 100 ms
+// at every check of the budget).
+TEST(LongDatePatternTime, IsStoppedByTheTimeLimit) {
+    TKRVComm comm;
+    test::WithTickingClock(comm, std::chrono::milliseconds(100));
+    TSVVal1 pv;
+    comm.GetExpVal(pv, comm.DoRegExp("KRV_FormatDateTime(string.rep('x', 2^20), 0)"));
+    EXPECT_NE(pv.fstr.find("expression stopped: time limit exceeded"), std::string::npos)
+        << pv.fstr;
+    comm.GetExpVal(pv, comm.DoRegExp("KRV_FormatDateTime('yyyy', 0)"));
+    EXPECT_EQ(pv.fstr, "1970");
 }
 
 // The local wall clock, formatted as the expression should show it.

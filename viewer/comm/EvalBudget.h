@@ -17,6 +17,8 @@ namespace krv {
 class TEvalBudget {
 public:
     using Clock = std::chrono::steady_clock;
+    // Where the budget reads the time.
+    using TNow = Clock::time_point (*)();
     static constexpr long kStepLimit = 10'000'000;
     static constexpr std::chrono::milliseconds kTimeLimit{500};
     static constexpr std::chrono::milliseconds kWindow{1000};
@@ -36,7 +38,7 @@ public:
     }
     // The evaluation is over: when a limit stopped it, its time counts against the window.
     void Finish() {
-        if (fMessage && fClockStarted) fWindowSpent += Clock::now() - fStarted;
+        if (fMessage && fClockStarted) fWindowSpent += fNow() - fStarted;
     }
     // Adds steps; false once the budget is spent.
     bool Spend(long steps) {
@@ -46,7 +48,7 @@ public:
             fMessage = "expression stopped: instruction limit exceeded";
         } else if (fSteps >= fNextClock) {
             fNextClock = fSteps + kClockEvery;
-            const Clock::time_point now = Clock::now();
+            const Clock::time_point now = fNow();
             if (!fClockStarted) {
                 StartClock(now);
             } else if (now > fDeadline) {
@@ -62,6 +64,9 @@ public:
         fTimeLimit = limit;
         fWindowTime = limit;
     }
+    // Replaces the clock (tests give one that advances by a fixed amount per reading, so
+    // that the time limit trips after a number of checks whatever the machine's speed).
+    void SetClock(TNow now) { fNow = now; }
     const char* Message() const { return fMessage ? fMessage : ""; }
 
 private:
@@ -79,6 +84,7 @@ private:
         fDeadline = now + std::clamp<Clock::duration>(left, Clock::duration::zero(), fTimeLimit);
     }
 
+    TNow fNow = &Clock::now;
     Clock::duration fTimeLimit = kTimeLimit;
     Clock::duration fWindowTime = kWindowTime;
     long fSteps = 0;

@@ -131,6 +131,12 @@ std::tm NowFields() {
     return tm;
 }
 
+// Steps for the budget, saturated at what it can ever allow.
+long ClampedSteps(uint64_t steps) {
+    constexpr auto kMost = static_cast<uint64_t>(TEvalBudget::kStepLimit) + 1;
+    return static_cast<long>(steps < kMost ? steps : kMost);
+}
+
 struct TDefineArgs {
     const TMyLua::TExpChunk* chunk;
     const char* name;
@@ -927,6 +933,17 @@ void TMyLua::StoreResult(lua_State* L, TSVVal1& pv) {
 
 // --- functions for expressions
 
+// Texts up to this length are copied without a charge, so the usual tag read makes no
+// budget check; a longer one costs a step per 16 bytes, as the string functions count, so
+// that a bounded expression reading a long text many times still ends within the limits.
+constexpr size_t kFreeTextBytes = 4096;
+
+void TMyLua::ChargeText(lua_State* L, size_t bytes) {
+    if (bytes < kFreeTextBytes) return;
+    TEvalBudget& budget = Self(L)->fBudget;
+    if (!budget.Spend(static_cast<long>(bytes / 16))) luaL_error(L, "%s", budget.Message());
+}
+
 int TMyLua::KRV_READ_TAG(lua_State* L) {
     const lua_Integer idx = lua_tointegerx(L, 1, nullptr);
     lua_settop(L, 0);
@@ -943,6 +960,7 @@ int TMyLua::KRV_READ_TAG(lua_State* L) {
     }
     switch (cell.fTy) {
         case tySTRING:
+            ChargeText(L, cell.fstr.size());
             lua_pushlstring(L, cell.fstr.data(), cell.fstr.size());
             break;
         case tyDouble:
@@ -996,13 +1014,18 @@ int TMyLua::KRV_Now(lua_State* L) {
 int TMyLua::KRV_FormatDateTime(lua_State* L) {
     std::string out;
     bool ok = false;
+    TEvalBudget& budget = Self(L)->fBudget;
     if (lua_type(L, 1) == LUA_TSTRING && lua_type(L, 2) == LUA_TNUMBER) {
         size_t n = 0;
         const char* pattern = lua_tolstring(L, 1, &n);
         const double t =
             lua_isinteger(L, 2) ? static_cast<double>(lua_tointeger(L, 2)) : lua_tonumber(L, 2);
-        ok = FormatDateTimePattern(std::string_view(pattern, n), t, out);
+        // A long pattern is charged as it is formatted, so the limits end it like any loop.
+        ok = FormatDateTimePattern(std::string_view(pattern, n), t, out, [&budget](uint64_t steps) {
+            return budget.Spend(ClampedSteps(steps));
+        });
     }
+    if (!ok && budget.Spent()) return luaL_error(L, "%s", budget.Message());
     if (ok)
         lua_pushlstring(L, out.data(), out.size());
     else
@@ -1026,6 +1049,7 @@ int TMyLua::KRV_FORMAT(lua_State* L) {
     if (lua_type(L, 1) == LUA_TSTRING && lua_type(L, 2) == LUA_TNUMBER) {
         size_t n = 0;
         const char* pattern = lua_tolstring(L, 1, &n);
+        ChargeText(L, n);
         std::string out;
         if (FormatFloatPattern(std::string_view(pattern, n), lua_tonumber(L, 2), out)) {
             lua_pushlstring(L, out.data(), out.size());

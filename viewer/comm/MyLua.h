@@ -161,6 +161,9 @@ private:
     static const luaL_Reg kHost[kHostCount];
     static std::string HostLocals(uint32_t mask);
     static std::span<const char* const> HostNames();
+    // Charges the copy of a host function's long text (a tag's, a pattern) to the budget;
+    // raises the budget's message once it is spent.
+    static void ChargeText(lua_State* L, size_t bytes);
     static int KRV_READ_TAG(lua_State* L);
     static int KRV_Year(lua_State* L);
     static int KRV_Month(lua_State* L);
