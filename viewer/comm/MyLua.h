@@ -12,7 +12,7 @@
 
 #include "EvalBudget.h"
 #include "KRVComm.h"
-#include "LuaArena.h"
+#include "LuaMemory.h"
 #include "SVVal1.h"
 
 struct lua_State;
@@ -33,7 +33,7 @@ public:
     using TTagList = std::vector<std::unique_ptr<TKRVComm::TTagEntry>>;
 
     static constexpr int kNoRef = -2;  // LUA_NOREF
-    static constexpr size_t kMemoryLimit = size_t{64} << 20;
+    static constexpr size_t kMemoryLimit = TLuaMemory::kLimit;
     // VM instructions (and string-function steps) one registration or one evaluation
     // may run; it also ends after about half a second of wall-clock time.
     static constexpr long kInstructionLimit = TEvalBudget::kStepLimit;
@@ -111,12 +111,6 @@ public:
     TTagList& fTagList;
 
 private:
-    struct TAlloc {
-        size_t used = 0;
-        size_t limit = kMemoryLimit;
-        bool textRefused = false;  // a text over kMaxTextBytes was asked for
-        TLuaArena arena;
-    };
     struct TStateCloser {
         void operator()(lua_State* L) const;
     };
@@ -126,7 +120,6 @@ private:
 
     explicit TMyLua(TTagList& tags);
     static TMyLua* Self(lua_State* L);
-    static void* Alloc(void* ud, void* ptr, size_t osize, size_t nsize);
     static void Hook(lua_State* L, lua_Debug* ar);
     static int OpenLibs(lua_State* L);
     static int DefineChunk(lua_State* L);
@@ -153,6 +146,8 @@ private:
     double ResultNumber() const;
     void StartBudget(bool hooked);
     enum class THook : unsigned char { kOff, kEveryStep, kEveryInstruction };
+    // The hook runs every this many instructions.
+    static constexpr int kHookStep = 1000;
     void SetHook(THook hook);
 
     // Functions for expressions, in the order a bounded expression binds them.
@@ -177,7 +172,7 @@ private:
     static int KRV_FORMAT(lua_State* L);
     static int KRV_TONUM(lua_State* L);
 
-    TAlloc fAlloc;  // outlives the state: closing it frees blocks into the arena
+    TLuaMemory fMemory;  // outlives the state: closing it frees its blocks there
     TLocale fLocale;
     std::unique_ptr<lua_State, TStateCloser> fL;
     struct TExp {
