@@ -10,9 +10,9 @@
 #include <ostream>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "EvalBudget.h"
+#include "EvalClock.h"
 #include "KRVComm.h"
 #include "LuaPattern.h"
 #include "MyLua.h"
@@ -41,16 +41,17 @@ void PrintTo(const StopCase& c, std::ostream* os) {
     *os << c.exp;
 }
 
+// Each runaway is stopped with its error text, and the next expression still runs. The
+// budget's clock moves on a millisecond at each of its readings, so the time limit trips
+// after the same work on any machine, however busy: a function whose work went uncharged
+// would run on for good instead.
 class Stops : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(Stops, WithItsErrorTextAndTheNextExpressionStillRuns) {
     TKRVComm comm;
-    const auto start = Clock::now();
+    test::WithTickingClock(comm, std::chrono::milliseconds(1));
     const std::string text = Eval(comm, GetParam().exp);
-    const auto took = Clock::now() - start;
     EXPECT_NE(text.find(GetParam().text), std::string::npos) << text.substr(0, 200);
-    // Nominally half a second; the margin is for a loaded machine.
-    EXPECT_LT(took, std::chrono::seconds(2));
     EXPECT_EQ(Eval(comm, "1 + 1"), "2");
 }
 
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StopCase{"XpcallHandlerLoops",
                  "xpcall(function() while true do end end, function() while true do end end)",
-                 "expression stopped: instruction limit exceeded"},
+                 "expression stopped: time limit exceeded"},
         StopCase{"XpcallInALoop",
                  "(function() while true do xpcall(function() while true do end end, "
                  "function(m) return m end) end end)()",
@@ -169,29 +170,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Runaways on one screen do not add up: once one has used the window's time, the others
-// of that window stop at once, while small expressions still give their values.
+// of that window stop at their first look at the clock, while small expressions still
+// give their values; a window later a runaway has its full time again. (The budget's clock
+// moves on a millisecond at each reading.)
 TEST(Limits, RunawaysOfOneClientShareOneTimeWindow) {
     TKRVComm comm;
-    const auto start = Clock::now();
-    for (int i = 0; i < 5; ++i) {
-        const std::string exp =
-            "(function() local s = string.rep('a', 2^20) local n = " + std::to_string(i) +
-            " while true do s:sub(2) end end)()";
-        EXPECT_NE(Eval(comm, exp).find("expression stopped"), std::string::npos);
+    test::WithTickingClock(comm, std::chrono::milliseconds(1));
+    const std::string runaway = "(function() while true do end end)()";
+    auto readingsOfARunaway = [&] {
+        const long before = test::TTickingClock::Readings();
+        EXPECT_NE(Eval(comm, runaway).find("expression stopped: time limit exceeded"),
+                  std::string::npos);
+        return test::TTickingClock::Readings() - before;
+    };
+    EXPECT_GE(readingsOfARunaway(), 500);
+    for (int i = 0; i < 4; ++i) {
+        // Its start, the check that stops it, and its end, which counts its time.
+        EXPECT_LE(readingsOfARunaway(), 3) << i;
         EXPECT_EQ(Eval(comm, "'still ' .. 1 + " + std::to_string(i)),
                   "still " + std::to_string(1 + i));
     }
-    // Five separate half seconds would take two and a half.
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+    test::TTickingClock::Now() += TEvalBudget::kWindow;
+    EXPECT_GE(readingsOfARunaway(), 500);
 }
 
 // The clock is read in the budget's checks only; the time limit still ends a run that goes
 // on charging steps, and the next run starts with its full time.
 TEST(Limits, TimeLimitWithoutAClockPerRun) {
     TEvalBudget budget;
+    test::TTickingClock::Use(budget, Clock::duration::zero());
     budget.Start();
+    EXPECT_EQ(test::TTickingClock::Readings(), 0);
     ASSERT_TRUE(budget.Spend(1));  // the first charge starts the clock
-    std::this_thread::sleep_for(TEvalBudget::kTimeLimit + std::chrono::milliseconds(50));
+    EXPECT_EQ(test::TTickingClock::Readings(), 1);
+    test::TTickingClock::Now() += TEvalBudget::kTimeLimit + std::chrono::milliseconds(50);
     bool stopped = false;
     for (int i = 0; i < 2 && !stopped; ++i) stopped = !budget.Spend(1000);
     EXPECT_TRUE(stopped);
@@ -206,6 +218,7 @@ TEST(Limits, TimeLimitWithoutAClockPerRun) {
 // Limits stop runaways, not ordinary work.
 TEST(Limits, OrdinaryWorkOnLargeTextsStillRuns) {
     TKRVComm comm;
+    test::WithoutTimeLimit(comm);
     EXPECT_EQ(Eval(comm,
                    "string.find(string.rep('a', 2^20), string.rep('a', 2^19) .. 'b', 1, "
                    "true)"),

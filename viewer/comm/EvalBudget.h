@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace krv {
 
@@ -58,6 +59,11 @@ public:
         return fMessage == nullptr;
     }
     bool Spent() const { return fMessage != nullptr; }
+    // A count of steps as Spend takes it, saturated at what the budget can ever allow.
+    static long Steps(uint64_t steps) {
+        constexpr auto kMost = static_cast<uint64_t>(kStepLimit) + 1;
+        return static_cast<long>(steps < kMost ? steps : kMost);
+    }
     // Replaces the time limit and the window's time (tests of the other limits raise it,
     // so that which limit trips does not depend on how busy the machine is).
     void SetTimeLimit(Clock::duration limit) {

@@ -1,75 +1,271 @@
 #include "LuaArena.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace krv {
 
-TLuaArena::~TLuaArena() {
-    for (void* c : fChunks) std::free(c);
+struct TLuaArena::TChunk {
+    TFree* free;   // its freed blocks
+    char* cursor;  // the blocks never handed out start here
+    TChunk* prev;  // in its class's list of chunks with room (next: also in the pool)
+    TChunk* next;
+    TChunk* allPrev;  // among all chunks, so that none is lost
+    TChunk* allNext;
+    uint32_t live;  // blocks in use
+    uint32_t cls;
+    bool listed;  // in its class's list
+};
+
+namespace {
+
+constexpr size_t kHeader = 64;
+static_assert(sizeof(void*) * 6 + 4 + 4 + 1 <= kHeader, "the chunk header fits its place");
+static_assert(kHeader % TLuaArena::kGranule == 0, "blocks stay aligned");
+
+constexpr size_t BlockSize(size_t cls) {
+    return (cls + 1) * TLuaArena::kGranule;
 }
 
-void* TLuaArena::Carve(size_t cls) noexcept {
-    const size_t size = (cls + 1) * kGranule;
-    if (static_cast<size_t>(fEnd - fCursor) < size) {
-        // The rest of the current chunk (less than one block of this class) stays unused.
-        try {
-            // Room first, so that a chunk once taken is always recorded (and freed).
-            if (fChunks.size() == fChunks.capacity())
-                fChunks.reserve(std::max<size_t>(16, fChunks.size() * 2));
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-        void* c = std::malloc(kChunk);
-        if (!c) return nullptr;
-        fChunks.push_back(c);
-        fChunkBytes += kChunk;
-        fCursor = static_cast<char*>(c);
-        fEnd = fCursor + kChunk;
+constexpr auto kCapacity = [] {
+    std::array<uint32_t, TLuaArena::kMaxSmall / TLuaArena::kGranule> c{};
+    for (size_t i = 0; i < c.size(); ++i)
+        c[i] = static_cast<uint32_t>((TLuaArena::kChunk - kHeader) / BlockSize(i));
+    return c;
+}();
+
+}  // namespace
+
+TLuaArena::~TLuaArena() {
+    // Lua has freed every block by now; the chunks go back whatever state they are in.
+    for (TChunk* c = fAll; c;) {
+        TChunk* next = c->allNext;
+        std::free(c);
+        c = next;
     }
-    void* p = fCursor;
-    fCursor += size;
+    for (size_t i = 0; i < fStrayCount; ++i) std::free(fStrays[i].p);
+}
+
+TLuaArena::TChunk* TLuaArena::ChunkOf(void* p) {
+    return reinterpret_cast<TChunk*>(reinterpret_cast<uintptr_t>(p) & ~(kChunk - 1));
+}
+
+void TLuaArena::Link(TChunk* c) noexcept {
+    TChunk*& head = fRoom[c->cls];
+    c->prev = nullptr;
+    c->next = head;
+    if (head) head->prev = c;
+    head = c;
+    c->listed = true;
+}
+
+void TLuaArena::Unlink(TChunk* c) noexcept {
+    if (!c->listed) return;
+    if (c->prev)
+        c->prev->next = c->next;
+    else
+        fRoom[c->cls] = c->next;
+    if (c->next) c->next->prev = c->prev;
+    c->prev = c->next = nullptr;
+    c->listed = false;
+}
+
+TLuaArena::TChunk* TLuaArena::TakeChunk(size_t cls, bool force) noexcept {
+    TChunk* c = fSpare[cls];
+    if (c) {
+        fSpare[cls] = nullptr;  // still set up for its class, its blocks all free
+        Link(c);
+        return c;
+    }
+    if (fPool) {
+        c = fPool;
+        fPool = c->next;
+        --fPoolCount;
+    } else if (!Fits(kChunk)) {
+        // At the limit: an empty chunk set aside by another class serves this one.
+        for (TChunk*& spare : fSpare) {
+            if (spare) {
+                c = spare;
+                spare = nullptr;
+                break;
+            }
+        }
+    }
+    if (!c && (force || Fits(kChunk))) {
+        c = static_cast<TChunk*>(std::aligned_alloc(kChunk, kChunk));
+        if (!c) return nullptr;
+        c->allPrev = nullptr;
+        c->allNext = fAll;
+        if (fAll) fAll->allPrev = c;
+        fAll = c;
+        ++fChunkCount;
+        fHeld += kChunk;
+    }
+    if (!c) return nullptr;
+    c->free = nullptr;
+    c->cursor = reinterpret_cast<char*>(c) + kHeader;
+    c->live = 0;
+    c->cls = static_cast<uint32_t>(cls);
+    Link(c);
+    return c;
+}
+
+// c has no block in use any more: set aside for its class, pooled, or given back.
+void TLuaArena::Retire(TChunk* c) noexcept {
+    Unlink(c);
+    TChunk*& spare = fSpare[c->cls];
+    if (!spare) {
+        spare = c;
+        return;
+    }
+    if (fPoolCount < kPoolChunks) {
+        c->next = fPool;
+        fPool = c;
+        ++fPoolCount;
+        return;
+    }
+    if (c->allPrev)
+        c->allPrev->allNext = c->allNext;
+    else
+        fAll = c->allNext;
+    if (c->allNext) c->allNext->allPrev = c->allPrev;
+    std::free(c);
+    --fChunkCount;
+    fHeld -= kChunk;
+}
+
+bool TLuaArena::MakeRoom(size_t n) noexcept {
+    auto release = [this](TChunk* c) {
+        if (c->allPrev)
+            c->allPrev->allNext = c->allNext;
+        else
+            fAll = c->allNext;
+        if (c->allNext) c->allNext->allPrev = c->allPrev;
+        std::free(c);
+        --fChunkCount;
+        fHeld -= kChunk;
+    };
+    while (!Fits(n) && fPool) {
+        TChunk* c = fPool;
+        fPool = c->next;
+        --fPoolCount;
+        release(c);
+    }
+    for (TChunk*& spare : fSpare) {
+        if (Fits(n)) break;
+        if (spare) {
+            release(spare);
+            spare = nullptr;
+        }
+    }
+    return Fits(n);
+}
+
+void* TLuaArena::AllocateSmall(size_t cls, bool force) noexcept {
+    TChunk* c = fRoom[cls];
+    if (!c) {
+        c = TakeChunk(cls, force);
+        if (!c) return nullptr;
+    }
+    void* p;
+    if (TFree* f = c->free) {
+        c->free = f->next;
+        p = f;
+    } else {
+        p = c->cursor;
+        c->cursor += BlockSize(cls);
+    }
+    if (++c->live == kCapacity[cls]) Unlink(c);  // full
     return p;
 }
 
+void TLuaArena::FreeSmall(void* p) noexcept {
+    TChunk* c = ChunkOf(p);
+    auto* f = static_cast<TFree*>(p);
+    f->next = c->free;
+    c->free = f;
+    if (c->live-- == kCapacity[c->cls]) Link(c);  // it was full
+    if (c->live == 0) Retire(c);
+}
+
+void* TLuaArena::AllocateLarge(size_t n, bool force) noexcept {
+    if (!force && !Fits(n) && !MakeRoom(n)) return nullptr;
+    void* p = std::malloc(n);
+    if (p) fHeld += n;
+    return p;
+}
+
+void TLuaArena::FreeLarge(void* p, size_t n) noexcept {
+    std::free(p);
+    fHeld -= n;
+}
+
+TLuaArena::TStray* TLuaArena::FindStray(void* p) noexcept {
+    for (size_t i = 0; i < fStrayCount; ++i)
+        if (fStrays[i].p == p) return &fStrays[i];
+    return nullptr;
+}
+
 void* TLuaArena::Allocate(size_t n) noexcept {
-    if (n > kMaxSmall) return std::malloc(n);
-    const size_t cls = ClassOf(n);
-    if (TFree* f = fFree[cls]) {
-        fFree[cls] = f->next;
-        return f;
-    }
-    return Carve(cls);
+    if (n > kMaxSmall) return AllocateLarge(n, false);
+    return AllocateSmall(ClassOf(n), false);
 }
 
 void TLuaArena::Free(void* p, size_t n) noexcept {
     if (!p) return;
     if (n > kMaxSmall) {
-        std::free(p);
+        FreeLarge(p, n);
         return;
     }
-    const size_t cls = ClassOf(n);
-    auto* f = static_cast<TFree*>(p);
-    f->next = fFree[cls];
-    fFree[cls] = f;
+    if (fStrayCount != 0) {
+        if (TStray* s = FindStray(p)) {
+            FreeLarge(p, s->size);
+            *s = fStrays[--fStrayCount];
+            return;
+        }
+    }
+    FreeSmall(p);
 }
 
 void* TLuaArena::Resize(void* p, size_t old, size_t n) noexcept {
-    if (old > kMaxSmall && n > kMaxSmall) return std::realloc(p, n);
+    // Lua lets a block fail to grow, never to shrink (it would throw halfway through
+    // resizing its string table): a shrink may go past the limit.
+    const bool mayFail = n > old;
+    const bool newSmall = n <= kMaxSmall;
+    TStray* stray = old <= kMaxSmall && fStrayCount != 0 ? FindStray(p) : nullptr;
+    if (stray && newSmall) return p;  // it still fits where it is
+    const bool oldSmall = old <= kMaxSmall && !stray;
+    const size_t size = stray ? stray->size : old;  // a large block's bytes from the system
+    if (!oldSmall && !newSmall) {
+        if (n > size && !Fits(n - size) && !MakeRoom(n - size)) return nullptr;
+        void* q = std::realloc(p, n);
+        if (!q) return mayFail ? nullptr : p;  // a failed shrink keeps the larger block
+        if (stray) *stray = fStrays[--fStrayCount];
+        fHeld = fHeld - size + n;
+        return q;
+    }
     // A small block of the same class already fits.
-    if (old <= kMaxSmall && n <= kMaxSmall && ClassOf(old) == ClassOf(n)) return p;
-    void* q = Allocate(n);
+    if (oldSmall && newSmall && ClassOf(old) == ClassOf(n)) return p;
+    void* q = newSmall ? AllocateSmall(ClassOf(n), !mayFail) : AllocateLarge(n, !mayFail);
     if (!q) {
-        // Lua does not expect a shrink to fail (it would throw halfway through resizing
-        // its string table): the block stays where it is, larger than needed. A block
-        // from malloc then counts as small and is reused as such, but is not freed with
-        // the arena; that happens only when malloc itself has failed.
-        return n < old ? p : nullptr;
+        if (mayFail) return nullptr;
+        // The system is out of memory. A small block stays in its chunk, larger than needed
+        // (freeing it finds its chunk); a large one is remembered as a stray.
+        if (!oldSmall) {
+            if (fStrayCount == kMaxStrays) std::abort();
+            fStrays[fStrayCount++] = {p, size};
+        }
+        return p;
     }
     std::memcpy(q, p, std::min(old, n));
-    Free(p, old);
+    if (oldSmall) {
+        FreeSmall(p);
+    } else {
+        FreeLarge(p, size);
+        if (stray) *stray = fStrays[--fStrayCount];
+    }
     return q;
 }
 

@@ -11,6 +11,10 @@ namespace krv {
 
 namespace {
 
+// Stack slots the collector thread asks for: more than Lua ever gives a thread, and no
+// allocation is let through while it asks, so it gets none.
+constexpr int kRefusedStack = LUAI_MAXSTACK - 100;
+
 int Panic(lua_State* L) {
     const char* msg = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "?";
     std::fprintf(stderr, "Lua panic: %s\n", msg);
@@ -42,13 +46,61 @@ std::unique_ptr<TMyLua> TMyLua::Open(TTagList& tags, std::string& err) {
     *static_cast<TMyLua**>(lua_getextraspace(L)) = lua.get();
     lua_atpanic(L, Panic);
     TRun run(*lua, true);
-    lua_pushcfunction(L, OpenLibs);
-    if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
-        const char* msg = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "unknown error";
-        err = std::string("cannot open a Lua state: ") + msg;
-        return nullptr;
+    for (const lua_CFunction open : {OpenLibs, OpenCollector}) {
+        lua_pushcfunction(L, open);
+        if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+            const char* msg =
+                lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "unknown error";
+            err = std::string("cannot open a Lua state: ") + msg;
+            return nullptr;
+        }
     }
+    lua->fMemory.SetCollector(CollectForMemory, lua.get());
     return lua;
+}
+
+int TMyLua::OpenCollector(lua_State* L) {
+    TMyLua* self = Self(L);
+    self->fCollector = lua_newthread(L);
+    lua_sethook(self->fCollector, nullptr, 0, 0);
+    luaL_ref(L, LUA_REGISTRYINDEX);  // kept as long as the state
+    return 0;
+}
+
+// Lua collects before it gives up on a block of its own, but the library's text buffers
+// ask the allocator directly and would fail with the state full of garbage. So the
+// allocator asks for a collection first, which must be one Lua's own refusal would make:
+// an emergency collection, which runs no finalizer and moves no stack, so that it is safe
+// wherever a block is asked for (a full collection could move the stack of the running
+// thread under the interpreter's feet). The collector thread asks for a stack no
+// allocation is let through for: Lua makes exactly that collection before it gives up,
+// and lua_checkstack takes the failure. Charged as collectgarbage() is; once the budget
+// is spent no collection runs and every thread stops at its next instruction, since each
+// refused block still costs a collection of Lua's own.
+bool TMyLua::CollectForMemory(void* ctx) {
+    auto* self = static_cast<TMyLua*>(ctx);
+    const uint64_t steps = self->fMemory.Used() / kGcBytesPerStep + 1;
+    if (!self->fBudget.Spend(TEvalBudget::Steps(steps))) {
+        self->StopAllThreads();
+        return false;
+    }
+    lua_checkstack(self->fCollector, kRefusedStack);
+    return true;
+}
+
+void TMyLua::StopAllThreads() {
+    SetHook(THook::kEveryInstruction);
+    // The collector's stack is the one that is free for a walk at any moment.
+    lua_State* co = fCollector;
+    lua_rawgeti(co, LUA_REGISTRYINDEX, fThreadsRef);
+    if (lua_type(co, -1) == LUA_TTABLE) {
+        lua_pushnil(co);
+        while (lua_next(co, -2)) {
+            lua_pop(co, 1);
+            if (lua_State* th = lua_tothread(co, -1)) lua_sethook(th, Hook, LUA_MASKCOUNT, 1);
+        }
+    }
+    lua_settop(co, 0);
 }
 
 TMyLua* TMyLua::Self(lua_State* L) {

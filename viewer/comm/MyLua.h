@@ -104,6 +104,7 @@ public:
 
     // For measurements next to the client's own calls.
     lua_State* State() const { return fL.get(); }
+    const TLuaMemory& Memory() const { return fMemory; }
     static TMyLua* Of(const TKRVComm& client) { return client.fLua.get(); }
 
     // False: every tag read reports no value (no live subscription).
@@ -122,18 +123,19 @@ private:
     static TMyLua* Self(lua_State* L);
     static void Hook(lua_State* L, lua_Debug* ar);
     static int OpenLibs(lua_State* L);
+    static int OpenCollector(lua_State* L);
     static int DefineChunk(lua_State* L);
     static int CallByName(lua_State* L);
     static int SharedBody(lua_State* L);
     [[gnu::always_inline]] inline int SharedCall(TShared& shared, int idx, TExp& e);
     static int GuardedXpcall(lua_State* L);
     static int ChargedCollect(lua_State* L);
+    static int TrackedCreate(lua_State* L);
+    static int TrackedWrap(lua_State* L);
     static int SkipHandlerWhenStopped(lua_State* L);
     static int TextLoad(lua_State* L);
+    static void ProtectGlobals(lua_State* L);
     static void LockStringMetatable(lua_State* L);
-    static int RefuseMetatableChange(lua_State* L);
-    static void InstallHostFunctions(lua_State* L);
-    static void RefuseHostName(lua_State* L, int hosts, int k);
     static int GuardedGlobalAssign(lua_State* L);
     static int GuardedRawset(lua_State* L);
     // Stores the result of a protected call that returned status.
@@ -145,9 +147,18 @@ private:
     double CallNumber(int ref, bool hooked);
     double ResultNumber() const;
     void StartBudget(bool hooked);
+    // The end of a run: its budget's time accounted, the collector running again.
+    void FinishRun();
+    // The memory ran out: a full collection, charged to the budget.
+    static bool CollectForMemory(void* ctx);
+    // Every thread of the state stops at its next instruction (a budget spent outside the
+    // hook, where the thread that runs is not known).
+    void StopAllThreads();
     enum class THook : unsigned char { kOff, kEveryStep, kEveryInstruction };
     // The hook runs every this many instructions.
     static constexpr int kHookStep = 1000;
+    // A full garbage collection charges one step per this many bytes in use.
+    static constexpr size_t kGcBytesPerStep = 16;
     void SetHook(THook hook);
 
     // Functions for expressions, in the order a bounded expression binds them.
@@ -184,7 +195,12 @@ private:
     };
     std::vector<TExp> fExps;
     TEvalBudget fBudget;
-    THook fHook = THook::kOff;   // as set on the main thread
+    THook fHook = THook::kOff;  // as set on the main thread
+    // A thread kept for the collection when the memory runs out, and the table (weak
+    // keys) of the threads expressions made.
+    lua_State* fCollector = nullptr;
+    int fThreadsRef = kNoRef;
+    bool fGcStopped = false;     // an expression stopped the collector during this run
     TShared* fShared = nullptr;  // set while a shared call runs its body
 };
 

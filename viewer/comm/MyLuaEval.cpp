@@ -89,7 +89,7 @@ int TMyLua::SharedBody(lua_State* L) {
         shared.running = -1;
     }
     fShared = &shared;
-    fBudget.Finish();
+    FinishRun();
     return status;
 }
 
@@ -113,7 +113,7 @@ void RunSharedCalls(TMyLua* lua, void (*body)(void*), void* ctx) {
         const int status = lua_pcall(L, args, 0, 0);
         lua->fShared = nullptr;
         if (status == LUA_OK) break;
-        lua->fBudget.Finish();
+        lua->FinishRun();
         if (shared.running < 0) {
             // Not an evaluation's failure (none can come from elsewhere): the rest of body
             // is not run.

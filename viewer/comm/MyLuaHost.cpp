@@ -46,12 +46,6 @@ std::tm NowFields() {
     return tm;
 }
 
-// Steps for the budget, saturated at what it can ever allow.
-long ClampedSteps(uint64_t steps) {
-    constexpr auto kMost = static_cast<uint64_t>(TEvalBudget::kStepLimit) + 1;
-    return static_cast<long>(steps < kMost ? steps : kMost);
-}
-
 }  // namespace
 
 const luaL_Reg TMyLua::kHost[kHostCount] = {
@@ -180,7 +174,7 @@ int TMyLua::KRV_FormatDateTime(lua_State* L) {
             lua_isinteger(L, 2) ? static_cast<double>(lua_tointeger(L, 2)) : lua_tonumber(L, 2);
         // A long pattern is charged as it is formatted, so the limits end it like any loop.
         ok = FormatDateTimePattern(std::string_view(pattern, n), t, out, [&budget](uint64_t steps) {
-            return budget.Spend(ClampedSteps(steps));
+            return budget.Spend(TEvalBudget::Steps(steps));
         });
     }
     if (!ok && budget.Spent()) return luaL_error(L, "%s", budget.Message());

@@ -150,19 +150,65 @@ int TMyLua::GuardedXpcall(lua_State* L) {
     return AllResults(L, LUA_OK, 0);
 }
 
-// collectgarbage("collect") or a large "step" visits the whole heap in one call: a loop
-// of them is charged by the heap's size.
+// collectgarbage: "collect" or a large "step" visits the whole heap in one call, so a loop
+// of them is charged by the heap's size. The collector is shared by every expression of
+// the state: "stop" holds until the run that asked for it ends, and the collector's pace
+// is not for an expression to set: "setpause" and "setstepmul" report it and leave it (an
+// extreme pace makes each allocation run a whole collection that no budget counts, or
+// none at all).
 int TMyLua::ChargedCollect(lua_State* L) {
     static const char* const kOptions[] = {"stop",     "restart",    "collect",   "count", "step",
                                            "setpause", "setstepmul", "isrunning", nullptr};
+    enum { kStop, kRestart, kCollect, kCount, kStep, kSetPause, kSetStepMul, kIsRunning };
     const int opt = luaL_checkoption(L, 1, "collect", kOptions);
     luaL_optinteger(L, 2, 0);
-    if (opt == 2 || opt == 4) {  // collect, step
-        TMyLua* self = Self(L);
-        if (!self->fBudget.Spend(static_cast<long>(self->fMemory.Used() / kGcBytesPerStep) + 1))
-            return luaL_error(L, "%s", self->fBudget.Message());
+    TMyLua* self = Self(L);
+    switch (opt) {
+        case kStop:
+            self->fGcStopped = true;
+            break;
+        case kCollect:
+        case kStep: {
+            const uint64_t steps = self->fMemory.Used() / kGcBytesPerStep + 1;
+            if (!self->fBudget.Spend(TEvalBudget::Steps(steps)))
+                return luaL_error(L, "%s", self->fBudget.Message());
+            break;
+        }
+        case kSetPause:
+        case kSetStepMul: {
+            const int what = opt == kSetPause ? LUA_GCSETPAUSE : LUA_GCSETSTEPMUL;
+            const int pace = lua_gc(L, what, 0);  // read by setting it ...
+            lua_gc(L, what, pace);                // ... and back at once
+            lua_pushinteger(L, pace);
+            return 1;
+        }
+        default:
+            break;
     }
     return CallWrapped(L);
+}
+
+// coroutine.create and coroutine.wrap: the stock function (upvalue 1), and the new thread
+// entered in the state's table of threads (upvalue 2, weak keys), so that a budget spent
+// where the running thread is not known can still stop it (StopAllThreads).
+int TMyLua::TrackedCreate(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_settop(L, 1);
+    CallWrapped(L);
+    lua_pushvalue(L, 1);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, lua_upvalueindex(2));
+    return 1;
+}
+
+int TMyLua::TrackedWrap(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_settop(L, 1);
+    CallWrapped(L);
+    lua_getupvalue(L, 1, 1);  // the wrapper's thread
+    lua_pushboolean(L, 1);
+    lua_rawset(L, lua_upvalueindex(2));
+    return 1;
 }
 
 int TMyLua::OpenLibs(lua_State* L) {
@@ -208,93 +254,194 @@ int TMyLua::OpenLibs(lua_State* L) {
     InstallTableLib(L, Self(L)->fBudget);
     lua_pop(L, 3);
 
+    // The threads expressions make, weakly held.
+    lua_createtable(L, 0, 0);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_getglobal(L, LUA_COLIBNAME);
+    for (const auto& fn : {luaL_Reg{"create", TrackedCreate}, luaL_Reg{"wrap", TrackedWrap}}) {
+        lua_getfield(L, -1, fn.name);
+        lua_pushvalue(L, -3);
+        lua_pushcclosure(L, fn.func, 2);
+        lua_setfield(L, -2, fn.name);
+    }
+    lua_pop(L, 1);
+    Self(L)->fThreadsRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
+    ProtectGlobals(L);
     LockStringMetatable(L);
-    InstallHostFunctions(L);
     return 0;
 }
 
-// Every text shares one metatable, so a change to it by one expression would change what
-// texts do in all the others (and could bring a function written in Lua into the
-// operators of a bounded expression). getmetatable('') gives a view of it instead: its
-// __index is the string table as in Lua, and it takes no changes.
-void TMyLua::LockStringMetatable(lua_State* L) {
-    lua_pushliteral(L, "");
-    lua_getmetatable(L, -1);
-    const int meta = lua_gettop(L);
-    lua_newtable(L);                   // the view
-    lua_createtable(L, 0, 3);          // its metatable
-    lua_createtable(L, 0, 1);          // what the view reads
-    lua_getfield(L, meta, "__index");  // the string table
+namespace {
+
+// __newindex of a read-only view: upvalue 1 the message.
+int RefuseChange(lua_State* L) {
+    return luaL_error(L, "%s", lua_tostring(L, lua_upvalueindex(1)));
+}
+
+// The iterator pairs() gives for a view: next over the table behind it (upvalue 1), which
+// the caller never gets hold of.
+int ViewNext(lua_State* L) {
+    lua_settop(L, 2);
+    if (lua_next(L, lua_upvalueindex(1))) return 2;
+    lua_pushnil(L);
+    return 1;
+}
+
+// __pairs of a view: upvalue 1 its iterator.
+int ViewPairs(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushnil(L);
+    return 3;
+}
+
+// Pushes a read-only view of the table at index t: an empty table whose reads and pairs()
+// go to t, whose writes fail with message, and whose metatable is protected. t itself is
+// out of every expression's reach, so what they read through the view stays as it is.
+void PushReadOnlyView(lua_State* L, int t, const char* message) {
+    t = lua_absindex(L, t);
+    lua_newtable(L);
+    lua_createtable(L, 0, 4);
+    lua_pushvalue(L, t);
     lua_setfield(L, -2, "__index");
-    lua_setfield(L, -2, "__index");
-    lua_pushcfunction(L, RefuseMetatableChange);
+    lua_pushstring(L, message);
+    lua_pushcclosure(L, RefuseChange, 1);
     lua_setfield(L, -2, "__newindex");
+    lua_pushvalue(L, t);
+    lua_pushcclosure(L, ViewNext, 1);
+    lua_pushcclosure(L, ViewPairs, 1);
+    lua_setfield(L, -2, "__pairs");
     lua_pushboolean(L, 0);
     lua_setfield(L, -2, "__metatable");
     lua_setmetatable(L, -2);
-    lua_setfield(L, meta, "__metatable");
-    lua_pop(L, 2);
 }
 
-int TMyLua::RefuseMetatableChange(lua_State* L) {
-    return luaL_error(L, "the metatable of texts cannot be changed");
+// Raises when the key at index k names a protected global; names (at its index) gives the
+// kind of each ("host function", "library", ...).
+void RefuseProtectedName(lua_State* L, int names, int k) {
+    if (lua_type(L, k) != LUA_TSTRING) return;
+    lua_pushvalue(L, k);
+    if (lua_rawget(L, names) == LUA_TSTRING)
+        luaL_error(L, "the %s '%s' cannot be changed", lua_tostring(L, -1), lua_tostring(L, k));
+    lua_pop(L, 1);
 }
 
-// The host functions are no fields of the global table but reached through its
-// metatable, whose __newindex refuses their names: assigning one (nil included) fails
-// instead of breaking every later expression that calls it. rawset is guarded the same
-// way, and the metatable is protected from setmetatable.
-void TMyLua::InstallHostFunctions(lua_State* L) {
+}  // namespace
+
+// Every global the library set made (the base functions, the library tables, _G and
+// _VERSION) and the host functions are no fields of the global table but reached through
+// its metatable, which is protected, and whose __newindex refuses their names: assigning
+// one (nil included) fails instead of changing it for every later expression. The library
+// tables are read-only views. rawset is guarded the same way. Globals an expression makes
+// (and the expressions' functions) are the table's own fields, shared as ever.
+void TMyLua::ProtectGlobals(lua_State* L) {
     lua_pushglobaltable(L);
     const int globals = lua_gettop(L);
-    lua_createtable(L, 0, 3);  // the globals' metatable
-    lua_createtable(L, 0, static_cast<int>(kHostCount));
+    lua_newtable(L);
+    const int names = lua_gettop(L);  // name -> kind, for the messages
+    lua_newtable(L);
+    const int reached = lua_gettop(L);  // name -> what the name gives
+    lua_pushvalue(L, names);
+    lua_pushcclosure(L, GuardedRawset, 1);
+    lua_setfield(L, globals, "rawset");
+    lua_pushnil(L);
+    while (lua_next(L, globals)) {
+        const char* kind = "base function";
+        if (lua_rawequal(L, -1, globals)) {
+            kind = "global";
+        } else if (lua_type(L, -1) == LUA_TTABLE) {
+            kind = "library";
+            lua_pushfstring(L, "the library '%s' cannot be changed", lua_tostring(L, -2));
+            PushReadOnlyView(L, -2, lua_tostring(L, -1));
+            lua_replace(L, -3);
+            lua_pop(L, 1);
+        } else if (lua_type(L, -1) != LUA_TFUNCTION) {
+            kind = "global";
+        }
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, reached);
+        lua_pushvalue(L, -1);
+        lua_pushstring(L, kind);
+        lua_rawset(L, names);
+    }
     for (const auto& fn : kHost) {
         lua_pushcfunction(L, fn.func);
-        lua_setfield(L, -2, fn.name);
+        lua_setfield(L, reached, fn.name);
+        lua_pushliteral(L, "host function");
+        lua_setfield(L, names, fn.name);
     }
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -3, "__index");
+    // Emptied after the walk: the names are all in names now.
+    lua_pushnil(L);
+    while (lua_next(L, names)) {
+        lua_pop(L, 1);
+        lua_pushvalue(L, -1);
+        lua_pushnil(L);
+        lua_rawset(L, globals);
+    }
+    // Functions are named in messages by where the loaded libraries hold them.
+    lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+    lua_pushvalue(L, reached);
+    lua_setfield(L, -2, "_G");
+    lua_pop(L, 1);
+    lua_createtable(L, 0, 3);  // the globals' metatable
+    lua_pushvalue(L, reached);
+    lua_setfield(L, -2, "__index");
+    lua_pushvalue(L, names);
     lua_pushcclosure(L, GuardedGlobalAssign, 1);
     lua_setfield(L, -2, "__newindex");
     lua_pushboolean(L, 0);
     lua_setfield(L, -2, "__metatable");
     lua_setmetatable(L, globals);
-    lua_getfield(L, globals, "rawset");
-    lua_pushcclosure(L, GuardedRawset, 1);
-    lua_setfield(L, globals, "rawset");
-    lua_pop(L, 1);
+    lua_settop(L, globals - 1);
 }
 
-// Raises when key (at index k) names a host function; hosts is the table of them.
-void TMyLua::RefuseHostName(lua_State* L, int hosts, int k) {
-    if (lua_type(L, k) != LUA_TSTRING) return;
-    lua_pushvalue(L, k);
-    const bool host = lua_rawget(L, hosts) != LUA_TNIL;
-    lua_pop(L, 1);
-    if (host) luaL_error(L, "the host function '%s' cannot be changed", lua_tostring(L, k));
+// Every text shares one metatable, so a change to it by one expression would change what
+// texts do in all the others (and could bring a function written in Lua into the
+// operators of a bounded expression). getmetatable('') gives a read-only view of it
+// instead, whose __index is the string library's view, as the global string is.
+void TMyLua::LockStringMetatable(lua_State* L) {
+    lua_pushliteral(L, "");
+    lua_getmetatable(L, -1);
+    const int meta = lua_gettop(L);
+    lua_createtable(L, 0, 1);  // what the view reads
+    lua_getglobal(L, LUA_STRLIBNAME);
+    lua_setfield(L, -2, "__index");
+    PushReadOnlyView(L, -1, "the metatable of texts cannot be changed");
+    lua_setfield(L, meta, "__metatable");
+    lua_pop(L, 3);
 }
 
-// __newindex of the global table: upvalue 1 the host functions.
+// __newindex of the global table: upvalue 1 the protected names.
 int TMyLua::GuardedGlobalAssign(lua_State* L) {
-    RefuseHostName(L, lua_upvalueindex(1), 2);
+    RefuseProtectedName(L, lua_upvalueindex(1), 2);
     lua_settop(L, 3);
     lua_rawset(L, 1);
     return 0;
 }
 
-// rawset with the stock checks, refusing the host names on the global table.
+// rawset with the stock checks, refusing the protected names on the global table (upvalue
+// 1 names them) and any change of a read-only view.
 int TMyLua::GuardedRawset(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
     luaL_checkany(L, 2);
     luaL_checkany(L, 3);
+    if (lua_getmetatable(L, 1)) {
+        lua_pushliteral(L, "__newindex");
+        if (lua_rawget(L, -2) == LUA_TFUNCTION && lua_tocfunction(L, -1) == RefuseChange) {
+            lua_getupvalue(L, -1, 1);
+            return luaL_error(L, "%s", lua_tostring(L, -1));
+        }
+        lua_pop(L, 2);
+    }
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     const bool globals = lua_rawequal(L, 1, -1);
     lua_pop(L, 1);
-    if (globals && luaL_getmetafield(L, 1, "__index") != LUA_TNIL) {
-        RefuseHostName(L, lua_gettop(L), 2);
-        lua_pop(L, 1);
-    }
+    if (globals) RefuseProtectedName(L, lua_upvalueindex(1), 2);
     lua_settop(L, 3);
     lua_rawset(L, 1);
     return 1;

@@ -47,7 +47,7 @@ public:
         lua.StartBudget(hooked);
     }
     ~TRun() {
-        fLua.fBudget.Finish();
+        fLua.FinishRun();
         lua_settop(fLua.fL.get(), 0);
     }
     TRun(const TRun&) = delete;
@@ -62,6 +62,15 @@ inline void TMyLua::StartBudget(bool hooked) {
     fBudget.Start();
     fMemory.ClearTextRefused();
     SetHook(hooked ? THook::kEveryStep : THook::kOff);
+}
+
+inline void TMyLua::FinishRun() {
+    fBudget.Finish();
+    // collectgarbage('stop') holds for the run that asked for it only.
+    if (fGcStopped) {
+        fGcStopped = false;
+        lua_gc(fL.get(), LUA_GCRESTART, 0);
+    }
 }
 
 inline void TMyLua::SetHook(THook hook) {
