@@ -73,27 +73,12 @@ void TLuaArena::Unlink(TChunk* c) noexcept {
 }
 
 TLuaArena::TChunk* TLuaArena::TakeChunk(size_t cls, bool force) noexcept {
-    TChunk* c = fSpare[cls];
+    TChunk* c = fPool;
     if (c) {
-        fSpare[cls] = nullptr;  // still set up for its class, its blocks all free
-        Link(c);
-        return c;
-    }
-    if (fPool) {
-        c = fPool;
         fPool = c->next;
         --fPoolCount;
-    } else if (!Fits(kChunk)) {
-        // At the limit: an empty chunk set aside by another class serves this one.
-        for (TChunk*& spare : fSpare) {
-            if (spare) {
-                c = spare;
-                spare = nullptr;
-                break;
-            }
-        }
-    }
-    if (!c && (force || Fits(kChunk))) {
+    } else {
+        if (!force && !Fits(kChunk)) return nullptr;
         c = static_cast<TChunk*>(std::aligned_alloc(kChunk, kChunk));
         if (!c) return nullptr;
         c->allPrev = nullptr;
@@ -103,7 +88,6 @@ TLuaArena::TChunk* TLuaArena::TakeChunk(size_t cls, bool force) noexcept {
         ++fChunkCount;
         fHeld += kChunk;
     }
-    if (!c) return nullptr;
     c->free = nullptr;
     c->cursor = reinterpret_cast<char*>(c) + kHeader;
     c->live = 0;
@@ -112,20 +96,19 @@ TLuaArena::TChunk* TLuaArena::TakeChunk(size_t cls, bool force) noexcept {
     return c;
 }
 
-// c has no block in use any more: set aside for its class, pooled, or given back.
+// c has no block in use any more: pooled for any class, or given back.
 void TLuaArena::Retire(TChunk* c) noexcept {
     Unlink(c);
-    TChunk*& spare = fSpare[c->cls];
-    if (!spare) {
-        spare = c;
-        return;
-    }
     if (fPoolCount < kPoolChunks) {
         c->next = fPool;
         fPool = c;
         ++fPoolCount;
-        return;
+    } else {
+        Release(c);
     }
+}
+
+void TLuaArena::Release(TChunk* c) noexcept {
     if (c->allPrev)
         c->allPrev->allNext = c->allNext;
     else
@@ -137,28 +120,11 @@ void TLuaArena::Retire(TChunk* c) noexcept {
 }
 
 bool TLuaArena::MakeRoom(size_t n) noexcept {
-    auto release = [this](TChunk* c) {
-        if (c->allPrev)
-            c->allPrev->allNext = c->allNext;
-        else
-            fAll = c->allNext;
-        if (c->allNext) c->allNext->allPrev = c->allPrev;
-        std::free(c);
-        --fChunkCount;
-        fHeld -= kChunk;
-    };
     while (!Fits(n) && fPool) {
         TChunk* c = fPool;
         fPool = c->next;
         --fPoolCount;
-        release(c);
-    }
-    for (TChunk*& spare : fSpare) {
-        if (Fits(n)) break;
-        if (spare) {
-            release(spare);
-            spare = nullptr;
-        }
+        Release(c);
     }
     return Fits(n);
 }

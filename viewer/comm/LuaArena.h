@@ -13,11 +13,11 @@ namespace krv {
 // frees or resizes, so no block carries a header; a chunk's header at its start (chunks
 // are aligned to their size) tells its class, its free blocks and how many are in use.
 //
-// A chunk whose blocks are all free goes back to a pool that serves every class (one per
-// class is kept aside for its own next use), and the pool beyond a few chunks goes back to
-// the system: freed memory of one class serves the others, and what the arena holds from
-// the system follows what is in use. Held() counts it all (chunks, pool, large blocks),
-// and no allocation takes it past the limit.
+// A chunk whose blocks are all free goes to a pool that serves every class, and beyond a
+// few pooled chunks back to the system: freed memory of one class serves the others, and
+// what the arena holds from the system follows what is in use. Held() counts it all
+// (chunks in use, pooled chunks, large blocks), and no allocation that may fail takes it
+// past the limit.
 //
 // Not thread-safe: one state, one thread at a time.
 class TLuaArena {
@@ -43,7 +43,7 @@ public:
     // limit by a chunk, or leave the block where it is.
     void* Resize(void* p, size_t old, size_t n) noexcept;
 
-    // Bytes held from the system: chunks (in use, set aside or pooled) and large blocks.
+    // Bytes held from the system: chunks (in use or pooled) and large blocks.
     size_t Held() const { return fHeld; }
     // Of those, the chunks'.
     size_t ChunkBytes() const { return fChunkCount * kChunk; }
@@ -69,18 +69,18 @@ private:
     void FreeLarge(void* p, size_t n) noexcept;
     TChunk* TakeChunk(size_t cls, bool force) noexcept;
     void Retire(TChunk* c) noexcept;
+    void Release(TChunk* c) noexcept;
     void Link(TChunk* c) noexcept;
     void Unlink(TChunk* c) noexcept;
     bool Fits(size_t n) const { return n <= fLimit && fHeld <= fLimit - n; }
-    // Gives the pool and the chunks set aside back to the system until n more bytes fit.
+    // Gives pooled chunks back to the system until n more bytes fit.
     bool MakeRoom(size_t n) noexcept;
     // A block that Lua now takes for a small one, but that lies outside any chunk.
     TStray* FindStray(void* p) noexcept;
 
-    std::array<TChunk*, kClasses> fRoom{};   // per class: its chunks with a free block
-    std::array<TChunk*, kClasses> fSpare{};  // per class: an empty chunk set aside
-    TChunk* fPool = nullptr;                 // empty chunks for any class
-    TChunk* fAll = nullptr;                  // every chunk
+    std::array<TChunk*, kClasses> fRoom{};  // per class: its chunks with a free block
+    TChunk* fPool = nullptr;                // empty chunks for any class
+    TChunk* fAll = nullptr;                 // every chunk
     size_t fPoolCount = 0;
     size_t fChunkCount = 0;
     size_t fHeld = 0;

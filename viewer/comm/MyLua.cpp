@@ -29,7 +29,10 @@ void TMyLua::TStateCloser::operator()(lua_State* L) const {
 
 TMyLua::TMyLua(TTagList& tags) : fTagList(tags) {}
 
-TMyLua::~TMyLua() = default;
+TMyLua::~TMyLua() {
+    // Closing the state may still ask for a block (a finalizer's call): no collection then.
+    fMemory.SetCollector(nullptr, nullptr);
+}
 
 std::unique_ptr<TMyLua> TMyLua::Open(TTagList& tags, std::string& err) {
     std::unique_ptr<TMyLua> lua(new TMyLua(tags));
