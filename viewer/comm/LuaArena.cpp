@@ -7,34 +7,12 @@
 
 namespace krv {
 
-struct TLuaArena::TChunk {
-    TFree* free;   // its freed blocks
-    char* cursor;  // the blocks never handed out start here
-    TChunk* prev;  // in its class's list of chunks with room (next: also in the pool)
-    TChunk* next;
-    TChunk* allPrev;  // among all chunks, so that none is lost
-    TChunk* allNext;
-    uint32_t live;  // blocks in use
-    uint32_t cls;
-    bool listed;  // in its class's list
-};
-
 namespace {
 
-constexpr size_t kHeader = 64;
-static_assert(sizeof(void*) * 6 + 4 + 4 + 1 <= kHeader, "the chunk header fits its place");
-static_assert(kHeader % TLuaArena::kGranule == 0, "blocks stay aligned");
 
 constexpr size_t BlockSize(size_t cls) {
     return (cls + 1) * TLuaArena::kGranule;
 }
-
-constexpr auto kCapacity = [] {
-    std::array<uint32_t, TLuaArena::kMaxSmall / TLuaArena::kGranule> c{};
-    for (size_t i = 0; i < c.size(); ++i)
-        c[i] = static_cast<uint32_t>((TLuaArena::kChunk - kHeader) / BlockSize(i));
-    return c;
-}();
 
 }  // namespace
 
@@ -46,10 +24,6 @@ TLuaArena::~TLuaArena() {
         c = next;
     }
     for (size_t i = 0; i < fStrayCount; ++i) std::free(fStrays[i].p);
-}
-
-TLuaArena::TChunk* TLuaArena::ChunkOf(void* p) {
-    return reinterpret_cast<TChunk*>(reinterpret_cast<uintptr_t>(p) & ~(kChunk - 1));
 }
 
 void TLuaArena::Link(TChunk* c) noexcept {
@@ -91,6 +65,7 @@ TLuaArena::TChunk* TLuaArena::TakeChunk(size_t cls, bool force) noexcept {
     c->free = nullptr;
     c->cursor = reinterpret_cast<char*>(c) + kHeader;
     c->live = 0;
+    c->capacity = static_cast<uint32_t>((kChunk - kHeader) / BlockSize(cls));
     c->cls = static_cast<uint32_t>(cls);
     Link(c);
     return c;
@@ -143,7 +118,7 @@ void* TLuaArena::AllocateSmall(size_t cls, bool force) noexcept {
         p = c->cursor;
         c->cursor += BlockSize(cls);
     }
-    if (++c->live == kCapacity[cls]) Unlink(c);  // full
+    if (++c->live == c->capacity) Unlink(c);  // full
     return p;
 }
 
@@ -152,7 +127,13 @@ void TLuaArena::FreeSmall(void* p) noexcept {
     auto* f = static_cast<TFree*>(p);
     f->next = c->free;
     c->free = f;
-    if (c->live-- == kCapacity[c->cls]) Link(c);  // it was full
+    const uint32_t live = --c->live;
+    if (live == 0 || live + 1 == c->capacity) Rearrange(c);
+}
+
+// A chunk that was full has room again; one with no block in use is retired.
+void TLuaArena::Rearrange(TChunk* c) noexcept {
+    if (!c->listed) Link(c);
     if (c->live == 0) Retire(c);
 }
 
@@ -174,23 +155,15 @@ TLuaArena::TStray* TLuaArena::FindStray(void* p) noexcept {
     return nullptr;
 }
 
-void* TLuaArena::Allocate(size_t n) noexcept {
-    if (n > kMaxSmall) return AllocateLarge(n, false);
-    return AllocateSmall(ClassOf(n), false);
-}
-
-void TLuaArena::Free(void* p, size_t n) noexcept {
-    if (!p) return;
+void TLuaArena::FreeOther(void* p, size_t n) noexcept {
     if (n > kMaxSmall) {
         FreeLarge(p, n);
         return;
     }
-    if (fStrayCount != 0) {
-        if (TStray* s = FindStray(p)) {
-            FreeLarge(p, s->size);
-            *s = fStrays[--fStrayCount];
-            return;
-        }
+    if (TStray* s = FindStray(p)) {
+        FreeLarge(p, s->size);
+        *s = fStrays[--fStrayCount];
+        return;
     }
     FreeSmall(p);
 }

@@ -35,9 +35,9 @@ public:
 
     // A block of n > 0 bytes; null when it would take Held() past the limit or the
     // system has no memory left.
-    void* Allocate(size_t n) noexcept;
+    inline void* Allocate(size_t n) noexcept;
     // Gives back block p of n bytes (n as allocated or last resized).
-    void Free(void* p, size_t n) noexcept;
+    inline void Free(void* p, size_t n) noexcept;
     // Block p of old bytes resized to n > 0, its leading bytes kept; null (p untouched)
     // when it cannot grow (as Allocate). A shrink never fails: it may take Held() past the
     // limit by a chunk, or leave the block where it is.
@@ -55,16 +55,37 @@ private:
     struct TFree {
         TFree* next;
     };
-    struct TChunk;
+    // The header at the start of every chunk.
+    struct TChunk {
+        TFree* free;   // its freed blocks
+        char* cursor;  // the blocks never handed out start here
+        TChunk* prev;  // in its class's list of chunks with room (next: also in the pool)
+        TChunk* next;
+        TChunk* allPrev;  // among all chunks, so that none is lost
+        TChunk* allNext;
+        uint32_t live;      // blocks in use
+        uint32_t capacity;  // blocks it has room for
+        uint32_t cls;
+        bool listed;  // in its class's list
+    };
+    // Where a chunk's blocks start.
+    static constexpr size_t kHeader = 64;
+    static_assert(sizeof(TChunk) <= kHeader, "the chunk header fits its place");
+    static_assert(kHeader % kGranule == 0, "blocks stay aligned");
     struct TStray {
         void* p;
         size_t size;
     };
 
     static size_t ClassOf(size_t n) { return (n - 1) / kGranule; }
-    static TChunk* ChunkOf(void* p);
+    static TChunk* ChunkOf(void* p) {
+        return reinterpret_cast<TChunk*>(reinterpret_cast<uintptr_t>(p) & ~(kChunk - 1));
+    }
     void* AllocateSmall(size_t cls, bool force) noexcept;
     void FreeSmall(void* p) noexcept;
+    // Free's other cases: a large block or a stray, or a chunk that was full or is empty.
+    void FreeOther(void* p, size_t n) noexcept;
+    void Rearrange(TChunk* c) noexcept;
     void* AllocateLarge(size_t n, bool force) noexcept;
     void FreeLarge(void* p, size_t n) noexcept;
     TChunk* TakeChunk(size_t cls, bool force) noexcept;
@@ -91,5 +112,38 @@ private:
     std::array<TStray, kMaxStrays> fStrays{};
     size_t fStrayCount = 0;
 };
+
+// The usual cases inline: a block from a chunk of its class that has room, a block given
+// back to a chunk that stays in its list.
+inline void* TLuaArena::Allocate(size_t n) noexcept {
+    if (n > kMaxSmall) return AllocateLarge(n, false);
+    const size_t cls = ClassOf(n);
+    TChunk* c = fRoom[cls];
+    if (!c) return AllocateSmall(cls, false);
+    void* p;
+    if (TFree* f = c->free) {
+        c->free = f->next;
+        p = f;
+    } else {
+        p = c->cursor;
+        c->cursor += (cls + 1) * kGranule;
+    }
+    if (++c->live == c->capacity) Unlink(c);
+    return p;
+}
+
+inline void TLuaArena::Free(void* p, size_t n) noexcept {
+    if (!p) return;
+    if (n > kMaxSmall || fStrayCount != 0) {
+        FreeOther(p, n);
+        return;
+    }
+    TChunk* c = ChunkOf(p);
+    auto* f = static_cast<TFree*>(p);
+    f->next = c->free;
+    c->free = f;
+    const uint32_t live = --c->live;
+    if (live == 0 || live + 1 == c->capacity) Rearrange(c);
+}
 
 }  // namespace krv

@@ -23,7 +23,9 @@ namespace krv {
 
 // Lua interpreter of one client. Expressions come from downloaded screen files, so the
 // state is a sandbox: a reduced library set, text-only `load`, a memory limit and an
-// instruction limit per run. Lua errors never leave it: they become result texts.
+// instruction limit per run. Lua errors never leave it: they become result texts. The
+// expressions share their globals, but not what the library set gives them: its tables and
+// functions and the collector cannot be changed by one expression for the others.
 // An expression that cannot loop or call anything but the host functions (most live
 // texts and conditions) needs no instruction count and runs without the hook, which
 // otherwise costs a check on every instruction.
