@@ -656,6 +656,24 @@ TEST_F(TagReadTest, ValueByCellType) {
     EXPECT_EQ(tags[1]->cell.fTy, tyDouble);
 }
 
+// A long text is charged by its length at each read: an expression that does nothing but
+// read it (as a bounded one, which runs without the hook) still ends at the step limit.
+TEST_F(TagReadTest, LongTextsAreChargedAtEachRead) {
+    Add(tySTRING, 0.0, std::string(size_t{1} << 20, 'a'));
+    Add(tySTRING, 0.0, "short");
+    Call("0");  // opens the state
+    lua->Budget().SetTimeLimit(std::chrono::hours(1));
+    auto reads = [](int tag) {
+        const std::string read = "KRV_READ_TAG(" + std::to_string(tag) + ")";
+        std::string body = read + " == " + read;
+        for (int i = 0; i < 100; ++i) body += " and " + read + " == " + read;
+        return body;
+    };
+    EXPECT_NE(Call(reads(0)).find("expression stopped: instruction limit exceeded"),
+              std::string::npos);
+    EXPECT_EQ(Call(reads(1)), "1");
+}
+
 TEST_F(TagReadTest, InactiveReadClearsTheTypeOnly) {
     Add(tyDouble, 2.5, "2.5");
     Add(tySTRING, 1.0, "on");
