@@ -9,7 +9,6 @@ namespace krv {
 
 namespace {
 
-
 constexpr size_t BlockSize(size_t cls) {
     return (cls + 1) * TLuaArena::kGranule;
 }
@@ -106,29 +105,8 @@ bool TLuaArena::MakeRoom(size_t n) noexcept {
 
 void* TLuaArena::AllocateSmall(size_t cls, bool force) noexcept {
     TChunk* c = fRoom[cls];
-    if (!c) {
-        c = TakeChunk(cls, force);
-        if (!c) return nullptr;
-    }
-    void* p;
-    if (TFree* f = c->free) {
-        c->free = f->next;
-        p = f;
-    } else {
-        p = c->cursor;
-        c->cursor += BlockSize(cls);
-    }
-    if (++c->live == c->capacity) Unlink(c);  // full
-    return p;
-}
-
-void TLuaArena::FreeSmall(void* p) noexcept {
-    TChunk* c = ChunkOf(p);
-    auto* f = static_cast<TFree*>(p);
-    f->next = c->free;
-    c->free = f;
-    const uint32_t live = --c->live;
-    if (live == 0 || live + 1 == c->capacity) Rearrange(c);
+    if (!c) c = TakeChunk(cls, force);
+    return c ? TakeBlock(c, cls) : nullptr;
 }
 
 // A chunk that was full has room again; one with no block in use is retired.

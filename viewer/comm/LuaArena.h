@@ -82,7 +82,9 @@ private:
         return reinterpret_cast<TChunk*>(reinterpret_cast<uintptr_t>(p) & ~(kChunk - 1));
     }
     void* AllocateSmall(size_t cls, bool force) noexcept;
-    void FreeSmall(void* p) noexcept;
+    // A block of chunk c, which has room, of class cls.
+    inline void* TakeBlock(TChunk* c, size_t cls) noexcept;
+    inline void FreeSmall(void* p) noexcept;
     // Free's other cases: a large block or a stray, or a chunk that was full or is empty.
     void FreeOther(void* p, size_t n) noexcept;
     void Rearrange(TChunk* c) noexcept;
@@ -118,8 +120,11 @@ private:
 inline void* TLuaArena::Allocate(size_t n) noexcept {
     if (n > kMaxSmall) return AllocateLarge(n, false);
     const size_t cls = ClassOf(n);
-    TChunk* c = fRoom[cls];
-    if (!c) return AllocateSmall(cls, false);
+    if (TChunk* c = fRoom[cls]) return TakeBlock(c, cls);
+    return AllocateSmall(cls, false);
+}
+
+inline void* TLuaArena::TakeBlock(TChunk* c, size_t cls) noexcept {
     void* p;
     if (TFree* f = c->free) {
         c->free = f->next;
@@ -128,7 +133,7 @@ inline void* TLuaArena::Allocate(size_t n) noexcept {
         p = c->cursor;
         c->cursor += (cls + 1) * kGranule;
     }
-    if (++c->live == c->capacity) Unlink(c);
+    if (++c->live == c->capacity) Unlink(c);  // full
     return p;
 }
 
@@ -138,6 +143,10 @@ inline void TLuaArena::Free(void* p, size_t n) noexcept {
         FreeOther(p, n);
         return;
     }
+    FreeSmall(p);
+}
+
+inline void TLuaArena::FreeSmall(void* p) noexcept {
     TChunk* c = ChunkOf(p);
     auto* f = static_cast<TFree*>(p);
     f->next = c->free;
