@@ -1,9 +1,11 @@
-// The interpreter state of one client: opening it, and the instruction hook that holds
-// every run to its budget.
+// The interpreter state of one client: opening it, the instruction hook that holds every
+// run to its budget, and the collection when its memory runs out.
 #include "MyLua.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <lua.hpp>
+#include <string>
 
 #include "MyLuaRun.h"
 

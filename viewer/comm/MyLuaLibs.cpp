@@ -1,5 +1,6 @@
 // The library set of a client's state and the guards around it: what a screen's
 // expressions can reach, and what none of them can change for the others.
+#include <cstdint>
 #include <cstdio>
 #include <lua.hpp>
 
