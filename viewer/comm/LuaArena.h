@@ -36,6 +36,14 @@ public:
     // A block of n > 0 bytes; null when it would take Held() past the limit or the
     // system has no memory left.
     inline void* Allocate(size_t n) noexcept;
+    // A small block of n bytes from a chunk of its class that has room; null for any other
+    // case (then Allocate).
+    void* AllocateFromRoom(size_t n) noexcept {
+        if (n > kMaxSmall) return nullptr;
+        const size_t cls = ClassOf(n);
+        TChunk* c = fRoom[cls];
+        return c ? TakeBlock(c, cls) : nullptr;
+    }
     // Gives back block p of n bytes (n as allocated or last resized).
     inline void Free(void* p, size_t n) noexcept;
     // Block p of old bytes resized to n > 0, its leading bytes kept; null (p untouched)

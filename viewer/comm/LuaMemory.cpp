@@ -14,29 +14,42 @@ constexpr size_t kTextHeader = 25;
 
 }  // namespace
 
+// The usual calls, a block given back and a new small block from a chunk with room, take
+// the short way; everything else the long one.
 void* TLuaMemory::Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     auto* m = static_cast<TLuaMemory*>(ud);
-    const size_t old = ptr ? osize : 0;  // without ptr, osize is a type code
     if (nsize == 0) {
-        m->fArena.Free(ptr, old);
-        m->fUsed -= old;
+        if (ptr) {
+            m->fArena.Free(ptr, osize);
+            m->fUsed -= osize;
+        }
         return nullptr;
     }
+    if (!ptr && !m->fCollecting) {
+        if (void* p = m->fArena.AllocateFromRoom(nsize)) {
+            m->fUsed += nsize;
+            return p;
+        }
+    }
+    return m->AllocateOrResize(ptr, osize, nsize);
+}
+
+void* TLuaMemory::AllocateOrResize(void* ptr, size_t osize, size_t nsize) {
+    const size_t old = ptr ? osize : 0;  // without ptr, osize is a type code
     // A new text (ptr null, osize its type) longer than the limit: refused here, so no
     // operation, the ".." operator included, makes one.
     if (!ptr && osize == LUA_TSTRING && nsize > kMaxTextBytes + kTextHeader) {
-        m->fTextRefused = true;
+        fTextRefused = true;
         return nullptr;
     }
     const bool grows = nsize > old;
-    if (grows && m->fCollecting) return nullptr;
-    void* p = ptr ? m->fArena.Resize(ptr, old, nsize) : m->fArena.Allocate(nsize);
-    if (!p && grows && m->Collect())
-        p = ptr ? m->fArena.Resize(ptr, old, nsize) : m->fArena.Allocate(nsize);
+    if (grows && fCollecting) return nullptr;
+    void* p = ptr ? fArena.Resize(ptr, old, nsize) : fArena.Allocate(nsize);
+    if (!p && grows && Collect()) p = ptr ? fArena.Resize(ptr, old, nsize) : fArena.Allocate(nsize);
     if (p)
-        m->fUsed = m->fUsed - old + nsize;
+        fUsed = fUsed - old + nsize;
     else if (grows)
-        ++m->fRefused;
+        ++fRefused;
     return p;
 }
 

@@ -43,6 +43,7 @@ public:
     void ClearTextRefused() { fTextRefused = false; }
 
 private:
+    [[gnu::noinline]] void* AllocateOrResize(void* ptr, size_t osize, size_t nsize);
     bool Collect();
 
     size_t fUsed = 0;
