@@ -125,7 +125,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "(function() local t = {} for i = 1, 5e5 do t[i] = {} end while true do "
                  "collectgarbage('step', 1e9) end end)()",
                  "expression stopped"},
-        StopCase{"ConcatOfATable", "table.concat({string.rep('a', 2^20), 'b'})", "text too long"}),
+        StopCase{"ConcatOfATable", "table.concat({string.rep('a', 2^20), 'b'})", "text too long"},
+        // Library functions whose one call pushes a value per byte or per format option, or
+        // formats a conversion per two bytes, charge that work first.
+        StopCase{"LongDateFormatInALoop",
+                 "(function() local f = string.rep('%c', 2^19 - 1) while true do pcall(os.date, "
+                 "f, 0) end end)()",
+                 "expression stopped"},
+        StopCase{"ByteSliceInALoop",
+                 "(function() local s = string.rep('a', 999000) while true do select('#', "
+                 "s:byte(1, -1)) end end)()",
+                 "expression stopped"},
+        StopCase{"CodepointSliceInALoop",
+                 "(function() local s = string.rep('a', 999000) while true do select('#', "
+                 "utf8.codepoint(s, 1, -1)) end end)()",
+                 "expression stopped"},
+        StopCase{"UnpackInALoopOfBytes",
+                 "(function() local s, f = string.rep('a', 999000), string.rep('b', 999000) "
+                 "while true do select('#', string.unpack(f, s)) end end)()",
+                 "expression stopped"},
+        StopCase{"Utf8LenInALoop",
+                 "(function() local s = string.rep('a', 2^20) while true do utf8.len(s) end "
+                 "end)()",
+                 "expression stopped"},
+        StopCase{"FormatOfLongTextsInALoop",
+                 "(function() local s = string.rep('a', 2^19) while true do "
+                 "pcall(string.format, string.rep('%s', 100), s, s, s, s, s, s, s, s, s, s, s, "
+                 "s) end end)()",
+                 "expression stopped"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The size limit on texts, with the time limit raised: which limit trips must not depend on
@@ -427,7 +454,24 @@ INSTANTIATE_TEST_SUITE_P(
                       "string.find('a')", "string.find('a', 'a', 'x')", "string.match({}, 'a')",
                       "string.gmatch('a')", "string.rep('ab', 3, ',')", "string.rep('x', 0)",
                       "string.rep('x', -1)", "string.rep('', 5)", "string.upper('aBc')",
-                      "string.reverse('abc')"));
+                      "string.reverse('abc')", "string.byte({})", "string.format()",
+                      "string.format({})", "string.unpack('i4')", "string.pack()", "utf8.len(nil)",
+                      "utf8.codepoint()", "os.date({})"));
+
+// The functions that charge their work before the stock function runs give its results.
+INSTANTIATE_TEST_SUITE_P(
+    Charged, StockAnswers,
+    ::testing::Values("string.byte('hello', 2, 4)", "string.byte('hello', -2)",
+                      "string.byte('hello', 10)", "string.byte('hello', 0)",
+                      "string.byte('hello', -10, 2)", "string.byte('')", "('hi'):byte(1, -1)",
+                      "string.format('%5.1f|%s|%q|%x', 3.14159, 'x', 'a\\nb', 255)",
+                      "string.format('%s', setmetatable({}, {__tostring = function() return "
+                      "'meta' end}))",
+                      "string.pack('i4 z', 7, 'ab'):byte(1, -1)",
+                      "string.unpack('<i2 i2', '\\1\\0\\2\\0')", "string.unpack('b', 'xyz', 2)",
+                      "utf8.len('h\\xc3\\xa4ll')", "utf8.len('\\xff')", "utf8.len('abc', -1)",
+                      "utf8.codepoint('h\\xc3\\xa9', 1, -1)", "utf8.codepoint('abc')",
+                      "os.date('!%Y-%m-%d %H:%M', 86400)", "os.date('!*t', 0).year"));
 
 // What an expression that raises gives as its text on a state with the stock libraries: the
 // error message of the same chunk, position and function name included.

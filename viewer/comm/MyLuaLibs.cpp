@@ -234,6 +234,7 @@ int TMyLua::OpenLibs(lua_State* L) {
         lua_getfield(L, -2, name);
         lua_setfield(L, -2, name);
     }
+    InstallOsDate(L, Self(L)->fBudget);
     lua_setglobal(L, "os");
     lua_pop(L, 1);
 
@@ -253,7 +254,9 @@ int TMyLua::OpenLibs(lua_State* L) {
     InstallStringLib(L, Self(L)->fBudget);
     lua_getglobal(L, LUA_TABLIBNAME);
     InstallTableLib(L, Self(L)->fBudget);
-    lua_pop(L, 3);
+    lua_getglobal(L, LUA_UTF8LIBNAME);
+    InstallUtf8Lib(L, Self(L)->fBudget);
+    lua_pop(L, 4);
 
     // The threads expressions make, weakly held.
     lua_createtable(L, 0, 0);
