@@ -66,8 +66,13 @@ TEST_P(TwoExpressions, TheOtherResultStaysAndTheMemoryWithinTheLimit) {
         EXPECT_LE(memory.Held(), TLuaMemory::kLimit) << "round " << round;
     }
     EXPECT_EQ(Eval(comm, c.other), c.otherText);
-    // The system's share: the limit, and what malloc keeps of the blocks given back.
+    // The system's share: the limit, and what malloc keeps of the blocks given back. The
+    // address sanitizer keeps freed blocks in its quarantine, so it has its own share.
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(ResidentBytes() - residentBefore, 3 * static_cast<long>(TLuaMemory::kLimit));
+#else
+    (void)residentBefore;
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
