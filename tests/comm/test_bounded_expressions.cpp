@@ -130,9 +130,9 @@ TEST_F(BoundedRun, TheTextMetatableStaysOutOfReach) {
         Contains(Text("(function() getmetatable('').__add = function() local n = 0 for i = 1, "
                       "2e7 do n = n + 1 end return n end return 0 end)()"),
                  "the metatable of texts cannot be changed"));
-    EXPECT_EQ(Text("(function() rawset(getmetatable(''), '__add', function() return 'pwn' end) "
-                   "return 0 end)()"),
-              "0");
+    EXPECT_TRUE(Contains(Text("(function() rawset(getmetatable(''), '__add', function() return "
+                              "'pwn' end) return 0 end)()"),
+                         "the metatable of texts cannot be changed"));
     const int idx = comm.DoRegExp("'a' + 1");
     EXPECT_TRUE(TMyLua::Of(comm)->ExpUnhooked(idx));
     EXPECT_TRUE(Contains(Text("'a' + 1"), "attempt to perform arithmetic"));
@@ -173,6 +173,7 @@ constexpr const char* kMetaLocked = "the metatable of texts cannot be changed";
 constexpr const char* kProtected = "cannot change a protected metatable";
 constexpr const char* kFormatLocked = "the host function 'KRV_FORMAT' cannot be changed";
 constexpr const char* kIifLocked = "the host function 'KRV_IIF' cannot be changed";
+constexpr const char* kStringLocked = "the library 'string' cannot be changed";
 // Unbounded (a field access), so they read the globals.
 constexpr const char* kUpper = "('x'):upper()";
 constexpr const char* kFormat = "KRV_FORMAT('%.1f', math.abs(2.26))";
@@ -188,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         IsolationCase{"TextIndexRawset",
                       "(function() rawset(getmetatable(''), '__index', function() return "
                       "'pwn' end) return 'done' end)()",
-                      "done", kUpper, "X"},
+                      kMetaLocked, "getmetatable('').__index.upper('x')", "X"},
         IsolationCase{"TextMetatableRemoved", "setmetatable(getmetatable(''), nil)", kProtected,
                       "getmetatable('').__index == string", "1"},
         IsolationCase{"HostRemoved", "(function() KRV_FORMAT = nil end)()", kFormatLocked, kFormat,
@@ -204,8 +205,44 @@ INSTANTIATE_TEST_SUITE_P(
                       "2.3"},
         IsolationCase{"HostRawsetReplaced", "rawset(_G, 'KRV_FORMAT', function() return 'pwn' end)",
                       kFormatLocked, kFormat, "2.3"},
-        IsolationCase{"GlobalsMetatableRemoved", "setmetatable(_G, nil)", kProtected, kIif,
-                      "host"}),
+        IsolationCase{"GlobalsMetatableRemoved", "setmetatable(_G, nil)", kProtected, kIif, "host"},
+        // The libraries and base functions, which every text method and every expression
+        // shares: their tables are read-only views, their names refused like the hosts'.
+        IsolationCase{"LibraryFunctionReplaced",
+                      "(function() string.upper = function() return 'replaced' end end)()",
+                      kStringLocked, "('abc'):upper()", "ABC"},
+        IsolationCase{"LibraryFunctionRemoved", "(function() string.rep = nil end)()",
+                      kStringLocked, "string.rep('ab', 2)", "abab"},
+        IsolationCase{"LibraryFunctionRawset", "rawset(string, 'rep', nil)", kStringLocked,
+                      "string.rep('ab', 2)", "abab"},
+        IsolationCase{"LibraryTableThroughPairs",
+                      "(function() local _, t = pairs(string) t.len = nil end)()", kStringLocked,
+                      "string.len('abc')", "3"},
+        IsolationCase{"LibraryTableThroughTheTextMetatable",
+                      "(function() getmetatable('').__index.len = nil end)()", kStringLocked,
+                      "('abc'):len()", "3"},
+        IsolationCase{"LibraryTableMetatable",
+                      "setmetatable(math, {__index = function() return 'pwn' end})", kProtected,
+                      "math.floor(2.5)", "2"},
+        IsolationCase{"MathFunctionReplaced",
+                      "(function() math.floor = function() return 0 end end)()",
+                      "the library 'math' cannot be changed", "math.floor(2.5)", "2"},
+        IsolationCase{"OsFunctionRemoved", "(function() os.time = nil end)()",
+                      "the library 'os' cannot be changed", "type(os.time)", "function"},
+        IsolationCase{"LibraryTableReplaced", "(function() table = {} end)()",
+                      "the library 'table' cannot be changed", "table.concat({1, 2}, ',')", "1,2"},
+        IsolationCase{"BaseFunctionReplaced",
+                      "(function() tostring = function() return 'pwn' end end)()",
+                      "the base function 'tostring' cannot be changed", "tostring(12)", "12"},
+        IsolationCase{"BaseFunctionRemoved", "(function() pairs = nil end)()",
+                      "the base function 'pairs' cannot be changed",
+                      "(function() local n = 0 for _ in pairs({1, 2}) do n = n + 1 end return n "
+                      "end)()",
+                      "2"},
+        IsolationCase{"BaseFunctionRawset", "rawset(_G, 'type', nil)",
+                      "the base function 'type' cannot be changed", "type(1)", "number"},
+        IsolationCase{"GlobalTableNameReplaced", "(function() _G = {} end)()",
+                      "the global '_G' cannot be changed", "_G == _ENV", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The hook is back for the next unbounded expression, whatever ran unhooked before it, and

@@ -10,9 +10,9 @@
 #include <ostream>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "EvalBudget.h"
+#include "EvalClock.h"
 #include "KRVComm.h"
 #include "LuaPattern.h"
 #include "MyLua.h"
@@ -41,16 +41,17 @@ void PrintTo(const StopCase& c, std::ostream* os) {
     *os << c.exp;
 }
 
+// Each runaway is stopped with its error text, and the next expression still runs. The
+// budget's clock moves on a millisecond at each of its readings, so the time limit trips
+// after the same work on any machine, however busy: a function whose work went uncharged
+// would run on for good instead.
 class Stops : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(Stops, WithItsErrorTextAndTheNextExpressionStillRuns) {
     TKRVComm comm;
-    const auto start = Clock::now();
+    test::WithTickingClock(comm, std::chrono::milliseconds(1));
     const std::string text = Eval(comm, GetParam().exp);
-    const auto took = Clock::now() - start;
     EXPECT_NE(text.find(GetParam().text), std::string::npos) << text.substr(0, 200);
-    // Nominally half a second; the margin is for a loaded machine.
-    EXPECT_LT(took, std::chrono::seconds(2));
     EXPECT_EQ(Eval(comm, "1 + 1"), "2");
 }
 
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StopCase{"XpcallHandlerLoops",
                  "xpcall(function() while true do end end, function() while true do end end)",
-                 "expression stopped: instruction limit exceeded"},
+                 "expression stopped: time limit exceeded"},
         StopCase{"XpcallInALoop",
                  "(function() while true do xpcall(function() while true do end end, "
                  "function(m) return m end) end end)()",
@@ -124,7 +125,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "(function() local t = {} for i = 1, 5e5 do t[i] = {} end while true do "
                  "collectgarbage('step', 1e9) end end)()",
                  "expression stopped"},
-        StopCase{"ConcatOfATable", "table.concat({string.rep('a', 2^20), 'b'})", "text too long"}),
+        StopCase{"ConcatOfATable", "table.concat({string.rep('a', 2^20), 'b'})", "text too long"},
+        // Library functions whose one call pushes a value per byte or per format option, or
+        // formats a conversion per two bytes, charge that work first.
+        StopCase{"LongDateFormatInALoop",
+                 "(function() local f = string.rep('%c', 2^19 - 1) while true do pcall(os.date, "
+                 "f, 0) end end)()",
+                 "expression stopped"},
+        StopCase{"ByteSliceInALoop",
+                 "(function() local s = string.rep('a', 999000) while true do select('#', "
+                 "s:byte(1, -1)) end end)()",
+                 "expression stopped"},
+        StopCase{"CodepointSliceInALoop",
+                 "(function() local s = string.rep('a', 999000) while true do select('#', "
+                 "utf8.codepoint(s, 1, -1)) end end)()",
+                 "expression stopped"},
+        StopCase{"UnpackInALoopOfBytes",
+                 "(function() local s, f = string.rep('a', 999000), string.rep('b', 999000) "
+                 "while true do select('#', string.unpack(f, s)) end end)()",
+                 "expression stopped"},
+        StopCase{"Utf8LenInALoop",
+                 "(function() local s = string.rep('a', 2^20) while true do utf8.len(s) end "
+                 "end)()",
+                 "expression stopped"},
+        StopCase{"FormatOfLongTextsInALoop",
+                 "(function() local s = string.rep('a', 2^19) while true do "
+                 "pcall(string.format, string.rep('%s', 100), s, s, s, s, s, s, s, s, s, s, s, "
+                 "s) end end)()",
+                 "expression stopped"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The size limit on texts, with the time limit raised: which limit trips must not depend on
@@ -169,29 +197,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Runaways on one screen do not add up: once one has used the window's time, the others
-// of that window stop at once, while small expressions still give their values.
+// of that window stop at their first look at the clock, while small expressions still
+// give their values; a window later a runaway has its full time again. (The budget's clock
+// moves on a millisecond at each reading.)
 TEST(Limits, RunawaysOfOneClientShareOneTimeWindow) {
     TKRVComm comm;
-    const auto start = Clock::now();
-    for (int i = 0; i < 5; ++i) {
-        const std::string exp =
-            "(function() local s = string.rep('a', 2^20) local n = " + std::to_string(i) +
-            " while true do s:sub(2) end end)()";
-        EXPECT_NE(Eval(comm, exp).find("expression stopped"), std::string::npos);
+    test::WithTickingClock(comm, std::chrono::milliseconds(1));
+    const std::string runaway = "(function() while true do end end)()";
+    auto readingsOfARunaway = [&] {
+        const long before = test::TTickingClock::Readings();
+        EXPECT_NE(Eval(comm, runaway).find("expression stopped: time limit exceeded"),
+                  std::string::npos);
+        return test::TTickingClock::Readings() - before;
+    };
+    EXPECT_GE(readingsOfARunaway(), 500);
+    for (int i = 0; i < 4; ++i) {
+        // Its start, the check that stops it, and its end, which counts its time.
+        EXPECT_LE(readingsOfARunaway(), 3) << i;
         EXPECT_EQ(Eval(comm, "'still ' .. 1 + " + std::to_string(i)),
                   "still " + std::to_string(1 + i));
     }
-    // Five separate half seconds would take two and a half.
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+    test::TTickingClock::Now() += TEvalBudget::kWindow;
+    EXPECT_GE(readingsOfARunaway(), 500);
 }
 
 // The clock is read in the budget's checks only; the time limit still ends a run that goes
 // on charging steps, and the next run starts with its full time.
 TEST(Limits, TimeLimitWithoutAClockPerRun) {
     TEvalBudget budget;
+    test::TTickingClock::Use(budget, Clock::duration::zero());
     budget.Start();
+    EXPECT_EQ(test::TTickingClock::Readings(), 0);
     ASSERT_TRUE(budget.Spend(1));  // the first charge starts the clock
-    std::this_thread::sleep_for(TEvalBudget::kTimeLimit + std::chrono::milliseconds(50));
+    EXPECT_EQ(test::TTickingClock::Readings(), 1);
+    test::TTickingClock::Now() += TEvalBudget::kTimeLimit + std::chrono::milliseconds(50);
     bool stopped = false;
     for (int i = 0; i < 2 && !stopped; ++i) stopped = !budget.Spend(1000);
     EXPECT_TRUE(stopped);
@@ -206,6 +245,7 @@ TEST(Limits, TimeLimitWithoutAClockPerRun) {
 // Limits stop runaways, not ordinary work.
 TEST(Limits, OrdinaryWorkOnLargeTextsStillRuns) {
     TKRVComm comm;
+    test::WithoutTimeLimit(comm);
     EXPECT_EQ(Eval(comm,
                    "string.find(string.rep('a', 2^20), string.rep('a', 2^19) .. 'b', 1, "
                    "true)"),
@@ -414,7 +454,24 @@ INSTANTIATE_TEST_SUITE_P(
                       "string.find('a')", "string.find('a', 'a', 'x')", "string.match({}, 'a')",
                       "string.gmatch('a')", "string.rep('ab', 3, ',')", "string.rep('x', 0)",
                       "string.rep('x', -1)", "string.rep('', 5)", "string.upper('aBc')",
-                      "string.reverse('abc')"));
+                      "string.reverse('abc')", "string.byte({})", "string.format()",
+                      "string.format({})", "string.unpack('i4')", "string.pack()", "utf8.len(nil)",
+                      "utf8.codepoint()", "os.date({})"));
+
+// The functions that charge their work before the stock function runs give its results.
+INSTANTIATE_TEST_SUITE_P(
+    Charged, StockAnswers,
+    ::testing::Values("string.byte('hello', 2, 4)", "string.byte('hello', -2)",
+                      "string.byte('hello', 10)", "string.byte('hello', 0)",
+                      "string.byte('hello', -10, 2)", "string.byte('')", "('hi'):byte(1, -1)",
+                      "string.format('%5.1f|%s|%q|%x', 3.14159, 'x', 'a\\nb', 255)",
+                      "string.format('%s', setmetatable({}, {__tostring = function() return "
+                      "'meta' end}))",
+                      "string.pack('i4 z', 7, 'ab'):byte(1, -1)",
+                      "string.unpack('<i2 i2', '\\1\\0\\2\\0')", "string.unpack('b', 'xyz', 2)",
+                      "utf8.len('h\\xc3\\xa4ll')", "utf8.len('\\xff')", "utf8.len('abc', -1)",
+                      "utf8.codepoint('h\\xc3\\xa9', 1, -1)", "utf8.codepoint('abc')",
+                      "os.date('!%Y-%m-%d %H:%M', 86400)", "os.date('!*t', 0).year"));
 
 // What an expression that raises gives as its text on a state with the stock libraries: the
 // error message of the same chunk, position and function name included.

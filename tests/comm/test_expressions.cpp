@@ -9,10 +9,12 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DateTimeFormat.h"
 #include "EvalBatch.h"
+#include "EvalClock.h"
 #include "FloatPattern.h"
 #include "KRVComm.h"
 #include "MyLua.h"
@@ -281,6 +283,7 @@ TEST_F(ExprTest, RunawayRegistrationChunkEnds) {
 }
 
 TEST_F(ExprTest, LongFiniteWorkStaysUnderTheLimit) {
+    test::WithoutTimeLimit(comm);
     EXPECT_EQ(Text("(function() local s = 0 for i = 1, 100000 do s = s + i end return s end)()"),
               "5000050000");
     EXPECT_EQ(Text("#string.rep('x', 1024 * 1024)"), "1048576");
@@ -476,6 +479,84 @@ TEST(DateTimeFormat, LongOutputFails) {
     EXPECT_FALSE(FormatDateTimePattern(pattern, kFixedTime, out));
 }
 
+// 2024-03-05 09:07:09: a one-digit hour.
+constexpr int64_t kMorning = kFixedTime - 5 * 3600;
+
+// Patterns made of one unit repeated, of the characters the formatter steps over one or two
+// at a time (quotes, separators, digits, letters it does not know, hours that look ahead for
+// an am/pm marker), at 10^5 and 10^6 characters. The work, counted in characters looked at,
+// grows with the pattern's length, not with its square (counting a run of equal characters
+// again from every one of them took 156 s for 10^6 "x"), and as an expression the pattern
+// gives its whole text within the step limit.
+struct LongPatternCase {
+    const char* name;
+    const char* unit;
+    const char* text;  // what one unit gives
+};
+
+class LongDatePattern : public ::testing::TestWithParam<std::tuple<LongPatternCase, size_t>> {};
+
+TEST_P(LongDatePattern, TakesLinearWork) {
+    const auto& [c, size] = GetParam();
+    const std::string unit = c.unit;
+    const size_t units = size / unit.size();
+    std::string pattern;
+    std::string expected;
+    for (size_t i = 0; i < units; ++i) {
+        pattern += unit;
+        expected += c.text;
+    }
+    uint64_t work = 0;
+    std::string out;
+    ASSERT_TRUE(FormatDateTimePattern(pattern, kMorning, out, [&work](uint64_t n) {
+        work += n;
+        return true;
+    }));
+    EXPECT_EQ(out, expected);
+    EXPECT_LE(work, 3 * pattern.size());
+
+    std::string literal = "'";
+    for (const unsigned char ch : unit) literal += "\\" + std::to_string(ch);
+    literal += "'";
+    TKRVComm comm;
+    test::WithoutTimeLimit(comm);
+    TSVVal1 pv;
+    comm.GetExpVal(pv,
+                   comm.DoRegExp("#KRV_FormatDateTime(string.rep(" + literal + ", " +
+                                 std::to_string(units) + "), " + std::to_string(kMorning) + ")"));
+    EXPECT_EQ(pv.fstr, std::to_string(expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, LongDatePattern,
+    ::testing::Combine(::testing::Values(LongPatternCase{"Quotes", "''", ""},
+                                         LongPatternCase{"DoubleQuotes", "\"\"", ""},
+                                         LongPatternCase{"DateSeparators", "/", "/"},
+                                         LongPatternCase{"TimeSeparators", ":", ":"},
+                                         LongPatternCase{"Digits", "0123456789", "0123456789"},
+                                         LongPatternCase{"UnknownLetters", "x", "x"},
+                                         LongPatternCase{"MixedUnknown", "bgjkqx", "bgjkqx"},
+                                         LongPatternCase{"HoursLookingAhead", "hx", "9x"}),
+                       ::testing::Values(size_t{100'000}, size_t{1'000'000})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" +
+               std::to_string(std::get<1>(info.param));
+    });
+
+// The time limit covers the formatting itself: a long pattern is stopped inside the host
+// function, with the limit's message, once its time is up (a clock that moves on 100 ms
+// at every check of the budget).
+TEST(LongDatePatternTime, IsStoppedByTheTimeLimit) {
+    TKRVComm comm;
+    test::WithTickingClock(comm, std::chrono::milliseconds(100));
+    TSVVal1 pv;
+    comm.GetExpVal(pv, comm.DoRegExp("KRV_FormatDateTime(string.rep('x', 2^20), 0)"));
+    EXPECT_NE(pv.fstr.find("expression stopped: time limit exceeded"), std::string::npos)
+        << pv.fstr;
+    comm.GetExpVal(pv, comm.DoRegExp("KRV_FormatDateTime('yyyy', 0)"));
+    EXPECT_EQ(pv.fstr, "1970");
+}
+
 // The local wall clock, formatted as the expression should show it.
 std::string LocalNow(const char* fmt) {
     const std::time_t now = std::time(nullptr);
@@ -573,6 +654,24 @@ TEST_F(TagReadTest, ValueByCellType) {
     EXPECT_EQ(Call("KRV_READ_TAG(2.0)"), "12");
     EXPECT_EQ(Call("KRV_READ_TAG('x') == KRV_READ_TAG(0)"), "1");  // not an integer: index 0
     EXPECT_EQ(tags[1]->cell.fTy, tyDouble);
+}
+
+// A long text is charged by its length at each read: an expression that does nothing but
+// read it (as a bounded one, which runs without the hook) still ends at the step limit.
+TEST_F(TagReadTest, LongTextsAreChargedAtEachRead) {
+    Add(tySTRING, 0.0, std::string(size_t{1} << 20, 'a'));
+    Add(tySTRING, 0.0, "short");
+    Call("0");  // opens the state
+    lua->Budget().SetTimeLimit(std::chrono::hours(1));
+    auto reads = [](int tag) {
+        const std::string read = "KRV_READ_TAG(" + std::to_string(tag) + ")";
+        std::string body = read + " == " + read;
+        for (int i = 0; i < 100; ++i) body += " and " + read + " == " + read;
+        return body;
+    };
+    EXPECT_NE(Call(reads(0)).find("expression stopped: instruction limit exceeded"),
+              std::string::npos);
+    EXPECT_EQ(Call(reads(1)), "1");
 }
 
 TEST_F(TagReadTest, InactiveReadClearsTheTypeOnly) {

@@ -1,7 +1,9 @@
 // The Lua state's block arena: resizing keeps contents across size classes and into and
-// out of malloc's range, and freed blocks are reused by their class.
+// out of malloc's range, freed blocks are reused, by their class and, once their chunk is
+// empty, by any other, and what it holds from the system stays under its limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -51,13 +53,19 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ArenaResize,
                                            ResizeCase{600, 9000},  // within it
                                            ResizeCase{9000, 600}));
 
-TEST(Arena, AFreedBlockServesItsClassAgainAndNoOther) {
+// While its chunk holds other blocks of its class, a freed block serves that class again
+// (once the chunk is empty, it serves any class: EmptiedChunksServeEveryClass).
+TEST(Arena, AFreedBlockServesItsClassAgain) {
     TLuaArena arena;
+    void* neighbour = arena.Allocate(40);
     void* a = arena.Allocate(40);
     arena.Free(a, 40);
     void* other = arena.Allocate(100);
     EXPECT_NE(other, a);
     EXPECT_EQ(arena.Allocate(33), a);  // 33..48 bytes share a class
+    arena.Free(a, 33);
+    arena.Free(other, 100);
+    arena.Free(neighbour, 40);
 }
 
 TEST(Arena, ManySmallBlocksTakeChunksNotOneAllocationEach) {
@@ -70,6 +78,56 @@ TEST(Arena, ManySmallBlocksTakeChunksNotOneAllocationEach) {
     const size_t chunks = arena.ChunkBytes();
     for (int i = 0; i < 20000; ++i) blocks[static_cast<size_t>(i)] = arena.Allocate(32);
     EXPECT_EQ(arena.ChunkBytes(), chunks);  // all reused
+}
+
+// Blocks of one class filling a megabyte, freed, then the next class, through every class
+// (the pattern of an expression that fills memory with texts of one length after another):
+// the chunks emptied by one class serve the next, so the arena never holds more than one
+// round's worth.
+TEST(Arena, EmptiedChunksServeEveryClass) {
+    TLuaArena arena;
+    size_t most = 0;
+    for (size_t size = TLuaArena::kGranule; size <= TLuaArena::kMaxSmall;
+         size += TLuaArena::kGranule) {
+        std::vector<void*> blocks;
+        for (size_t bytes = 0; bytes < (size_t{1} << 20); bytes += size) {
+            blocks.push_back(arena.Allocate(size));
+            ASSERT_NE(blocks.back(), nullptr);
+        }
+        most = std::max(most, arena.Held());
+        for (void* b : blocks) arena.Free(b, size);
+    }
+    EXPECT_LE(most, (size_t{1} << 20) * 11 / 10 + 2 * TLuaArena::kChunk);
+    // Empty chunks beyond the pool and one per class went back to the system.
+    EXPECT_LE(arena.Held(), (TLuaArena::kPoolChunks + TLuaArena::kMaxSmall / TLuaArena::kGranule) *
+                                TLuaArena::kChunk);
+}
+
+// Nothing that may fail takes what the arena holds past its limit, small blocks (whole
+// chunks) and large ones alike; what is freed is counted back, and a shrink, which Lua
+// does not let fail, goes through at the limit.
+TEST(Arena, HoldsNoMoreThanItsLimit) {
+    constexpr size_t kLimit = size_t{1} << 20;
+    TLuaArena arena;
+    arena.SetLimit(kLimit);
+    for (const size_t size : {size_t{48}, size_t{4000}, size_t{200000}}) {
+        std::vector<void*> blocks;
+        while (void* p = arena.Allocate(size)) {
+            blocks.push_back(p);
+            ASSERT_LE(arena.Held(), kLimit) << size;
+        }
+        EXPECT_GT(blocks.size(), kLimit / size * 8 / 10) << size;
+        EXPECT_EQ(arena.Resize(blocks.back(), size, size * 2), nullptr) << size;
+        void* small = arena.Resize(blocks.back(), size, 8);
+        ASSERT_NE(small, nullptr) << size;
+        arena.Free(small, 8);
+        blocks.pop_back();
+        for (void* b : blocks) arena.Free(b, size);
+    }
+    // Everything given back: the next class finds its room again.
+    void* p = arena.Allocate(300);
+    EXPECT_NE(p, nullptr);
+    arena.Free(p, 300);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EvalClock.h"
 #include "KRVComm.h"
 #include "MyLua.h"
 #include "SVVal1.h"
@@ -78,6 +79,8 @@ class SharedCalls : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* e : kExpressions) indices.push_back(comm.DoRegExp(e));
+        // The runaway must meet its instruction limit on any machine, however busy.
+        test::WithoutTimeLimit(comm);
     }
     // The counting expressions' global back to nothing.
     void ResetRuns() {

@@ -1,7 +1,8 @@
 // Feeds arbitrary expression texts, as a screen file carries them, to the client's Lua
 // sandbox: each line is registered and evaluated alone (GetExpVal, GetExpNumber,
 // GetExpText) and then all of them together as a refresh makes them, sharing protected
-// calls. Whatever the texts do, nothing may crash, and the state must be left clean.
+// calls. Whatever the texts do, nothing may crash, the state must be left clean and its
+// memory within the limit.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "KRVComm.h"
+#include "LuaMemory.h"
 #include "MyLua.h"
 #include "SVVal1.h"
 
@@ -63,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     comm.RunEvaluations(body);
     Check(at == indices.size());
     lua = krv::TMyLua::Of(comm);
-    if (lua) Check(lua_gettop(lua->State()) == 0);
+    if (lua) {
+        Check(lua_gettop(lua->State()) == 0);
+        // A shrink may take a chunk past the limit; nothing else may.
+        Check(lua->Memory().Held() <= krv::TLuaMemory::kLimit + 16 * krv::TLuaArena::kChunk);
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the pass over an XLSX package's XML before the spreadsheet
 // engine reads it (compression, encodings, date cells, cell references, column spans, counts,
-// formula lengths and array ranges) and to the package reader itself.
+// formula lengths, array ranges, colours and namespace declarations) and to the package
+// reader itself.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "XlsxColours.h"
 #include "XlsxPackage.h"
 #include "XmlPartText.h"
 
@@ -22,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // As the package pass reads each part: unwrapped and in UTF-8 first.
         if (!(flags & 8) || krv::XmlPartText(xml, 1 << 20) == krv::TXmlPart::xpXml) {
             krv::TXlsxCounts counts;
-            (void)krv::ConvertDateCells(xml, flags & 1, counts, flags & 2, budget);
+            const krv::TXlsxColours colours;
+            (void)krv::ConvertDateCells(xml, flags & 1, counts, flags & 2, budget,
+                                        flags & 16 ? &colours : nullptr);
         }
     } catch (const std::runtime_error&) {
     }

@@ -8,6 +8,7 @@
 
 #include "ColumnRuns.h"
 #include "GnmWorkbookEngine.h"
+#include "XlsxColours.h"
 #include "XlsxFixture.h"
 #include "XlsxPackage.h"
 #include "XmlPartText.h"
@@ -311,6 +312,72 @@ TEST(XlsxPass, ArrayFormulasAreCountedOverTheRangeTheEngineReads) {
                   std::string::npos)
             << cell;
     }
+}
+
+// The engine's reader sees a namespace declaration only where it expects one: a drawing's
+// or chart's declarations on its elements (openpyxl declares "a" on each a:graphic) are
+// made on the root as well, where they mean the same.
+TEST(XlsxPass, NamespacesOfDrawingsAndChartsAreDeclaredOnTheirRoot) {
+    std::string many = "<wsDr>";
+    for (int i = 0; i < 40; ++i)
+        many += "<p" + std::to_string(i) + ":e xmlns:p" + std::to_string(i) + "=\"u" +
+                std::to_string(i) + "\"/>";
+    many += "</wsDr>";
+    const struct {
+        const char* name;
+        std::string xml;
+        std::string expected;  // "": unchanged
+    } cases[] = {
+        {"openpyxl's drawing",
+         "<wsDr xmlns=\"D\"><graphicFrame><a:graphic xmlns:a=\"A\"><c:chart xmlns:c=\"C\" "
+         "xmlns:r=\"R\" r:id=\"rId1\"/></a:graphic></graphicFrame></wsDr>",
+         "<wsDr xmlns:a=\"A\" xmlns:c=\"C\" xmlns:r=\"R\" xmlns=\"D\"><graphicFrame><a:graphic "
+         "xmlns:a=\"A\"><c:chart xmlns:c=\"C\" xmlns:r=\"R\" "
+         "r:id=\"rId1\"/></a:graphic></graphicFrame></wsDr>"},
+        {"a chart, after a declaration and a comment",
+         "<?xml version=\"1.0\"?><!-- <x> --><c:chartSpace\nxmlns:c=\"C\"><c:spPr><a:ln "
+         "xmlns:a='A'/></c:spPr></c:chartSpace>",
+         "<?xml version=\"1.0\"?><!-- <x> --><c:chartSpace "
+         "xmlns:a='A'\nxmlns:c=\"C\"><c:spPr><a:ln "
+         "xmlns:a='A'/></c:spPr></c:chartSpace>"},
+        {"declared on the root already", "<wsDr xmlns:a=\"A\"><a:g xmlns:a=\"A\"/></wsDr>", ""},
+        {"a prefix bound to two names", "<wsDr><x:a xmlns:x=\"1\"/><x:b xmlns:x=\"2\"/></wsDr>",
+         ""},
+        {"a prefix the root binds otherwise", "<wsDr xmlns:a=\"A\"><a:g xmlns:a=\"B\"/></wsDr>",
+         ""},
+        {"a name the root binds to another prefix",
+         "<wsDr xmlns:xdr=\"D\"><d:g xmlns:d=\"D\"/></wsDr>", ""},
+        {"a name two prefixes stand for",
+         "<wsDr><p:a xmlns:p=\"N\"/><q:b xmlns:q=\"N\"/><c:d xmlns:c=\"C\"/></wsDr>",
+         "<wsDr xmlns:c=\"C\"><p:a xmlns:p=\"N\"/><q:b xmlns:q=\"N\"/><c:d "
+         "xmlns:c=\"C\"/></wsDr>"},
+        {"reserved prefixes, no name",
+         "<wsDr><a xmlns:xml=\"http://www.w3.org/XML/1998/namespace\" xmlns:xmlns=\"x\" "
+         "xmlns:e=\"\"/></wsDr>",
+         ""},
+        {"a declaration that does not read", "<wsDr><a:g xmlns:a=A/></wsDr>", ""},
+        {"another part", "<worksheet><drawing xmlns:r=\"R\" r:id=\"rId1\"/></worksheet>", ""},
+        {"an empty root", "<wsDr/><a:g xmlns:a=\"A\"/>", ""},
+        {"the first 32 prefixes", many,
+         [&] {
+             std::string root = "<wsDr";
+             for (int i = 0; i < 32; ++i)
+                 root += " xmlns:p" + std::to_string(i) + "=\"u" + std::to_string(i) + "\"";
+             return root + many.substr(5);
+         }()},
+    };
+    for (const auto& c : cases) {
+        TXlsxCounts counts;
+        EXPECT_EQ(ConvertDateCells(c.xml, false, counts, true),
+                  c.expected.empty() ? c.xml : c.expected)
+            << c.name;
+    }
+    // With the colour of an element changed too.
+    const TXlsxColours colours;
+    TXlsxCounts counts;
+    EXPECT_EQ(ConvertDateCells("<wsDr><color rgb=\"123456\"/><a:g xmlns:a=\"A\"/></wsDr>", false,
+                               counts, true, {}, &colours),
+              "<wsDr xmlns:a=\"A\"><color rgb=\"FF123456\"/><a:g xmlns:a=\"A\"/></wsDr>");
 }
 
 // A sheet is read whatever its part is named, and a workbook part too (its dates counted

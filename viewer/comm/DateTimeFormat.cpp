@@ -1,7 +1,7 @@
 #include "DateTimeFormat.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace krv {
 
@@ -43,9 +43,20 @@ bool StartsNoCase(std::string_view s, size_t pos, std::string_view word) {
     return true;
 }
 
+// Charged work is handed on in portions of this many steps.
+constexpr uint64_t kChargePortion = 4096;
+// Bytes of output that count as one step.
+constexpr size_t kBytesPerStep = 16;
+
+// One pass over the pattern. Every scan it makes is counted in fLooked: each pattern
+// character is looked at a bounded number of times (once by the token loop or the run it
+// belongs to, once more by a look-ahead for an am/pm marker, which stops at the next hour),
+// so the work stays linear in the pattern's length.
 class TFormatter {
 public:
-    TFormatter(const std::tm& tm, int ms, std::string& out) : fTm(tm), fMs(ms), fOut(out) {}
+    TFormatter(const std::tm& tm, int ms, std::string& out,
+               const std::function<bool(uint64_t)>& charge)
+        : fTm(tm), fMs(ms), fOut(out), fCharge(charge) {}
 
     bool Run(std::string_view f, int depth) {
         // Nested date and time formats never nest further.
@@ -54,23 +65,25 @@ public:
         char lastToken = ' ';
         size_t i = 0;
         while (i < f.size()) {
-            if (fOut.size() > kMaxOutput) return false;
+            if (fOut.size() > kMaxOutput || !Charge(false)) return false;
             const char starter = f[i];
             char token = Upper(starter);
             if (token >= 'A' && token <= 'Z') {
                 if (token == 'M' && lastToken == 'H') token = 'N';
                 lastToken = token;
             }
-            size_t count = 1;
-            while (i + count < f.size() && f[i + count] == starter) ++count;
+            ++fLooked;
+            size_t count = 1;  // pattern characters the token takes
             switch (token) {
                 case 'Y':
+                    count = RunLength(f, i);
                     if (count <= 2)
                         Number((fTm.tm_year + 1900) % 100, 2);
                     else
                         Number(fTm.tm_year + 1900, 4);
                     break;
                 case 'M':
+                    count = RunLength(f, i);
                     if (count <= 2)
                         Number(fTm.tm_mon + 1, static_cast<int>(count));
                     else if (count == 3)
@@ -79,6 +92,7 @@ public:
                         fOut += kLongMonth[fTm.tm_mon];
                     break;
                 case 'D':
+                    count = RunLength(f, i);
                     if (count <= 2)
                         Number(fTm.tm_mday, static_cast<int>(count));
                     else if (count == 3)
@@ -89,6 +103,7 @@ public:
                         return false;
                     break;
                 case 'H': {
+                    count = RunLength(f, i);
                     int h = fTm.tm_hour;
                     if (TwelveHourAhead(f, i + count)) {
                         h %= 12;
@@ -98,19 +113,24 @@ public:
                     break;
                 }
                 case 'N':
+                    count = RunLength(f, i);
                     Number(fTm.tm_min, count >= 2 ? 2 : 1);
                     break;
                 case 'S':
+                    count = RunLength(f, i);
                     Number(fTm.tm_sec, count >= 2 ? 2 : 1);
                     break;
                 case 'Z':
+                    count = RunLength(f, i);
                     Number(fMs, count >= 3 ? 3 : static_cast<int>(count));
                     break;
                 case 'T':
+                    count = RunLength(f, i);
                     if (!Run(count == 1 ? kShortTimeFormat : kLongTimeFormat, depth + 1))
                         return false;
                     break;
                 case 'C':
+                    count = RunLength(f, i);
                     if (!Run(kShortDateFormat, depth + 1)) return false;
                     if (fTm.tm_hour != 0 || fTm.tm_min != 0 || fTm.tm_sec != 0) {
                         fOut += ' ';
@@ -121,23 +141,21 @@ public:
                     count = AmPm(f, i);
                     break;
                 case '/':
-                    count = 1;
                     fOut += kDateSeparator;
                     break;
                 case ':':
-                    count = 1;
                     fOut += kTimeSeparator;
                     break;
                 case '\'':
                 case '"': {
                     const size_t close = f.find(starter, i + 1);
                     const size_t end = close == std::string_view::npos ? f.size() : close;
+                    fLooked += end - i;
                     fOut.append(f.substr(i + 1, end - i - 1));
                     count = close == std::string_view::npos ? end - i : end - i + 1;
                     break;
                 }
                 default:
-                    count = 1;
                     fOut += starter;
                     break;
             }
@@ -146,17 +164,39 @@ public:
         return fOut.size() <= kMaxOutput;
     }
 
+    // Hands on the work not charged yet, all of it when all is set.
+    bool Charge(bool all) {
+        const uint64_t work = fLooked + fOut.size() / kBytesPerStep;
+        const uint64_t n = work - fCharged;
+        if (n == 0 || (!all && n < kChargePortion)) return true;
+        fCharged = work;
+        return !fCharge || fCharge(n);
+    }
+
 private:
+    // The number of characters equal to f[i] from i on (at least 1).
+    size_t RunLength(std::string_view f, size_t i) {
+        size_t n = 1;
+        while (i + n < f.size() && f[i + n] == f[i]) ++n;
+        fLooked += n - 1;
+        return n;
+    }
+
     void Number(int v, int digits) {
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%0*d", digits, v);
-        fOut += buf;
+        const auto res = std::to_chars(buf, buf + sizeof buf, v);
+        const auto len = static_cast<int>(res.ptr - buf);
+        if (len < digits) fOut.append(static_cast<size_t>(digits - len), '0');
+        fOut.append(buf, res.ptr);
     }
 
     // The hour is on a 12-hour clock when an am/pm marker follows before the next hour.
-    static bool TwelveHourAhead(std::string_view f, size_t pos) {
+    // The scan ends at the next hour or marker, which the token loop reaches next: no
+    // character is scanned by two of these.
+    bool TwelveHourAhead(std::string_view f, size_t pos) {
         char quote = 0;
         for (size_t p = pos; p < f.size(); ++p) {
+            ++fLooked;
             const char c = f[p];
             if (quote) {
                 if (c == quote) quote = 0;
@@ -177,6 +217,7 @@ private:
     // Returns the number of pattern characters used.
     size_t AmPm(std::string_view f, size_t i) {
         const bool pm = fTm.tm_hour >= 12;
+        fLooked += 4;  // the longest comparison below
         if (StartsNoCase(f, i, "AM/PM")) {
             fOut.append(f.substr(pm ? i + 3 : i, 2));  // letter case as written
             return 5;
@@ -204,6 +245,9 @@ private:
     const std::tm& fTm;
     const int fMs;
     std::string& fOut;
+    const std::function<bool(uint64_t)>& fCharge;
+    uint64_t fLooked = 0;   // pattern characters looked at
+    uint64_t fCharged = 0;  // work handed to fCharge so far
 };
 
 }  // namespace
@@ -214,7 +258,8 @@ bool SplitWireTime(int64_t seconds, std::tm& out) {
     return gmtime_r(&t, &out) != nullptr;
 }
 
-bool FormatDateTimePattern(std::string_view pattern, double seconds, std::string& out) {
+bool FormatDateTimePattern(std::string_view pattern, double seconds, std::string& out,
+                           const std::function<bool(uint64_t)>& charge) {
     if (!std::isfinite(seconds)) return false;
     const double whole = std::floor(seconds);
     if (whole < static_cast<double>(kMinSeconds) || whole > static_cast<double>(kMaxSeconds))
@@ -228,8 +273,8 @@ bool FormatDateTimePattern(std::string_view pattern, double seconds, std::string
     std::tm tm{};
     if (!SplitWireTime(s, tm)) return false;
     std::string text;
-    TFormatter fmt(tm, ms, text);
-    if (!fmt.Run(pattern, 0)) return false;
+    TFormatter fmt(tm, ms, text, charge);
+    if (!fmt.Run(pattern, 0) || !fmt.Charge(true)) return false;
     out = std::move(text);
     return true;
 }

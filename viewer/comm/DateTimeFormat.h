@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,12 @@ bool SplitWireTime(int64_t seconds, std::tm& out);
 // '...' and "..." literal, "/" and ":" the separators, anything else literal.
 // The fraction of seconds gives the milliseconds. False when the time is not a finite
 // value inside the years 1 to 9999 or the text would grow unreasonably long.
-bool FormatDateTimePattern(std::string_view pattern, double seconds, std::string& out);
+//
+// The work is linear in the pattern's length: every pattern character is looked at a
+// bounded number of times. charge, when given, is told that work as it goes (one step per
+// character looked at, one per 16 bytes written, in portions); false from it stops the
+// formatting, which then fails.
+bool FormatDateTimePattern(std::string_view pattern, double seconds, std::string& out,
+                           const std::function<bool(uint64_t)>& charge = {});
 
 }  // namespace krv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace krv {
 
@@ -17,6 +18,8 @@ namespace krv {
 class TEvalBudget {
 public:
     using Clock = std::chrono::steady_clock;
+    // Where the budget reads the time.
+    using TNow = Clock::time_point (*)();
     static constexpr long kStepLimit = 10'000'000;
     static constexpr std::chrono::milliseconds kTimeLimit{500};
     static constexpr std::chrono::milliseconds kWindow{1000};
@@ -36,7 +39,7 @@ public:
     }
     // The evaluation is over: when a limit stopped it, its time counts against the window.
     void Finish() {
-        if (fMessage && fClockStarted) fWindowSpent += Clock::now() - fStarted;
+        if (fMessage && fClockStarted) fWindowSpent += fNow() - fStarted;
     }
     // Adds steps; false once the budget is spent.
     bool Spend(long steps) {
@@ -46,7 +49,7 @@ public:
             fMessage = "expression stopped: instruction limit exceeded";
         } else if (fSteps >= fNextClock) {
             fNextClock = fSteps + kClockEvery;
-            const Clock::time_point now = Clock::now();
+            const Clock::time_point now = fNow();
             if (!fClockStarted) {
                 StartClock(now);
             } else if (now > fDeadline) {
@@ -56,12 +59,20 @@ public:
         return fMessage == nullptr;
     }
     bool Spent() const { return fMessage != nullptr; }
+    // A count of steps as Spend takes it, saturated at what the budget can ever allow.
+    static long Steps(uint64_t steps) {
+        constexpr auto kMost = static_cast<uint64_t>(kStepLimit) + 1;
+        return static_cast<long>(steps < kMost ? steps : kMost);
+    }
     // Replaces the time limit and the window's time (tests of the other limits raise it,
     // so that which limit trips does not depend on how busy the machine is).
     void SetTimeLimit(Clock::duration limit) {
         fTimeLimit = limit;
         fWindowTime = limit;
     }
+    // Replaces the clock (tests give one that advances by a fixed amount per reading, so
+    // that the time limit trips after a number of checks whatever the machine's speed).
+    void SetClock(TNow now) { fNow = now; }
     const char* Message() const { return fMessage ? fMessage : ""; }
 
 private:
@@ -79,6 +90,7 @@ private:
         fDeadline = now + std::clamp<Clock::duration>(left, Clock::duration::zero(), fTimeLimit);
     }
 
+    TNow fNow = &Clock::now;
     Clock::duration fTimeLimit = kTimeLimit;
     Clock::duration fWindowTime = kWindowTime;
     long fSteps = 0;

@@ -58,7 +58,7 @@ struct THistTag {
     std::unique_ptr<THistList> hist;
 };
 
-// The compiled evaluation behind TKRVComm::GetExpText and GetExpNumber (in MyLua.cpp, so
+// The compiled evaluation behind TKRVComm::GetExpText and GetExpNumber (in MyLuaEval.cpp, so
 // that a refresh's call reaches the interpreter in one step): with active as the tag reads'
 // state, -1 or false when lua has no compiled function for idx (it then goes by name).
 int EvalExpText(TMyLua* lua, int idx, bool active, std::string& text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <lua.hpp>
 #include <string>
 #include <string_view>
@@ -315,6 +316,70 @@ int ChargedSub(lua_State* L) {
     return CallWrapped(L, 2);
 }
 
+// byte and utf8.codepoint: a value for each position of the slice from i to j (j defaults
+// to i; negative positions count from the end).
+int ChargedSlice(lua_State* L) {
+    size_t l = 0;
+    luaL_checklstring(L, 1, &l);
+    const auto len = static_cast<lua_Integer>(l);
+    const lua_Integer i = std::max<lua_Integer>(Position(luaL_optinteger(L, 2, 1), l), 1);
+    const lua_Integer j = std::min(Position(luaL_optinteger(L, 3, i), l), len);
+    Charge(L, i <= j ? static_cast<size_t>(j - i + 1) * kBytesPerStep : 0);
+    return CallWrapped(L, 2);
+}
+
+// utf8.len: walks the bytes from i to j (j defaults to the end).
+int ChargedWalk(lua_State* L) {
+    size_t l = 0;
+    luaL_checklstring(L, 1, &l);
+    const auto len = static_cast<lua_Integer>(l);
+    const lua_Integer i = std::max<lua_Integer>(Position(luaL_optinteger(L, 2, 1), l), 1);
+    const lua_Integer j = std::min(Position(luaL_optinteger(L, 3, -1), l), len);
+    Charge(L, i <= j ? static_cast<size_t>(j - i + 1) : 0);
+    return CallWrapped(L, 2);
+}
+
+// format and pack: the text grows with the format's conversions and the texts given.
+int ChargedFormat(lua_State* L) {
+    size_t bytes = 0;
+    luaL_checklstring(L, 1, &bytes);
+    bytes *= kBytesPerStep;
+    for (int a = 2, n = lua_gettop(L); a <= n; ++a)
+        if (lua_type(L, a) == LUA_TSTRING) bytes += lua_rawlen(L, a);
+    Charge(L, bytes);
+    return CallWrapped(L, 2);
+}
+
+// unpack: a value for each option of the format, read from the data.
+int ChargedUnpack(lua_State* L) {
+    size_t format = 0;
+    size_t data = 0;
+    luaL_checklstring(L, 1, &format);
+    luaL_checklstring(L, 2, &data);
+    Charge(L, format * kBytesPerStep + data);
+    return CallWrapped(L, 2);
+}
+
+// os.date: a conversion for every two bytes of its format.
+int ChargedDate(lua_State* L) {
+    size_t format = 0;
+    luaL_optlstring(L, 1, "%c", &format);
+    Charge(L, format * kBytesPerStep);
+    return CallWrapped(L, 2);
+}
+
+// Replaces the functions fns names in the table at index table by the wrappers fns gives,
+// which keep the budget (upvalue 1) and the stock function (upvalue 2).
+void InstallCharged(lua_State* L, TEvalBudget& budget, std::initializer_list<luaL_Reg> fns) {
+    const int table = lua_absindex(L, -1);
+    for (const auto& fn : fns) {
+        lua_pushlightuserdata(L, &budget);
+        lua_getfield(L, table, fn.name);
+        lua_pushcclosure(L, fn.func, 2);
+        lua_setfield(L, table, fn.name);
+    }
+}
+
 }  // namespace
 
 void InstallStringLib(lua_State* L, TEvalBudget& budget) {
@@ -326,17 +391,24 @@ void InstallStringLib(lua_State* L, TEvalBudget& budget) {
         lua_pushcclosure(L, fn.func, 1);
         lua_setfield(L, table, fn.name);
     }
-    static const luaL_Reg kWrapped[] = {{"rep", Rep},
-                                        {"sub", ChargedSub},
-                                        {"upper", ChargedByLength},
-                                        {"lower", ChargedByLength},
-                                        {"reverse", ChargedByLength}};
-    for (const auto& fn : kWrapped) {
-        lua_pushlightuserdata(L, &budget);
-        lua_getfield(L, table, fn.name);
-        lua_pushcclosure(L, fn.func, 2);
-        lua_setfield(L, table, fn.name);
-    }
+    InstallCharged(L, budget,
+                   {{"rep", Rep},
+                    {"sub", ChargedSub},
+                    {"upper", ChargedByLength},
+                    {"lower", ChargedByLength},
+                    {"reverse", ChargedByLength},
+                    {"byte", ChargedSlice},
+                    {"format", ChargedFormat},
+                    {"pack", ChargedFormat},
+                    {"unpack", ChargedUnpack}});
+}
+
+void InstallUtf8Lib(lua_State* L, TEvalBudget& budget) {
+    InstallCharged(L, budget, {{"len", ChargedWalk}, {"codepoint", ChargedSlice}});
+}
+
+void InstallOsDate(lua_State* L, TEvalBudget& budget) {
+    InstallCharged(L, budget, {{"date", ChargedDate}});
 }
 
 }  // namespace krv

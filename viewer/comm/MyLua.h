@@ -12,7 +12,7 @@
 
 #include "EvalBudget.h"
 #include "KRVComm.h"
-#include "LuaArena.h"
+#include "LuaMemory.h"
 #include "SVVal1.h"
 
 struct lua_State;
@@ -23,7 +23,9 @@ namespace krv {
 
 // Lua interpreter of one client. Expressions come from downloaded screen files, so the
 // state is a sandbox: a reduced library set, text-only `load`, a memory limit and an
-// instruction limit per run. Lua errors never leave it: they become result texts.
+// instruction limit per run. Lua errors never leave it: they become result texts. The
+// expressions share their globals, but not what the library set gives them: its tables and
+// functions and the collector cannot be changed by one expression for the others.
 // An expression that cannot loop or call anything but the host functions (most live
 // texts and conditions) needs no instruction count and runs without the hook, which
 // otherwise costs a check on every instruction.
@@ -33,7 +35,7 @@ public:
     using TTagList = std::vector<std::unique_ptr<TKRVComm::TTagEntry>>;
 
     static constexpr int kNoRef = -2;  // LUA_NOREF
-    static constexpr size_t kMemoryLimit = size_t{64} << 20;
+    static constexpr size_t kMemoryLimit = TLuaMemory::kLimit;
     // VM instructions (and string-function steps) one registration or one evaluation
     // may run; it also ends after about half a second of wall-clock time.
     static constexpr long kInstructionLimit = TEvalBudget::kStepLimit;
@@ -104,6 +106,7 @@ public:
 
     // For measurements next to the client's own calls.
     lua_State* State() const { return fL.get(); }
+    const TLuaMemory& Memory() const { return fMemory; }
     static TMyLua* Of(const TKRVComm& client) { return client.fLua.get(); }
 
     // False: every tag read reports no value (no live subscription).
@@ -111,12 +114,6 @@ public:
     TTagList& fTagList;
 
 private:
-    struct TAlloc {
-        size_t used = 0;
-        size_t limit = kMemoryLimit;
-        bool textRefused = false;  // a text over kMaxTextBytes was asked for
-        TLuaArena arena;
-    };
     struct TStateCloser {
         void operator()(lua_State* L) const;
     };
@@ -126,21 +123,21 @@ private:
 
     explicit TMyLua(TTagList& tags);
     static TMyLua* Self(lua_State* L);
-    static void* Alloc(void* ud, void* ptr, size_t osize, size_t nsize);
     static void Hook(lua_State* L, lua_Debug* ar);
     static int OpenLibs(lua_State* L);
+    static int OpenCollector(lua_State* L);
     static int DefineChunk(lua_State* L);
     static int CallByName(lua_State* L);
     static int SharedBody(lua_State* L);
     [[gnu::always_inline]] inline int SharedCall(TShared& shared, int idx, TExp& e);
     static int GuardedXpcall(lua_State* L);
     static int ChargedCollect(lua_State* L);
+    static int TrackedCreate(lua_State* L);
+    static int TrackedWrap(lua_State* L);
     static int SkipHandlerWhenStopped(lua_State* L);
     static int TextLoad(lua_State* L);
+    static void ProtectGlobals(lua_State* L);
     static void LockStringMetatable(lua_State* L);
-    static int RefuseMetatableChange(lua_State* L);
-    static void InstallHostFunctions(lua_State* L);
-    static void RefuseHostName(lua_State* L, int hosts, int k);
     static int GuardedGlobalAssign(lua_State* L);
     static int GuardedRawset(lua_State* L);
     // Stores the result of a protected call that returned status.
@@ -152,7 +149,18 @@ private:
     double CallNumber(int ref, bool hooked);
     double ResultNumber() const;
     void StartBudget(bool hooked);
+    // The end of a run: its budget's time accounted, the collector running again.
+    void FinishRun();
+    // The memory ran out: a full collection, charged to the budget.
+    static bool CollectForMemory(void* ctx);
+    // Every thread of the state stops at its next instruction (a budget spent outside the
+    // hook, where the thread that runs is not known).
+    void StopAllThreads();
     enum class THook : unsigned char { kOff, kEveryStep, kEveryInstruction };
+    // The hook runs every this many instructions.
+    static constexpr int kHookStep = 1000;
+    // A full garbage collection charges one step per this many bytes in use.
+    static constexpr size_t kGcBytesPerStep = 16;
     void SetHook(THook hook);
 
     // Functions for expressions, in the order a bounded expression binds them.
@@ -161,6 +169,9 @@ private:
     static const luaL_Reg kHost[kHostCount];
     static std::string HostLocals(uint32_t mask);
     static std::span<const char* const> HostNames();
+    // Charges the copy of a host function's long text (a tag's, a pattern) to the budget;
+    // raises the budget's message once it is spent.
+    static void ChargeText(lua_State* L, size_t bytes);
     static int KRV_READ_TAG(lua_State* L);
     static int KRV_Year(lua_State* L);
     static int KRV_Month(lua_State* L);
@@ -174,7 +185,7 @@ private:
     static int KRV_FORMAT(lua_State* L);
     static int KRV_TONUM(lua_State* L);
 
-    TAlloc fAlloc;  // outlives the state: closing it frees blocks into the arena
+    TLuaMemory fMemory;  // outlives the state: closing it frees its blocks there
     TLocale fLocale;
     std::unique_ptr<lua_State, TStateCloser> fL;
     struct TExp {
@@ -186,7 +197,12 @@ private:
     };
     std::vector<TExp> fExps;
     TEvalBudget fBudget;
-    THook fHook = THook::kOff;   // as set on the main thread
+    THook fHook = THook::kOff;  // as set on the main thread
+    // A thread kept for the collection when the memory runs out, and the table (weak
+    // keys) of the threads expressions made.
+    lua_State* fCollector = nullptr;
+    int fThreadsRef = kNoRef;
+    bool fGcStopped = false;     // an expression stopped the collector during this run
     TShared* fShared = nullptr;  // set while a shared call runs its body
 };
 

@@ -20,7 +20,6 @@
 #include "ColumnRuns.h"
 #include "DigitWidth.h"
 #include "XlsColumns.h"
-#include "XlsxColours.h"
 #include "XlsxColumns.h"
 
 namespace krv {
@@ -37,11 +36,30 @@ constexpr int kPrintMarginPixels = 5;
 // The XLSX reader divides an anchor's column offset by the column's width times this.
 constexpr double kXlsxAnchorScale = 1.16191275167785;
 
-// An object's column offsets in points, as the XLSX file states them.
+// An object's columns as the XLSX file states them: the column it starts in, its offset
+// into that column and (two-cell anchors) into its last one, in points.
 struct TAnchorColumns {
     SheetObject* object;
-    double from, to;  // to only for two-cell anchors
+    int first;
+    double from, to;
 };
+
+// The visible column that holds a point (points from the sheet's left edge) and the
+// point's offset into it; a point on the edge between two columns is in the later one.
+std::pair<int, double> ColumnAt(Sheet* sheet, double x) {
+    // Sums of widths may differ from the library's in their last bits.
+    constexpr double kEdge = 1e-6;
+    const int last = gnm_sheet_get_last_col(sheet);
+    double left = 0.0;
+    int col = 0;
+    for (; col < last; ++col) {
+        ColRowInfo const* ci = sheet_col_get_info(sheet, col);
+        const double width = ci->visible ? ci->size_pts : 0.0;
+        if (width > 0 && x < left + width - kEdge) break;
+        left += width;
+    }
+    return {col, std::max(x - left, 0.0)};
+}
 
 std::vector<TAnchorColumns> XlsxAnchorColumns(Sheet* sheet) {
     std::vector<TAnchorColumns> out;
@@ -52,9 +70,18 @@ std::vector<TAnchorColumns> XlsxAnchorColumns(Sheet* sheet) {
         auto pts = [&](int col, double fraction) {
             return fraction * sheet_col_get_info(sheet, col)->size_pts * kXlsxAnchorScale;
         };
-        out.push_back(
-            {so, pts(a->cell_bound.start.col, a->offset[0]),
-             a->mode == GNM_SO_ANCHOR_TWO_CELLS ? pts(a->cell_bound.end.col, a->offset[2]) : 0.0});
+        if (a->mode == GNM_SO_ANCHOR_TWO_CELLS) {
+            out.push_back({so, a->cell_bound.start.col, pts(a->cell_bound.start.col, a->offset[0]),
+                           pts(a->cell_bound.end.col, a->offset[2])});
+            continue;
+        }
+        // The library keeps a one-cell anchor as a plain fraction of the column where the
+        // object starts, moved there whenever its bounds are updated (an object at the left
+        // edge of E stands at the end of D): the offset is taken from the point it stands at.
+        double at[4];
+        sheet_object_anchor_to_pts(a, sheet, at);
+        const auto [col, into] = ColumnAt(sheet, at[0]);
+        out.push_back({so, col, into * kXlsxAnchorScale, 0.0});
     }
     return out;
 }
@@ -62,8 +89,11 @@ std::vector<TAnchorColumns> XlsxAnchorColumns(Sheet* sheet) {
 void SetXlsxAnchorColumns(Sheet* sheet, const std::vector<TAnchorColumns>& anchors) {
     for (const TAnchorColumns& k : anchors) {
         SheetObjectAnchor a = *sheet_object_get_anchor(k.object);
-        const double from = sheet_col_get_info(sheet, a.cell_bound.start.col)->size_pts;
-        if (from > 0) a.offset[0] = k.from / from;
+        const double from = sheet_col_get_info(sheet, k.first)->size_pts;
+        if (from > 0) {
+            a.cell_bound.start.col = k.first;
+            a.offset[0] = k.from / from;
+        }
         if (a.mode == GNM_SO_ANCHOR_TWO_CELLS) {
             const double to = sheet_col_get_info(sheet, a.cell_bound.end.col)->size_pts;
             if (to > 0) a.offset[2] = k.to / to;
@@ -112,12 +142,7 @@ void SetColumnWidths(Sheet* sheet, const TSheetColumns& columns, double digitWid
 TLoadFixes PrepareLoadFixes(const std::vector<uint8_t>& bytes, bool xlsx) {
     TLoadFixes fixes;
     fixes.xlsx = xlsx;
-    if (xlsx) {
-        fixes.resolved = ResolveXlsxColours(bytes);
-        fixes.columns = ReadXlsxColumns(bytes);
-    } else {
-        fixes.columns = ReadXlsColumns(bytes);
-    }
+    fixes.columns = xlsx ? ReadXlsxColumns(bytes) : ReadXlsColumns(bytes);
     return fixes;
 }
 

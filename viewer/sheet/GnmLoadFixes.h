@@ -16,8 +16,6 @@ namespace krv {
 
 // What the corrections take from the file before the library reads it.
 struct TLoadFixes {
-    // The XLSX package with the colours of its styles resolved, to read instead.
-    std::optional<std::vector<uint8_t>> resolved;
     std::optional<TBookColumns> columns;  // as the file stores them
     bool xlsx = false;
 };
@@ -45,7 +43,9 @@ void GiveMergedCornersConditions(Sheet* sheet);
 // widths depends on a table of fonts (columns of LibreOffice's XLS files came out about
 // 18 % too wide). Pictures and charts anchored to cells follow their cells; in XLSX
 // files their offsets into a column are the points the file states (the library's reader
-// keeps them as a fraction of the column's width, scaled by its own width factor).
+// keeps them as a fraction of the column's width, scaled by its own width factor, and
+// moves a one-cell anchor at a column's left edge to the end of the column before, where
+// a narrower column would leave the object too far right).
 void ApplyColumnWidths(Sheet* sheet, const TSheetColumns& columns, double digitWidth, bool xlsx);
 // Rows without a stored custom height grow to fit their content (a larger font, wrapped
 // lines), as spreadsheet programs fit them when they open a file; the library keeps the

@@ -132,7 +132,6 @@ public:
         if (opener == nullptr) throw std::runtime_error("the spreadsheet reader is missing");
         const TLoadFixes fixes =
             PrepareLoadFixes(*read, std::strcmp(id, "Gnumeric_Excel:xlsx") == 0);
-        if (fixes.resolved) read = &*fixes.resolved;
         // The input owns its copy of the bytes.
         const size_t size = read->size();
         auto* copy = static_cast<guint8*>(g_malloc(size));

@@ -12,6 +12,8 @@
 
 #include "PartNames.h"
 #include "XlsxColSpans.h"
+#include "XlsxColours.h"
+#include "XmlNamespaceHoist.h"
 #include "XmlPartText.h"
 #include "XmlScan.h"
 
@@ -25,6 +27,8 @@ constexpr zip_int64_t kMaxEntries = 10000;
 // few times longer. The engine parses and evaluates a formula recursively: a formula of
 // a million terms overflows its stack.
 constexpr size_t kMaxFormulaBytes = 64 * 1024;
+// A theme part is read into a tree for its colours.
+constexpr size_t kMaxThemeBytes = size_t{8} << 20;
 
 struct TZipDiscard {
     void operator()(zip_t* z) const { zip_discard(z); }
@@ -210,23 +214,28 @@ std::string SerialText(double serial) {
     return buf;
 }
 
-// The workbook part: where the package's relationship of that type leads.
-const TEntry* WorkbookPart(const std::vector<TEntry>& entries,
-                           const std::map<std::string, size_t>& byKey) {
-    const auto rels = byKey.find(PartKey("_rels/.rels"));
+// The part a relationship of the given type (the end of its type URI, "/officeDocument")
+// leads to from a part ("" for the package itself); null when none.
+const TEntry* RelatedPart(const std::vector<TEntry>& entries,
+                          const std::map<std::string, size_t>& byKey, const std::string& part,
+                          std::string_view type) {
+    const size_t slash = part.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : part.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? part : part.substr(slash + 1);
+    const auto rels = byKey.find(PartKey(folder + "_rels/" + name + ".rels"));
     if (rels == byKey.end()) return nullptr;
     const std::string_view xml = entries[rels->second].data;
     for (size_t pos = 0; (pos = xml.find('<', pos)) != std::string_view::npos; ++pos) {
-        const size_t gt = xml.find('>', pos);
+        const size_t gt = TagEnd(xml, pos);
         if (gt == std::string_view::npos) break;
         const std::string_view tag = xml.substr(pos + 1, gt - pos - 1);
         pos = gt;
-        const auto type = AttributeText(tag, "Type"), target = AttributeText(tag, "Target");
-        if (!type || !target || !type->ends_with("/officeDocument") ||
+        const auto kind = AttributeText(tag, "Type"), target = AttributeText(tag, "Target");
+        if (!kind || !target || !kind->ends_with(type) ||
             AttributeText(tag, "TargetMode") == "External")
             continue;
-        const auto book = byKey.find(PartKey(ResolveTarget("", *target)));
-        return book == byKey.end() ? nullptr : &entries[book->second];
+        const auto found = byKey.find(PartKey(ResolveTarget(folder, *target)));
+        return found == byKey.end() ? nullptr : &entries[found->second];
     }
     return nullptr;
 }
@@ -360,7 +369,8 @@ std::optional<double> IsoDateSerial(std::string_view text, bool date1904) {
 }
 
 std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& counts,
-                             bool worksheet, const TXlsxBudget& budget) {
+                             bool worksheet, const TXlsxBudget& budget,
+                             const TXlsxColours* colours) {
     std::string out;
     size_t copied = 0;  // xml up to here is in out (once out is in use)
     bool changed = false;
@@ -391,6 +401,11 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
     std::optional<size_t> spansAt;  // in out
     std::string spansName;
     int colsDepth = 0;
+    // A drawing's or chart's namespace declarations are all made on its root too, where
+    // the engine's reader sees them; out holds the part up to the root's name from there.
+    bool rootSeen = false;
+    std::optional<TNamespaceHoist> hoist;
+    size_t rootAt = 0;  // in out
     while ((pos = xml.find('<', pos)) != std::string_view::npos) {
         if (value && pos >= value->to) putValue();
         if (pos + 1 >= xml.size()) break;
@@ -415,14 +430,13 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
             ++pos;
             continue;
         }
-        const size_t gt = xml.find('>', pos);
+        const size_t gt = next == '/' ? xml.find('>', pos) : TagEnd(xml, pos);
         if (gt == std::string_view::npos) break;
         if (next == '/') {
             if (worksheet && colsDepth > 0) {
                 std::string_view name = xml.substr(pos + 2, gt - pos - 2);
                 while (!name.empty() && IsXmlSpace(name.back())) name.remove_suffix(1);
-                const size_t colon = name.find(':');
-                if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+                name = LocalName(name);
                 if (name == "cols") --colsDepth;
                 if (name == "col") drop(pos, gt + 1);
             }
@@ -430,15 +444,29 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
             continue;
         }
         const std::string_view tag = xml.substr(pos + 1, gt - pos - 1);
-        size_t n = 0;
-        while (n < tag.size() && !IsXmlSpace(tag[n]) && tag[n] != '/' && tag[n] != '>') ++n;
-        const std::string_view qname = tag.substr(0, n);
-        const size_t colon = qname.find(':');
-        const std::string_view local =
-            colon == std::string_view::npos ? qname : qname.substr(colon + 1);
-        const std::string_view prefix =
-            colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon + 1);
+        const std::string_view qname = ElementName(tag);
+        const size_t n = qname.size();
+        const std::string_view local = LocalName(qname);
+        const std::string_view prefix = qname.substr(0, n - local.size());
         const bool selfClosing = !tag.empty() && tag.back() == '/';
+        if (!rootSeen) {
+            rootSeen = true;
+            const auto attributes = Attributes(tag);
+            if (attributes && !selfClosing && (local == "wsDr" || local == "chartSpace")) {
+                hoist.emplace().Root(*attributes);
+                out.append(xml.substr(copied, pos + 1 + n - copied));
+                copied = pos + 1 + n;
+                rootAt = out.size();
+            }
+        } else if (hoist && tag.find("xmlns:") != std::string_view::npos) {
+            if (const auto attributes = Attributes(tag)) hoist->Add(*attributes);
+        }
+        if (colours && TXlsxColours::IsColourElement(local)) {
+            if (const std::optional<std::string> resolved = colours->Resolve(tag)) {
+                drop(pos, gt + 1);
+                out.append(*resolved);
+            }
+        }
         if (!selfClosing && (local == "f" || local == "definedName" || local == "formula" ||
                              local == "formula1" || local == "formula2")) {
             // Up to its end tag: CDATA sections and comments count too.
@@ -527,9 +555,11 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
         pos = gt + 1;
     }
     if (value && value->from >= copied) putValue();
-    if (!changed) return std::string(xml);
+    const std::string declarations = hoist ? hoist->Declarations() : std::string();
+    if (!changed && declarations.empty()) return std::string(xml);
     out.append(xml.substr(copied));
     if (spansAt) out.insert(*spansAt, spans.Xml(spansName));
+    out.insert(rootAt, declarations);
     return out;
 }
 
@@ -630,13 +660,19 @@ std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxB
         xml[i] = part == TXmlPart::xpXml;
         unpacked += e.data.size();
     }
-    const bool date1904 = Date1904(WorkbookPart(entries, byKey));
+    const TEntry* book = RelatedPart(entries, byKey, "", "/officeDocument");
+    const bool date1904 = Date1904(book);
+    const TEntry* theme = book ? RelatedPart(entries, byKey, book->name, "/theme") : nullptr;
+    const TXlsxColours colours(theme && theme->data.size() <= kMaxThemeBytes
+                                   ? std::optional<std::string>(theme->data)
+                                   : std::nullopt);
     TXlsxCounts counts;
     for (size_t i = 0; i < entries.size(); ++i) {
         // Any part may be read as a sheet: what the sheet rules change does not occur in
         // the others.
         if (xml[i])
-            entries[i].data = ConvertDateCells(entries[i].data, date1904, counts, true, budget);
+            entries[i].data =
+                ConvertDateCells(entries[i].data, date1904, counts, true, budget, &colours);
     }
     return StoredZip(entries);
 }

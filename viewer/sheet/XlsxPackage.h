@@ -8,6 +8,8 @@
 
 namespace krv {
 
+class TXlsxColours;
+
 // What one XLSX workbook may unpack to. A plant report of 10,000 rows unpacks to a few MB
 // and holds about 100,000 cells.
 struct TXlsxBudget {
@@ -34,21 +36,24 @@ void CheckBudget(const TXlsxCounts& counts, const TXlsxBudget& budget);
 // The package the spreadsheet engine reads in place of an XLSX file: every entry read
 // against its declared size and the budgets (declared sizes are checked before anything
 // is unpacked), and every XML part, whatever its name, in UTF-8 and through
-// ConvertDateCells with the sheet rules. Entries are stored uncompressed. Raises
-// std::runtime_error with the reason when the file is no readable package, holds what
-// ConvertDateCells refuses or is over a budget.
+// ConvertDateCells with the sheet rules and the colours of the package's theme. Entries
+// are stored uncompressed. Raises std::runtime_error with the reason when the file is no
+// readable package, holds what ConvertDateCells refuses or is over a budget.
 std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxBudget& budget = {});
 
 // One part's XML: adds its cells (elements "c", and the cells an array formula covers) and
 // its sheets (elements "sheet" of the workbook part) to `counts` and returns the XML with date
 // cells turned into numbers and, in a worksheet, the reference written into every cell that
 // leaves it out (it then follows the cell before) and the column settings merged into one
-// element per run of columns; the same text when none. Raises std::runtime_error, and
+// element per run of columns; with colours, every colour element resolved by them; in a
+// drawing or a chart, the namespace declarations of its elements made on its root as well
+// (XmlNamespaceHoist.h); the same text when none. Raises std::runtime_error, and
 // stops there, as soon as the counts pass the budget, and on a document type declaration,
 // an array formula whose range cannot be read or a formula text far longer than
 // spreadsheet programs allow.
 std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& counts,
-                             bool worksheet = false, const TXlsxBudget& budget = {});
+                             bool worksheet = false, const TXlsxBudget& budget = {},
+                             const TXlsxColours* colours = nullptr);
 
 // The date serial number of an ISO 8601 date and time ("2024-03-07T08:30:00Z", a date
 // alone, a time alone) as it reads, without a time-zone shift; none when it is no such

@@ -2,9 +2,6 @@
 
 #include <zip.h>
 
-#include <cstdlib>
-#include <cstring>
-
 #include "PartNames.h"
 #include "XmlTree.h"
 
@@ -17,7 +14,7 @@ constexpr size_t kMaxRelsBytes = size_t{1} << 20;
 
 }  // namespace
 
-TXlsxParts::TXlsxParts(const std::vector<uint8_t>& bytes) : fBytes(bytes) {
+TXlsxParts::TXlsxParts(const std::vector<uint8_t>& bytes) {
     zip_error_t err;
     zip_error_init(&err);
     zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
@@ -99,66 +96,6 @@ std::optional<std::string> TXlsxParts::Related(const std::string& part,
     for (const TRelationship& r : Relationships(part))
         if (r.type.ends_with(type)) return r.target;
     return std::nullopt;
-}
-
-void TXlsxParts::Replace(const std::string& part, std::string content) {
-    fReplaced[part] = std::move(content);
-}
-
-std::optional<std::vector<uint8_t>> TXlsxParts::Save() const {
-    if (fZip == nullptr || fBytes.empty()) return std::nullopt;
-    // The writable archive works on its own copy, which the source frees.
-    void* copy = std::malloc(fBytes.size());
-    if (copy == nullptr) return std::nullopt;
-    std::memcpy(copy, fBytes.data(), fBytes.size());
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(copy, fBytes.size(), 1, &err);
-    zip_error_fini(&err);
-    if (src == nullptr) {
-        std::free(copy);
-        return std::nullopt;
-    }
-    zip_source_keep(src);  // kept after the archive closes, to read the result
-    zip_t* za = zip_open_from_source(src, 0, nullptr);
-    if (za == nullptr) {
-        zip_source_free(src);
-        zip_source_free(src);
-        return std::nullopt;
-    }
-    bool ok = true;
-    for (const auto& [part, content] : fReplaced) {
-        const zip_int64_t index = zip_name_locate(za, part.c_str(), 0);
-        zip_source_t* data =
-            index < 0 ? nullptr : zip_source_buffer(za, content.data(), content.size(), 0);
-        if (data == nullptr) {
-            ok = false;
-            break;
-        }
-        if (zip_file_replace(za, static_cast<zip_uint64_t>(index), data, 0) != 0) {
-            zip_source_free(data);
-            ok = false;
-            break;
-        }
-    }
-    if (!ok || zip_close(za) != 0) {
-        zip_discard(za);
-        zip_source_free(src);
-        return std::nullopt;
-    }
-    std::optional<std::vector<uint8_t>> out;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(src, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0 &&
-        zip_source_open(src) == 0) {
-        std::vector<uint8_t> bytes(static_cast<size_t>(st.size));
-        if (zip_source_read(src, bytes.data(), bytes.size()) ==
-            static_cast<zip_int64_t>(bytes.size()))
-            out = std::move(bytes);
-        zip_source_close(src);
-    }
-    zip_source_free(src);
-    return out;
 }
 
 }  // namespace krv

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +10,8 @@ struct zip;
 
 namespace krv {
 
-// An XLSX package in memory, to read some of its parts and replace them before the
-// workbook engine reads it. Parts are bounded: a part larger than the limit given is not
-// read. Unchanged parts are copied as they are stored.
+// An XLSX package in memory, to read some of its parts. Parts are bounded: a part larger
+// than the limit given is not read.
 class TXlsxParts {
 public:
     // Not a readable zip archive: Ok() is false and nothing is read. The bytes must
@@ -38,16 +36,9 @@ public:
     // The part that a relationship of the given type (the end of its type URI, such as
     // "/styles") leads to from a part ("" for the package itself).
     std::optional<std::string> Related(const std::string& part, const std::string& type) const;
-    // A part to replace at Save.
-    void Replace(const std::string& part, std::string content);
-    // A new package: this one with the replaced parts; none when writing it failed (a
-    // replaced part that does not exist fails it).
-    std::optional<std::vector<uint8_t>> Save() const;
 
 private:
-    const std::vector<uint8_t>& fBytes;
-    zip* fZip = nullptr;  // read-only, over fBytes
-    std::map<std::string, std::string> fReplaced;
+    zip* fZip = nullptr;  // read-only, over the bytes
 };
 
 }  // namespace krv

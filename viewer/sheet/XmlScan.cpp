@@ -10,36 +10,100 @@ bool IsXmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+size_t TagEnd(std::string_view xml, size_t at) {
+    char quote = 0;
+    for (size_t i = at + 1; i < xml.size(); ++i) {
+        const char c = xml[i];
+        if (c == '<') return xml.find('>', at + 1);
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::string_view ElementName(std::string_view tag) {
+    size_t n = 0;
+    while (n < tag.size() && !IsXmlSpace(tag[n]) && tag[n] != '/' && tag[n] != '>') ++n;
+    return tag.substr(0, n);
+}
+
+std::string_view LocalName(std::string_view qname) {
+    const size_t colon = qname.find(':');
+    return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+
+namespace {
+
+enum class TStep {
+    tsAttribute,  // one read, i past it
+    tsSkipped,    // no attribute stands there (a name without a value, a "/"): i past it
+    tsBroken,     // a value without quotes or without its end
+    tsEnd,
+};
+
+// The attribute at tag[i], blanks before it skipped.
+TStep NextAttribute(std::string_view tag, size_t& i, TXmlAttribute& a) {
+    while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
+    if (i >= tag.size()) return TStep::tsEnd;
+    const size_t n0 = i;
+    while (i < tag.size() && tag[i] != '=' && !IsXmlSpace(tag[i]) && tag[i] != '>' && tag[i] != '/')
+        ++i;
+    a.name = tag.substr(n0, i - n0);
+    while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
+    if (i >= tag.size() || tag[i] != '=') {
+        if (i == n0) ++i;  // '/' or '>'
+        return TStep::tsSkipped;
+    }
+    ++i;
+    while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
+    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return TStep::tsBroken;
+    a.quote = tag[i++];
+    const size_t v0 = i;
+    while (i < tag.size() && tag[i] != a.quote) ++i;
+    if (i >= tag.size()) return TStep::tsBroken;
+    a.value = tag.substr(v0, i - v0);
+    ++i;
+    return TStep::tsAttribute;
+}
+
+}  // namespace
+
 std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name,
                                           size_t* valueAt) {
-    size_t i = 0;
-    while (i < tag.size() && !IsXmlSpace(tag[i]) && tag[i] != '>' && tag[i] != '/') ++i;  // name
-    while (i < tag.size()) {
-        while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
-        const size_t n0 = i;
-        while (i < tag.size() && tag[i] != '=' && !IsXmlSpace(tag[i]) && tag[i] != '>' &&
-               tag[i] != '/')
-            ++i;
-        const std::string_view attr = tag.substr(n0, i - n0);
-        while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
-        if (i >= tag.size() || tag[i] != '=') {
-            if (i == n0) ++i;  // '/' or '>'
-            continue;
+    size_t i = ElementName(tag).size();
+    TXmlAttribute a;
+    for (;;) {
+        switch (NextAttribute(tag, i, a)) {
+            case TStep::tsAttribute:
+                if (a.name != name) break;
+                if (valueAt) *valueAt = static_cast<size_t>(a.value.data() - tag.data());
+                return a.value;
+            case TStep::tsSkipped:
+                break;
+            case TStep::tsBroken:
+            case TStep::tsEnd:
+                return std::nullopt;
         }
-        ++i;
-        while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
-        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
-        const char q = tag[i++];
-        const size_t v0 = i;
-        while (i < tag.size() && tag[i] != q) ++i;
-        if (i >= tag.size()) return std::nullopt;
-        if (attr == name) {
-            if (valueAt) *valueAt = v0;
-            return tag.substr(v0, i - v0);
-        }
-        ++i;
     }
-    return std::nullopt;
+}
+
+std::optional<std::vector<TXmlAttribute>> Attributes(std::string_view tag) {
+    std::string_view rest = tag.substr(ElementName(tag).size());
+    if (rest.ends_with('/')) rest.remove_suffix(1);
+    std::vector<TXmlAttribute> out;
+    size_t i = 0;
+    TXmlAttribute a;
+    for (;;) {
+        const TStep step = NextAttribute(rest, i, a);
+        if (step == TStep::tsEnd) return out;
+        if (step != TStep::tsAttribute || a.name.empty()) return std::nullopt;
+        out.push_back(a);
+    }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <glib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -106,14 +107,39 @@ int TRendered::Bottom(int row) const {
     return l.rowEdges.at(static_cast<size_t>(row - l.area.r1));
 }
 
+namespace {
+
+bool Dark(uint32_t rgb) {
+    return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF) < 300;
+}
+
+}  // namespace
+
 int TRendered::Ink(int row, int col) const {
     int n = 0;
     for (int y = Top(row) + 2; y < Bottom(row) - 2; ++y)
-        for (int x = Left(col) + 2; x < Right(col) - 2; ++x) {
-            const uint32_t p = Rgb(x, y);
-            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300) ++n;
-        }
+        for (int x = Left(col) + 2; x < Right(col) - 2; ++x)
+            if (Dark(Rgb(x, y))) ++n;
     return n;
+}
+
+std::pair<int, int> TRendered::DarkRun(int x, int y, bool across, int end) const {
+    std::pair<int, int> run{-1, -1};
+    const int limit = std::min(end, across ? fModel.Image().width : fModel.Image().height);
+    for (int& i = across ? x : y; i < limit; ++i) {
+        if (i < 0 || !Dark(Rgb(x, y))) continue;
+        if (run.first < 0) run.first = i;
+        run.second = i;
+    }
+    return run;
+}
+
+std::pair<int, int> TRendered::DarkAcross(int y, int x0, int x1) const {
+    return DarkRun(x0, y, true, x1);
+}
+
+std::pair<int, int> TRendered::DarkDown(int x, int y0, int y1) const {
+    return DarkRun(x, y0, false, y1);
 }
 
 std::vector<uint32_t> TRendered::CellPixels(int row, int col) const {

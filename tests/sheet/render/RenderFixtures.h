@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ExcelModel.h"
@@ -41,6 +42,10 @@ public:
     // its edges), and all the pixels there.
     int Ink(int row, int col) const;
     std::vector<uint32_t> CellPixels(int row, int col) const;
+    // The first and last pixel clearly darker than white paper on line y from x0 to x1
+    // (exclusive), and in column x from y0 to y1; -1 for both when there is none.
+    std::pair<int, int> DarkAcross(int y, int x0, int x1) const;
+    std::pair<int, int> DarkDown(int x, int y0, int y1) const;
     // A number as the live value of a tag (by its place in the model's list), written into
     // its cells and rendered as the screen does it.
     void SetTag(size_t tag, double value);
@@ -48,6 +53,8 @@ public:
     void Save(const std::string& path) const;
 
 private:
+    // From (x, y) along its line (across) or its column up to end (exclusive).
+    std::pair<int, int> DarkRun(int x, int y, bool across, int end) const;
     std::unique_ptr<WorkbookEngine> fEngine;
     TExcelModel fModel;
 };

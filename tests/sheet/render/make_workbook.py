@@ -98,6 +98,39 @@ def openpyxl_case(name, out):
         chart.width, chart.height = 5, 3  # cm
         ws.add_chart(chart, "E3")
         ws["J12"] = "end"
+    elif name in ("charts", "rtlcharts"):
+        # Charts as openpyxl anchors them, each declaring its drawing namespace on its own
+        # element, on a sheet from left to right or from right to left: one anchored to the
+        # edge of C3 by add_chart (5 by 3 cm), one to B13 40 and 10 pixels in (150 by 90
+        # pixels), one to two cells, from B21 20 pixels in to E29 30 pixels in. Column B is
+        # wider than the others, D narrower.
+        from openpyxl.chart import BarChart, Reference
+        from openpyxl.drawing.spreadsheet_drawing import AnchorMarker, OneCellAnchor, TwoCellAnchor
+        from openpyxl.drawing.xdr import XDRPositiveSize2D
+        from openpyxl.utils.units import pixels_to_EMU as emu
+        ws.sheet_view.rightToLeft = name == "rtlcharts"
+        for r in range(1, 4):
+            ws.cell(row=r, column=1, value=r)
+        ws.column_dimensions["B"].width = 20
+        ws.column_dimensions["D"].width = 4
+
+        def chart():
+            c = BarChart()
+            c.add_data(Reference(ws, min_col=1, min_row=1, max_row=3))
+            c.legend = None
+            return c
+        edge = chart()
+        edge.width, edge.height = 5, 3
+        ws.add_chart(edge, "C3")
+        inside = chart()
+        inside.anchor = OneCellAnchor(_from=AnchorMarker(col=1, colOff=emu(40), row=12, rowOff=emu(10)),
+                                      ext=XDRPositiveSize2D(emu(150), emu(90)))
+        ws.add_chart(inside)
+        two = chart()
+        two.anchor = TwoCellAnchor(_from=AnchorMarker(col=1, colOff=emu(20), row=20),
+                                   to=AnchorMarker(col=4, colOff=emu(30), row=28))
+        ws.add_chart(two)
+        ws["H30"] = "end"
     elif name == "rtl":
         # A right-to-left sheet: column A at the right. B1 is filled, B2 a tag cell that a
         # formula reads.

@@ -4,8 +4,8 @@
 
 #include "RenderFixtures.h"
 #include "XlsColumns.h"
-#include "XlsxColours.h"
 #include "XlsxColumns.h"
+#include "XlsxPackage.h"
 
 namespace krv::render {
 namespace {
@@ -29,6 +29,14 @@ TEST(FileReaders, ColumnsOfLibreOfficeFiles) {
     }
 }
 
+// The pass before the engine, which refuses what it cannot read.
+void ReadPackage(const std::vector<uint8_t>& bytes) {
+    try {
+        (void)PrepareXlsx(bytes);
+    } catch (const std::runtime_error&) {
+    }
+}
+
 TEST(FileReaders, DamagedFilesAreReadWithinTheirBytes) {
     std::mt19937 rng(26);
     for (const char* name : {"libreoffice-sizes.xls", "libreoffice-sizes.xlsx",
@@ -41,14 +49,14 @@ TEST(FileReaders, DamagedFilesAreReadWithinTheirBytes) {
             const std::vector<uint8_t> head(whole.begin(), whole.begin() + cut);
             (void)ReadXlsColumns(head);
             (void)ReadXlsxColumns(head);
-            (void)ResolveXlsxColours(head);
+            ReadPackage(head);
         }
         for (int round = 0; round < 60; ++round) {
             std::vector<uint8_t> noisy = whole;
             for (int i = 0; i < 8; ++i) noisy[rng() % noisy.size()] = static_cast<uint8_t>(rng());
             (void)ReadXlsColumns(noisy);
             (void)ReadXlsxColumns(noisy);
-            (void)ResolveXlsxColours(noisy);
+            ReadPackage(noisy);
         }
     }
 }

@@ -1,8 +1,11 @@
 // Colours of borders and fills as spreadsheet programs show them: alpha bytes ignored,
 // theme colours shaded by their tint.
+#include "../XlsxFixture.h"
 #include "ExcelColour.h"
 #include "RenderFixtures.h"
 #include "XlsxColours.h"
+#include "XlsxPackage.h"
+#include "XlsxParts.h"
 
 namespace krv::render {
 namespace {
@@ -27,12 +30,17 @@ TEST(ExcelColour, TintsGiveTheShadesSpreadsheetProgramsShow) {
 }
 
 TEST(XlsxColours, NothingToResolveLeavesTheBytesAlone) {
-    EXPECT_FALSE(ResolveXlsxColours({}).has_value());
-    EXPECT_FALSE(ResolveXlsxColours({'P', 'K', 3, 4, 0, 0}).has_value());
-    // Resolved colours need nothing more.
-    const auto once = ResolveXlsxColours(MakeWorkbook("openpyxl", "colours"));
-    ASSERT_TRUE(once.has_value());
-    EXPECT_FALSE(ResolveXlsxColours(*once).has_value());
+    const TXlsxColours colours;
+    for (const char* tag :
+         {"color rgb=\"FF112233\"/", "fgColor indexed=\"64\"/", "bgColor auto=\"1\"/", "color", ""})
+        EXPECT_FALSE(colours.Resolve(tag).has_value()) << tag;
+    // Resolved colours need nothing more: a second pass leaves the package as the first
+    // made it.
+    const std::vector<uint8_t> once = PrepareXlsx(MakeWorkbook("openpyxl", "colours"));
+    const std::optional<std::string> styles = TXlsxParts(once).Read("xl/styles.xml", 1 << 20);
+    ASSERT_TRUE(styles.has_value());
+    EXPECT_NE(styles->find("<fgColor rgb=\"FFDDEBF7\"/>"), std::string::npos) << *styles;
+    EXPECT_EQ(PrepareXlsx(once), once);
 }
 
 // Darkest pixel of a short vertical run across a horizontal grid line.
@@ -130,7 +138,41 @@ TEST(RenderColours, SixDigitColoursAreOpaqueRgbWhereverTheyStand) {
     EXPECT_EQ(r.Rgb(r.Left(2) + 3, r.Bottom(5) - 3), 0xDDEBF7u);
 }
 
-TEST(XlsxColours, RunColoursAreResolvedInTheSharedStringsText) {
+// The runs of a rich text stored in its cell (t="inlineStr") take their colours as the
+// runs in the shared strings do: one cell per kind of colour, its run in bold.
+TEST(RenderColours, RunsOfTextsInCellsTakeTheirColours) {
+    const struct {
+        const char* colour;  // the run's colour element
+        uint32_t rgb;
+    } kinds[] = {
+        {"<color rgb=\"00B050\"/>", 0x00B050},    // six digits
+        {"<color rgb=\"000070C0\"/>", 0x0070C0},  // alpha 00
+        {"<color theme=\"5\"/>", 0xC0504D},       // the standard theme's accent 2
+        {"<color theme=\"4\" tint=\"-0.249977111117893\"/>", 0x376092},  // accent 1, darker 25 %
+        {"<color rgb=\"FF7030A0\"/>", 0x7030A0},                         // opaque already
+    };
+    std::string rows;
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        const std::string r = std::to_string(i + 1);
+        rows += "<row r=\"" + r + "\" ht=\"30\" customHeight=\"1\"><c r=\"A" + r +
+                "\" t=\"inlineStr\"><is><r><t xml:space=\"preserve\">x </t></r><r><rPr><b/>"
+                "<sz val=\"18\"/>" +
+                kinds[i].colour + "</rPr><t>WW</t></r></is></c></row>";
+    }
+    TLogCounter log;
+    TRendered r(Xlsx(SheetXml(rows, "<cols><col min=\"1\" max=\"1\" width=\"30\"/></cols>")));
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        EXPECT_GE(FirstX(r, kinds[i].rgb, r.Left(1), r.Top(row), r.Right(1), r.Bottom(row)), 0)
+            << kinds[i].colour;
+    }
+    EXPECT_EQ(log.Count(), 0) << log.Last();
+    if (HasFailure()) r.Save("/tmp/krv-render-inline-runs.png");
+}
+
+// The pass before the engine resolves colour elements wherever they stand: in the styles,
+// the runs of rich texts in the shared strings and in cells.
+TEST(XlsxColours, ColourElementsAreResolvedInThePass) {
     const struct {
         const char* xml;
         const char* resolved;  // nullptr: unchanged
@@ -150,22 +192,38 @@ TEST(XlsxColours, RunColoursAreResolvedInTheSharedStringsText) {
         {"<t>a</t><!-- <color rgb=\"123456\"/> -->", nullptr},
         {"<t><![CDATA[<color rgb=\"123456\"/>]]></t>", nullptr},
         {"<t a=\"x>y\"/><color rgb=\"123456\"/>", "<t a=\"x>y\"/><color rgb=\"FF123456\"/>"},
+        {"<color a=\"x>y\" rgb=\"123456\"/>", "<color rgb=\"FF123456\" a=\"x>y\"/>"},
         {"<color rgb=\"123456\"", nullptr},  // cut short
         {"<color rgb=\"123456/>", nullptr},
         {"<color rgb/>", nullptr},
+        {"<color rgb=\"&#x30;0B050\"/>", "<color rgb=\"FF00B050\"/>"},  // as the parser reads it
+        // The styles' fills and palette.
+        {"<fill><patternFill><fgColor rgb=\"DDEBF7\"/><bgColor theme=\"4\"/></patternFill></fill>",
+         "<fill><patternFill><fgColor rgb=\"FFDDEBF7\"/><bgColor rgb=\"FF4F81BD\"/>"
+         "</patternFill></fill>"},
+        {"<indexedColors><rgbColor rgb=\"00FF0000\"/></indexedColors>",
+         "<indexedColors><rgbColor rgb=\"FFFF0000\"/></indexedColors>"},
+        // A rich text in a cell of a sheet.
+        {"<c r=\"A1\" t=\"inlineStr\"><is><r><rPr><color rgb=\"C00000\"/></rPr><t>a</t></r>"
+         "<r><rPr><color theme=\"5\"/></rPr><t>b</t></r></is></c>",
+         "<c r=\"A1\" t=\"inlineStr\"><is><r><rPr><color rgb=\"FFC00000\"/></rPr><t>a</t></r>"
+         "<r><rPr><color rgb=\"FFC0504D\"/></rPr><t>b</t></r></is></c>"},
     };
+    const TXlsxColours colours;
     for (const auto& c : cases) {
-        const std::optional<std::string> out = ResolveRunColours(c.xml);
-        if (c.resolved == nullptr)
-            EXPECT_FALSE(out.has_value()) << c.xml << " became " << out.value_or("");
-        else
-            EXPECT_EQ(out.value_or("(unchanged)"), c.resolved) << c.xml;
+        TXlsxCounts counts;
+        EXPECT_EQ(ConvertDateCells(c.xml, false, counts, true, {}, &colours),
+                  c.resolved ? c.resolved : c.xml)
+            << c.xml;
     }
     // The theme part's colours count.
     const std::string theme =
         "<a:theme xmlns:a=\"x\"><a:themeElements><a:clrScheme><a:accent1><a:srgbClr "
         "val=\"102030\"/></a:accent1></a:clrScheme></a:themeElements></a:theme>";
-    EXPECT_EQ(ResolveRunColours("<color theme=\"4\"/>", theme), "<color rgb=\"FF102030\"/>");
+    const TXlsxColours themed(theme);
+    TXlsxCounts counts;
+    EXPECT_EQ(ConvertDateCells("<color theme=\"4\"/>", false, counts, true, {}, &themed),
+              "<color rgb=\"FF102030\"/>");
 }
 
 TEST(RenderColours, XlsxWriterBordersStayBlack) {

@@ -54,18 +54,6 @@ TEST_P(RenderRightToLeft, CellsStandMirroredAndTheTagCellShowsItsValue) {
     EXPECT_GT(r.Ink(3, 2), 0);
 }
 
-// The first and last dark pixel of a line of the picture.
-std::pair<int, int> DarkExtent(const TRendered& r, int y) {
-    int first = -1, last = -1;
-    for (int x = 0; x < r.Model().Image().width; ++x) {
-        const uint32_t p = r.Rgb(x, y);
-        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 300) continue;
-        if (first < 0) first = x;
-        last = x;
-    }
-    return {first, last};
-}
-
 // A chart anchored to two cells (its first column wider than the others, an offset into
 // it) stands where it stands on a left-to-right sheet, mirrored, and as wide.
 TEST(RenderRightToLeftObjects, AChartStandsMirroredAndAsWide) {
@@ -74,8 +62,8 @@ TEST(RenderRightToLeftObjects, AChartStandsMirroredAndAsWide) {
     const int width = ltr.Model().Image().width;
     ASSERT_EQ(rtl.Model().Image().width, width);
     const int y = (ltr.Top(10) + ltr.Bottom(10)) / 2;
-    const auto [l1, l2] = DarkExtent(ltr, y);
-    const auto [r1, r2] = DarkExtent(rtl, y);
+    const auto [l1, l2] = ltr.DarkAcross(y, 0, width);
+    const auto [r1, r2] = rtl.DarkAcross(y, 0, width);
     ASSERT_GE(l1, ltr.Left(5));
     ASSERT_GE(r1, 0);
     EXPECT_NEAR(r2 - r1, l2 - l1, 2);

@@ -134,9 +134,9 @@ TEST(RenderColumns, WidthsAsLibreOfficeDrawsThem) {
     const struct {
         const char* writer;
         int a, c;
-        bool chart;  // the engine reads this writer's chart anchors
+        bool chart;  // the file has a chart anchored to E3
     } cases[] = {
-        {"openpyxl", 64, 148, false},
+        {"openpyxl", 64, 148, true},
         {"xlsxwriter", 64, 153, true},
         {"libreoffice-sizes.xlsx", 64, 148, true},
         {"libreoffice-sizes.xls", 64, 148, true},
