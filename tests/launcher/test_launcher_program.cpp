@@ -157,6 +157,17 @@ protected:
             std::string(KRV_VIEWER_DIR) + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
         return env;
     }
+    // Every viewer of the run has ended and left the server.
+    static void ExpectViewersGone(const TTestServer& server) {
+        EXPECT_TRUE(WaitFor(
+            [] {
+                Reap();
+                return Children().empty();
+            },
+            20s))
+            << "viewers still running: " << Children().size();
+        EXPECT_TRUE(server.WaitForSubscribers(0, 60s));
+    }
     void TearDown() override {
         for (pid_t pid : Children()) ::kill(pid, SIGKILL);
         WaitFor(
@@ -210,14 +221,7 @@ TEST_F(LauncherProgram, RunsTwoViewersAgainstTheServerAndStopsThemOnSigterm) {
     const int status = WaitEnd(launcher, 20s);
     ASSERT_NE(status, -1) << "the launcher did not end on SIGTERM";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
-    EXPECT_TRUE(WaitFor(
-        [] {
-            Reap();
-            return Children().empty();
-        },
-        20s))
-        << "viewers still running: " << Children().size();
-    EXPECT_TRUE(server.WaitForSubscribers(0, 60s));
+    ExpectViewersGone(server);
 }
 
 // A launcher killed while its viewers run leaves them holding its block; the next launcher
@@ -251,14 +255,7 @@ TEST_F(LauncherProgram, AStopAfterAKilledLauncherEndsTheViewersOfBothRuns) {
 
     ASSERT_EQ(::kill(launcher, SIGTERM), 0);
     ASSERT_NE(WaitEnd(launcher, 20s), -1) << "the launcher did not end on SIGTERM";
-    EXPECT_TRUE(WaitFor(
-        [] {
-            Reap();
-            return Children().empty();
-        },
-        20s))
-        << "viewers still running: " << Children().size();
-    EXPECT_TRUE(server.WaitForSubscribers(0, 60s));
+    ExpectViewersGone(server);
 }
 
 TEST_F(LauncherProgram, FileTypeSwitchesInAnyCaseWorkWithoutAWindow) {

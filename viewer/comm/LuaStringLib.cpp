@@ -303,19 +303,6 @@ int ChargedByLength(lua_State* L) {
     return CallWrapped(L, 2);
 }
 
-// sub: copies its result, which may be a whole 1 MiB text on every call of a loop.
-int ChargedSub(lua_State* L) {
-    size_t l = 0;
-    luaL_checklstring(L, 1, &l);
-    const auto len = static_cast<lua_Integer>(l);
-    // The positions as string.sub reads them: negative ones count from the end.
-    auto at = [len](lua_Integer p) { return p >= 0 ? p : (p < -len ? 0 : len + p + 1); };
-    const lua_Integer i = std::max<lua_Integer>(at(luaL_optinteger(L, 2, 1)), 1);
-    const lua_Integer j = std::min(at(luaL_optinteger(L, 3, -1)), len);
-    Charge(L, i <= j ? static_cast<size_t>(j - i + 1) : 0);
-    return CallWrapped(L, 2);
-}
-
 // byte and utf8.codepoint: a value for each position of the slice from i to j (j defaults
 // to i; negative positions count from the end).
 int ChargedSlice(lua_State* L) {
@@ -328,8 +315,9 @@ int ChargedSlice(lua_State* L) {
     return CallWrapped(L, 2);
 }
 
-// utf8.len: walks the bytes from i to j (j defaults to the end).
-int ChargedWalk(lua_State* L) {
+// sub copies the slice from i to j (j defaults to the end), which may be a whole 1 MiB text
+// on every call of a loop; utf8.len walks it.
+int ChargedRange(lua_State* L) {
     size_t l = 0;
     luaL_checklstring(L, 1, &l);
     const auto len = static_cast<lua_Integer>(l);
@@ -393,7 +381,7 @@ void InstallStringLib(lua_State* L, TEvalBudget& budget) {
     }
     InstallCharged(L, budget,
                    {{"rep", Rep},
-                    {"sub", ChargedSub},
+                    {"sub", ChargedRange},
                     {"upper", ChargedByLength},
                     {"lower", ChargedByLength},
                     {"reverse", ChargedByLength},
@@ -404,7 +392,7 @@ void InstallStringLib(lua_State* L, TEvalBudget& budget) {
 }
 
 void InstallUtf8Lib(lua_State* L, TEvalBudget& budget) {
-    InstallCharged(L, budget, {{"len", ChargedWalk}, {"codepoint", ChargedSlice}});
+    InstallCharged(L, budget, {{"len", ChargedRange}, {"codepoint", ChargedSlice}});
 }
 
 void InstallOsDate(lua_State* L, TEvalBudget& budget) {
