@@ -1,12 +1,15 @@
 // The login's worker against the server double: download, update rule, messages, regions.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "FrameBytes.h"
 #include "Globals.h"
@@ -205,6 +208,31 @@ TEST_F(LoginJobTest, NoRegionsRegisters999999AndDropsTheConnection) {
     ASSERT_EQ(regs.size(), 1u);
     EXPECT_EQ(regs[0].raw, RequestHeader(0x4500).i32(gSessionId).i32(1).i32(999999).frame());
     EXPECT_TRUE(server.WaitForRegionConnections(0, 60s));
+}
+
+// The other viewers of the user wait while the login runs: a server that sends the region
+// registration's reply a byte at a time holds the login no longer than the reply time-out,
+// and the login completes, its region thread registering again.
+TEST_F(LoginJobTest, ATrickledRegistrationReplyEndsByTheReplyTimeOut) {
+    // 4 KiB at a byte per 20 ms: over a minute, while the reply time-out is 300 ms.
+    server.SetReply(0x4500, Reply().i32(0).raw(std::string(4000, 'z')).frame());
+    server.SetPacing(test::TrickleReplies({0x4500}, 1, 20ms));
+    TNetLimits net;
+    net.replyTimeoutMs = 300;
+    std::atomic<bool> cancel{false};  // a hang found must not hang the test too
+    auto job = std::async(std::launch::async,
+                          [&] { return RunLoginJob(projects, "PRJ", &cancel, {}, net); });
+    // Far beyond 300 ms, and half of what the default reply time-out would take.
+    const bool ends = job.wait_for(30s) == std::future_status::ready;
+    cancel = !ends;
+    ASSERT_TRUE(ends) << "the login waited for the whole trickle";
+    const TLoginResult r = job.get();
+    EXPECT_EQ(r.error, "");
+    ASSERT_NE(r.regiComm, nullptr);
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (Requests(0x4500).size() < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_GE(Requests(0x4500).size(), 2u);
 }
 
 TEST_F(LoginJobTest, MenuFileIsFoundInAnyCaseAndItsAbsenceFailsTheLogin) {

@@ -1,5 +1,7 @@
 // Alarm-region registration on a kept connection.
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "CommFixture.h"
@@ -73,6 +75,25 @@ TEST_F(Region, NoReplyToTheRegistrationIsRetried) {
     ASSERT_TRUE(server.WaitForRequests(1, 60s));
     server.SetFaults({});
     EXPECT_TRUE(server.WaitForRegionConnections(1, 60s));
+}
+
+// The login waits for the registration's reply: a server that sends it a byte at a time,
+// each well within the silence time, is not waited for past the reply time-out, and the
+// region thread then registers again by itself.
+TEST_F(Region, ATrickledReplyEndsByTheReplyTimeOut) {
+    // 4 KiB at a byte per 20 ms: over a minute, while the reply time-out is 300 ms.
+    server.SetReply(0x4500, Reply().i32(0).raw(std::string(4000, 'z')).frame());
+    server.SetPacing(test::TrickleReplies({0x4500}, 1, 20ms));
+    comm.fNet.replyTimeoutMs = 300;
+    std::atomic<bool> cancel{false};  // a hang found must not hang the test too
+    comm.fNet.cancel = &cancel;
+    comm.fRegionIDs = {3};
+    auto registered = std::async(std::launch::async, [&] { comm.RegisterRegion("", false); });
+    const bool ends = registered.wait_for(60s) == std::future_status::ready;
+    cancel = !ends;
+    ASSERT_TRUE(ends) << "the registration waited for the whole trickle";
+    comm.fNet.cancel = nullptr;
+    EXPECT_TRUE(Eventually([&] { return Registrations().size() >= 2; }));
 }
 
 // While every attempt fails, attempts come at once, then after 100, 200, 400, 800 ms...

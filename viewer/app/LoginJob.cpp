@@ -123,6 +123,7 @@ TLoginResult RunLoginJob(const std::string& projectsDir, const std::string& proj
 
     report(TLoginPhase::lpRegistering);
     r.regiComm = std::make_unique<TKRVComm>();
+    r.regiComm->fNet = net;
     r.regiComm->fNet.cancel = cancel;
     r.regiComm->fRegionIDs = r.regions.ids;
     if (r.regiComm->fRegionIDs.empty()) r.regiComm->fRegionIDs = {kNoRegion};

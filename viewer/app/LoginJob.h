@@ -36,7 +36,7 @@ struct TLoginResult {
 // values already stored (gServer, gProject, ...): the project download into projectsDir
 // and its update rule, the menu file's header and entries, the region file, and the
 // region registration (999999 and dropped at once when there are no regions). cancel,
-// when set, ends its network waits; net holds the download's time-outs and budgets.
+// when set, ends its network waits; net holds the time-outs and budgets of its exchanges.
 TLoginResult RunLoginJob(const std::string& projectsDir, const std::string& projectId,
                          const std::atomic<bool>* cancel,
                          const std::function<void(TLoginPhase)>& progress = {},

@@ -69,10 +69,11 @@ std::unique_ptr<TMemStream> TKRVComm::Exchange(const TMemStream& sr, size_t maxR
     return Exchange(sr, limits);
 }
 
-std::unique_ptr<TMemStream> TKRVComm::Exchange(const TMemStream& sr, const TNetLimits& limits) {
+std::unique_ptr<TMemStream> TKRVComm::Exchange(const TMemStream& sr, const TNetLimits& limits,
+                                               TSocket* pSock, const std::string& server) {
     const TNetLimits saved = fNet;
     fNet = limits;
-    auto reply = SendRecv(sr, nullptr, "");
+    auto reply = SendRecv(sr, pSock, server);
     fNet = saved;
     return reply;
 }

@@ -170,6 +170,7 @@ public:
     TBackoffTimes fReconnect;
 
     // --- alarm-region registration on a kept connection
+    // The first reply is waited for at most fNet.replyTimeoutMs, however it trickles.
     void RegisterRegion(const std::string& server, bool bDisReg);
     std::vector<int32_t> fRegionIDs;
     // Set by the region thread when a notification arrives; the owner clears it.
@@ -229,8 +230,10 @@ private:
     }
     // One exchange on a new connection to the login server, with a size cap.
     std::unique_ptr<TMemStream> Exchange(const TMemStream& sr, size_t maxReply);
-    // The same under other limits.
-    std::unique_ptr<TMemStream> Exchange(const TMemStream& sr, const TNetLimits& limits);
+    // The same under other limits; with pSock, on that kept connection as SendRecv does.
+    std::unique_ptr<TMemStream> Exchange(const TMemStream& sr, const TNetLimits& limits,
+                                         TSocket* pSock = nullptr,
+                                         const std::string& server = std::string());
     // The host DoConnect would use; "" with gLastError set when there is none.
     std::string ResolveHost(const std::string& AServer);
     bool InternalParseTag(TMemStream& mem);

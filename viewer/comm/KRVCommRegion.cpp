@@ -31,7 +31,10 @@ void TKRVComm::RegisterRegion(const std::string& server, bool bDisReg) {
     for (int32_t id : fRegionIDs) WriteInt32(req, id);
     FinishFrame(req);
 
-    auto reply = SendRecv(req, &fSock0, server);
+    // The login waits for this reply, holding the lock the user's other viewers wait on: a
+    // server that trickles it is not waited for past the reply time-out (the region thread
+    // then registers again on its own).
+    auto reply = Exchange(req, WithBudget(fNet, fNet.replyTimeoutMs), &fSock0, server);
     std::vector<uint8_t> pending;
     fRegionReply.Clear();
     if (reply) {
@@ -41,9 +44,9 @@ void TKRVComm::RegisterRegion(const std::string& server, bool bDisReg) {
         pending.assign(reply->Data() + frameLen, reply->Data() + reply->Size());
     }
     if (bDisReg) return;
-    fRegionWorker = std::make_unique<TRegionWorker>(fbAlarm, std::move(fSock0), std::move(req),
-                                                    std::move(pending), fHost0, fNet, fSilenceMs,
-                                                    fReconnect);
+    fRegionWorker =
+        std::make_unique<TRegionWorker>(fbAlarm, std::move(fSock0), std::move(req),
+                                        std::move(pending), fHost0, fNet, fSilenceMs, fReconnect);
 }
 
 }  // namespace krv
