@@ -1,5 +1,5 @@
 // A server that holds its reply (a paused process) or sends it a byte a second: the window
-// keeps answering while a write, a folder listing or the project download waits, and the
+// keeps answering while a write, a folder listing, a file or the project download waits, and the
 // outcome is said; a write that got no reply is never called failed, and the server may
 // still carry it out.
 #include <QCheckBox>
@@ -53,7 +53,7 @@ QStringList ErrorBoxTexts() {
 // The panel's switch, below the implicit "HOME" header of a file without its own.
 constexpr int kSwitchRow = 1;
 
-enum class TAction { ValveOk, SwitchOk, OpenFolder, Login };
+enum class TAction { ValveOk, SwitchOk, OpenFolder, OpenFile, Login };
 enum class TPace { Held, ByteASecond };
 
 struct HungCase {
@@ -148,6 +148,9 @@ protected:
             case TAction::OpenFolder:
                 form->Menu()->ClickRow(1);
                 break;
+            case TAction::OpenFile:
+                form->InternalLoad(":PDF:docs/m.pdf", false);
+                break;
             case TAction::Login:
                 form->DoLogin(QStringLiteral("127.0.0.1"), QStringLiteral("PRJ"),
                               QStringLiteral("pass"), QStringLiteral("operator"));
@@ -222,6 +225,7 @@ constexpr const char* kSwitchNoReply =
 constexpr const char* kNotListed =
     "The folder Manuals could not be listed: no reply from the server";
 constexpr const char* kNoDownload = "ProjectID/UserID/Passwrd Incorrect errcode =10000";
+constexpr const char* kNoFile = "The document \"docs/m.pdf\" could not be fetched from the server.";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormHungServer,
@@ -234,6 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
         HungCase{"FolderListingHeld", TAction::OpenFolder, TPace::Held, 0x9001, kNotListed},
         HungCase{"FolderListingTrickled", TAction::OpenFolder, TPace::ByteASecond, 0x9001,
                  kNotListed},
+        HungCase{"FileHeld", TAction::OpenFile, TPace::Held, 0x9002, kNoFile},
+        HungCase{"FileTrickled", TAction::OpenFile, TPace::ByteASecond, 0x9002, kNoFile},
         HungCase{"ProjectDownloadHeld", TAction::Login, TPace::Held, 0x9000, kNoDownload},
         HungCase{"ProjectDownloadTrickled", TAction::Login, TPace::ByteASecond, 0x9000,
                  kNoDownload}),

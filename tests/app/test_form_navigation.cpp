@@ -552,11 +552,12 @@ TEST_F(FormNavigation, AnImageAndAPdfAreFetchedFromTheServerAndSteppedBackTo) {
     EXPECT_TRUE(image->isVisible());
     EXPECT_EQ(History(), (std::vector<std::string>{"STARTUP.KRVE", ":JPG:pics/b.png"}));
 
-    // A file the server does not have leaves everything as it was.
+    // A file the server does not have leaves everything as it was, and says so.
     form->InternalLoad(":PDF:docs/none.pdf", false);
     ASSERT_TRUE(WaitFetch());
     EXPECT_EQ(History(), (std::vector<std::string>{"STARTUP.KRVE", ":JPG:pics/b.png"}));
-    EXPECT_TRUE(TakeErrorBoxes().isEmpty());
+    EXPECT_EQ(TakeErrorBoxes(),
+              QStringList{"The document \"docs/none.pdf\" could not be fetched from the server."});
 }
 
 TEST_F(FormNavigation, APdfThatIsNoPdfShowsTheNotFoundMessage) {

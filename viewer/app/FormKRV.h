@@ -143,8 +143,8 @@ private:
                         const TRenameMap& renames);
     // The graphic screen and the spreadsheet screen share tiEdit: one of them shows.
     void ShowOnEdit(QWidget* view);
-    // Fetches a server file into the file cache on a worker; done gets the local path
-    // ("" when nothing came) on the window's thread.
+    // Fetches a server file into the file cache on a worker; done gets the local path on the
+    // window's thread. When nothing came, the window says so instead.
     void FetchToCache(const std::string& serverPath, std::function<void(const std::string&)> done);
     void FetchDone();
     // A newer document is shown: server files still on their way are not.
@@ -266,6 +266,7 @@ private:
     std::unique_ptr<TBackgroundTask> fFetchTask;
     std::string fFetched;  // written by the fetch worker before it ends
     std::function<void(const std::string&)> fFetchDone;
+    std::string fFetchPath;  // the server path of the running fetch
     // The fetch asked for while another ran: its server path and what to do with it.
     std::optional<std::pair<std::string, std::function<void(const std::string&)>>> fNextFetch;
     TAlarmSound* fSound = nullptr;

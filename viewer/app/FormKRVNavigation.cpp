@@ -232,7 +232,7 @@ void TFormKRV::Dispatch(std::string cmd, bool bPrior) {
         kind = cmd.substr(0, 5);
         if (kind == ":JPG:" || kind == ":PDF:") {
             FetchToCache(cmd.substr(5), [this, kind, entry](const std::string& local) {
-                if (!local.empty()) ShowDocument(kind, local, entry);
+                ShowDocument(kind, local, entry);
             });
         } else {
             kind = ParseDocumentCommand(cmd).extension;
@@ -372,6 +372,7 @@ void TFormKRV::FetchToCache(const std::string& serverPath,
         return;
     }
     fFetchDone = std::move(done);
+    fFetchPath = serverPath;
     fFetched.clear();
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const TNetLimits net = fStart.net;
@@ -397,12 +398,20 @@ void TFormKRV::FetchDone() {
     auto done = std::move(fFetchDone);
     fFetchDone = nullptr;
     const std::string local = std::move(fFetched);
+    const std::string path = std::move(fFetchPath);
     if (fNextFetch) {
         auto next = std::move(*fNextFetch);
         fNextFetch.reset();
         FetchToCache(next.first, std::move(next.second));
     }
     if (!done) return;
+    if (local.empty()) {
+        // No reply, or a server without the file: the click must not seem lost after the
+        // wait. A fetch cut by closing or logging out says nothing.
+        if (!fCancel)
+            ShowError("The document \"" + path + "\" could not be fetched from the server.");
+        return;
+    }
     try {
         done(local);
     } catch (const std::exception& e) {
