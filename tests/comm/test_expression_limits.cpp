@@ -148,6 +148,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "(function() local s = string.rep('a', 2^20) while true do utf8.len(s) end "
                  "end)()",
                  "expression stopped"},
+        // Compiling a long text is work in C on one call too.
+        StopCase{"LoadOfALongTextInALoop",
+                 "(function() local s = string.rep('x=1 ', 2^18) while true do load(s) end "
+                 "end)()",
+                 "expression stopped"},
+        StopCase{"LoadFromAReaderInALoop",
+                 "(function() local s = string.rep('x=1 ', 2^18) while true do local n = 0 "
+                 "load(function() n = n + 1 if n == 1 then return s end end) end end)()",
+                 "expression stopped"},
         StopCase{"FormatOfLongTextsInALoop",
                  "(function() local s = string.rep('a', 2^19) while true do "
                  "pcall(string.format, string.rep('%s', 100), s, s, s, s, s, s, s, s, s, s, s, "
