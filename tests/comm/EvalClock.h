@@ -22,7 +22,8 @@ inline TEvalBudget& WithoutTimeLimit(TKRVComm& comm) {
     return budget;
 }
 
-// A clock that moves on by Step() at each reading and counts its readings.
+// A clock that moves on by Step() at each reading and counts its readings; at reading
+// JumpAt() it moves on by Jump() besides, as across a step that took that long.
 class TTickingClock {
 public:
     using Clock = TEvalBudget::Clock;
@@ -32,6 +33,7 @@ public:
         Now() = Clock::time_point(std::chrono::hours(1000));
         Step() = step;
         Readings() = 0;
+        JumpAt() = -1;
         budget.SetClock(&Read);
     }
     static long& Readings() {
@@ -46,10 +48,18 @@ public:
         static Clock::duration d{};
         return d;
     }
+    static long& JumpAt() {
+        static long n = -1;
+        return n;
+    }
+    static Clock::duration& Jump() {
+        static Clock::duration d{};
+        return d;
+    }
 
 private:
     static Clock::time_point Read() {
-        ++Readings();
+        if (++Readings() == JumpAt()) Now() += Jump();
         return Now() += Step();
     }
 };

@@ -148,6 +148,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "(function() local s = string.rep('a', 2^20) while true do utf8.len(s) end "
                  "end)()",
                  "expression stopped"},
+        // Compiling a long text is work in C on one call too.
+        StopCase{"LoadOfALongTextInALoop",
+                 "(function() local s = string.rep('x=1 ', 2^18) while true do load(s) end "
+                 "end)()",
+                 "expression stopped"},
+        StopCase{"LoadFromAReaderInALoop",
+                 "(function() local s = string.rep('x=1 ', 2^18) while true do local n = 0 "
+                 "load(function() n = n + 1 if n == 1 then return s end end) end end)()",
+                 "expression stopped"},
         StopCase{"FormatOfLongTextsInALoop",
                  "(function() local s = string.rep('a', 2^19) while true do "
                  "pcall(string.format, string.rep('%s', 100), s, s, s, s, s, s, s, s, s, s, s, "
@@ -196,6 +205,35 @@ INSTANTIATE_TEST_SUITE_P(
                  "1048576"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Tables: keys chosen to share one hash slot would make a single step of the table's growth
+// cost the square of their number, beyond the time limit's reach; the table's hash part is
+// bounded instead. A sequence is not.
+INSTANTIATE_TEST_SUITE_P(
+    Tables, SizeStops,
+    ::testing::Values(
+        StopCase{"CollidingIntegerKeys",
+                 "(function() local t = {} for i = 1, 2^18 do t[i * 2^32] = true end end)()",
+                 kTableTooLarge},
+        // Kept in a global, growing a little at each evaluation: refused at the same size.
+        StopCase{"CollidingKeysCaughtAndKept",
+                 "(function() T = {} for i = 1, 2^18 do if not pcall(function() T[i * 2^32] = "
+                 "true end) then return i - 1 end end end)()",
+                 "16384"},
+        StopCase{"TextKeysUpToTheBound",
+                 "(function() local t = {} for i = 1, 16384 do t['k' .. i] = i end local n = 0 "
+                 "for _ in pairs(t) do n = n + 1 end return n end)()",
+                 "16384"},
+        StopCase{"TextKeysOneOver",
+                 "(function() local t = {} for i = 1, 16385 do t['k' .. i] = i end end)()",
+                 kTableTooLarge},
+        StopCase{"ALongSequence",
+                 "(function() local t = {} for i = 1, 2^18 do t[i] = i end return #t end)()",
+                 "262144"},
+        StopCase{"ASequenceFilledFromItsEnd",
+                 "(function() local t = {} for i = 2^15, 1, -1 do t[i] = i end return #t end)()",
+                 "32768"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Runaways on one screen do not add up: once one has used the window's time, the others
 // of that window stop at their first look at the clock, while small expressions still
 // give their values; a window later a runaway has its full time again. (The budget's clock
@@ -219,6 +257,45 @@ TEST(Limits, RunawaysOfOneClientShareOneTimeWindow) {
     }
     test::TTickingClock::Now() += TEvalBudget::kWindow;
     EXPECT_GE(readingsOfARunaway(), 500);
+}
+
+// A step that no check can stop (a table's growth over keys chosen to collide) may take
+// the run far past its limit; the clock jumps across such a step here. What an expression
+// builds up over runs lives in the globals: they are dropped, the expressions still run,
+// and an expression that overruns twice is stopped for good. A runaway that the limit
+// stops in time keeps them.
+TEST(Limits, AStepFarPastTheLimitDropsTheGlobalsAndTheSecondStopsTheExpression) {
+    using test::TTickingClock;
+    TKRVComm comm;
+    test::WithTickingClock(comm, std::chrono::milliseconds(1));
+    const std::string keeper = "(function() G = (G or 0) + 1 return G end)()";
+    const std::string overrun = "(function() T = {} for i = 1, 5000 do end return 'done' end)()";
+    const std::string ending = "(function() T = {} for i = 1, 1500 do end return 'done' end)()";
+    const std::string kStopped = "expression stopped: time limit exceeded";
+    auto withAJump = [&](const std::string& exp, long reading) {
+        TTickingClock::Now() += TEvalBudget::kWindow;  // a window of its own
+        TTickingClock::JumpAt() = TTickingClock::Readings() + reading;
+        TTickingClock::Jump() = TEvalBudget::kTimeLimit + std::chrono::milliseconds(200);
+        return Eval(comm, exp);
+    };
+    EXPECT_EQ(Eval(comm, keeper), "1");
+    EXPECT_EQ(Eval(comm, "(function() while true do end end)()"), kStopped);
+    EXPECT_EQ(Eval(comm, keeper), "2") << "stopped in time: the globals stay";
+
+    // The jump at the run's second reading, its first check after the start.
+    EXPECT_EQ(withAJump(overrun, 2), kStopped);
+    EXPECT_EQ(Eval(comm, "tostring(T) .. tostring(G)"), "nilnil");
+    EXPECT_EQ(Eval(comm, keeper), "1");
+    // The jump at the end of a run that ends by itself: its result stands.
+    EXPECT_EQ(withAJump(ending, 2), "done");
+    EXPECT_EQ(Eval(comm, "tostring(T) .. tostring(G)"), "nilnil");
+
+    EXPECT_EQ(withAJump(overrun, 2), kStopped);
+    const long readings = TTickingClock::Readings();
+    EXPECT_EQ(Eval(comm, overrun), kStopped);
+    EXPECT_EQ(TTickingClock::Readings(), readings) << "the stopped expression does not run";
+    EXPECT_EQ(Eval(comm, keeper), "1");
+    EXPECT_EQ(Eval(comm, "exp_00001 ~= nil"), "1") << "the expressions' globals are back";
 }
 
 // The clock is read in the budget's checks only; the time limit still ends a run that goes

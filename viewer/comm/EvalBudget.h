@@ -35,11 +35,15 @@ public:
         fSteps = 0;
         fNextClock = 0;
         fClockStarted = false;
+        fOverran = false;
         fMessage = nullptr;
     }
     // The evaluation is over: when a limit stopped it, its time counts against the window.
     void Finish() {
-        if (fMessage && fClockStarted) fWindowSpent += fNow() - fStarted;
+        if (!fClockStarted) return;
+        const Clock::time_point now = fNow();
+        NoteOverrun(now);
+        if (fMessage) fWindowSpent += now - fStarted;
     }
     // Adds steps; false once the budget is spent.
     bool Spend(long steps) {
@@ -54,11 +58,15 @@ public:
                 StartClock(now);
             } else if (now > fDeadline) {
                 fMessage = "expression stopped: time limit exceeded";
+                NoteOverrun(now);
             }
         }
         return fMessage == nullptr;
     }
     bool Spent() const { return fMessage != nullptr; }
+    // The evaluation went on well past its deadline (by over a quarter of the limit): a
+    // single step ran that long, where no check could stop it. Known after Finish.
+    bool Overran() const { return fOverran; }
     // A count of steps as Spend takes it, saturated at what the budget can ever allow.
     static long Steps(uint64_t steps) {
         constexpr auto kMost = static_cast<uint64_t>(kStepLimit) + 1;
@@ -90,12 +98,17 @@ private:
         fDeadline = now + std::clamp<Clock::duration>(left, Clock::duration::zero(), fTimeLimit);
     }
 
+    void NoteOverrun(Clock::time_point now) {
+        if (now - fDeadline > fTimeLimit / 4) fOverran = true;
+    }
+
     TNow fNow = &Clock::now;
     Clock::duration fTimeLimit = kTimeLimit;
     Clock::duration fWindowTime = kWindowTime;
     long fSteps = 0;
     long fNextClock = 0;
     bool fClockStarted = false;
+    bool fOverran = false;
     Clock::time_point fStarted{};
     Clock::time_point fDeadline{};
     Clock::time_point fWindowStart{};

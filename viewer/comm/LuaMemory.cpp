@@ -1,5 +1,6 @@
 #include "LuaMemory.h"
 
+#include <algorithm>
 #include <lua.hpp>
 
 #include "LuaStringLib.h"
@@ -25,6 +26,10 @@ void* TLuaMemory::Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
         }
         return nullptr;
     }
+    // Without ptr, osize is the type of the object; 0 for a vector (a hash part among them).
+    if (!ptr && osize == 0 && nsize > m->fHashBound &&
+        !m->AllowVector(nsize, __builtin_return_address(0)))
+        return nullptr;
     if (!ptr && !m->fCollecting) {
         if (void* p = m->fArena.AllocateFromRoom(nsize)) {
             m->fUsed += nsize;
@@ -51,6 +56,36 @@ void* TLuaMemory::AllocateOrResize(void* ptr, size_t osize, size_t nsize) {
     else if (grows)
         ++fRefused;
     return p;
+}
+
+bool TLuaMemory::AllowVector(size_t nsize, const void* site) {
+    if (fHashBound == 0) {
+        if (nsize > fProbed) {
+            fProbed = nsize;
+            fVectorSite = site;
+        }
+        return true;
+    }
+    // Lua collects and asks once more, from another place.
+    if (nsize == fRefusedVector) {
+        fRefusedVector = 0;
+        return false;
+    }
+    // The library's text buffers are vectors too, asked for from elsewhere.
+    if (site != fVectorSite) return true;
+    // Lua sizes a hash part in powers of two nodes. An array part of the same bytes is a
+    // table as large, which is refused alike.
+    const size_t nodes = nsize / fNodeSize;
+    if (nsize % fNodeSize != 0 || (nodes & (nodes - 1)) != 0) return true;
+    fTableRefused = true;
+    fRefusedVector = nsize;
+    return false;
+}
+
+void TLuaMemory::EndNodeProbe(size_t nodes) {
+    fNodeSize = nodes > 0 && fProbed % nodes == 0 ? fProbed / nodes : 0;
+    fHashBound = fNodeSize > 0 ? fNodeSize * kMaxHashKeys : std::numeric_limits<size_t>::max();
+    fProbed = 0;
 }
 
 bool TLuaMemory::Collect() {

@@ -51,7 +51,7 @@ std::unique_ptr<TMyLua> TMyLua::Open(TTagList& tags, std::string& err) {
     *static_cast<TMyLua**>(lua_getextraspace(L)) = lua.get();
     lua_atpanic(L, Panic);
     TRun run(*lua, true);
-    for (const lua_CFunction open : {OpenLibs, OpenCollector}) {
+    for (const lua_CFunction open : {ProbeNodes, OpenLibs, OpenCollector}) {
         lua_pushcfunction(L, open);
         if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
             const char* msg =
@@ -62,6 +62,17 @@ std::unique_ptr<TMyLua> TMyLua::Open(TTagList& tags, std::string& err) {
     }
     lua->fMemory.SetCollector(CollectForMemory, lua.get());
     return lua;
+}
+
+// The memory learns how large a hash part's node is from a table made with a known count.
+int TMyLua::ProbeNodes(lua_State* L) {
+    constexpr int kNodes = 1024;
+    TLuaMemory& memory = Self(L)->fMemory;
+    memory.BeginNodeProbe();
+    lua_createtable(L, 0, kNodes);
+    memory.EndNodeProbe(kNodes);
+    lua_pop(L, 1);
+    return 0;
 }
 
 int TMyLua::OpenCollector(lua_State* L) {

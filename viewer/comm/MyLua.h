@@ -124,6 +124,7 @@ private:
     explicit TMyLua(TTagList& tags);
     static TMyLua* Self(lua_State* L);
     static void Hook(lua_State* L, lua_Debug* ar);
+    static int ProbeNodes(lua_State* L);
     static int OpenLibs(lua_State* L);
     static int OpenCollector(lua_State* L);
     static int DefineChunk(lua_State* L);
@@ -149,8 +150,16 @@ private:
     double CallNumber(int ref, bool hooked);
     double ResultNumber() const;
     void StartBudget(bool hooked);
-    // The end of a run: its budget's time accounted, the collector running again.
+    // The end of a run: its budget's time accounted, the collector running again, and an
+    // overrun contained.
     void FinishRun();
+    // A run went on well past its time limit in a step no check could stop (keys chosen to
+    // share a hash slot make one step of a table's growth cost the square of their
+    // number). What an expression can build up over runs lives in the globals, so they are
+    // dropped; an expression that does it again is stopped for good.
+    [[gnu::noinline]] void ContainOverrun();
+    static int ForgetGlobals(lua_State* L);
+    static int StoppedExpression(lua_State* L);
     // The memory ran out: a full collection, charged to the budget.
     static bool CollectForMemory(void* ctx);
     // Every thread of the state stops at its next instruction (a budget spent outside the
@@ -194,6 +203,8 @@ private:
         // Its last evaluation failed: inside a shared call it gets a protected call of its
         // own, since a failure that ends the shared call costs more.
         bool failing = false;
+        // Runs of it that went on well past the time limit.
+        unsigned char overruns = 0;
     };
     std::vector<TExp> fExps;
     TEvalBudget fBudget;
@@ -204,6 +215,7 @@ private:
     int fThreadsRef = kNoRef;
     bool fGcStopped = false;     // an expression stopped the collector during this run
     TShared* fShared = nullptr;  // set while a shared call runs its body
+    int fRunning = -1;           // the expression being evaluated, or -1
 };
 
 }  // namespace krv

@@ -40,6 +40,7 @@ void TMyLua::CallRef(int ref, TSVVal1& pv) {
 
 void TMyLua::CallExp(int idx, TSVVal1& pv) {
     const TExp& e = fExps[static_cast<size_t>(idx)];  // the caller checked its ref
+    fRunning = idx;
     Call(e.ref, pv, !e.bounded);
 }
 
@@ -77,6 +78,7 @@ int TMyLua::SharedBody(lua_State* L) {
         lua_settop(L, 0);  // not asked for again: dropped
     }
     StartBudget(!e.bounded);
+    fRunning = idx;
     lua_rawgeti(L, LUA_REGISTRYINDEX, e.ref);
     fShared = nullptr;  // whatever the expression might evaluate makes calls of its own
     int status = LUA_OK;
@@ -142,6 +144,7 @@ int EvalExpText(TMyLua* lua, int idx, bool active, std::string& text) {
         return changed ? 1 : 0;
     }
     TMyLua::TRun run(*lua, !e.bounded);
+    lua->fRunning = idx;
     lua_rawgeti(L, LUA_REGISTRYINDEX, e.ref);
     return lua->StoreText(lua_pcall(L, 0, 1, 0), text) ? 1 : 0;
 }
@@ -156,6 +159,7 @@ bool EvalExpNumber(TMyLua* lua, int idx, bool active, double& out) {
         lua_settop(lua->fL.get(), 0);
         return true;
     }
+    lua->fRunning = idx;
     out = lua->CallNumber(e.ref, !e.bounded);
     return true;
 }
@@ -214,6 +218,7 @@ std::string_view ResultText(const char* s, size_t n) {
 bool TMyLua::StoreText(int status, std::string& text) {
     lua_State* L = fL.get();
     if (status == LUA_ERRMEM && fMemory.TextRefused()) return UpdateText(text, kTextTooLong);
+    if (status == LUA_ERRMEM && fMemory.TableRefused()) return UpdateText(text, kTableTooLarge);
     switch (lua_type(L, -1)) {
         case LUA_TBOOLEAN:
             return UpdateText(text, lua_toboolean(L, -1) ? "1" : "0");
@@ -278,9 +283,9 @@ void TMyLua::CallGlobal(const char* name, TSVVal1& pv) {
 }
 
 void TMyLua::StoreOutcome(int status, TSVVal1& pv) {
-    if (status == LUA_ERRMEM && fMemory.TextRefused()) {
-        // Lua's own message would be "not enough memory".
-        pv.fstr = kTextTooLong;
+    // Lua's own message for both would be "not enough memory".
+    if (status == LUA_ERRMEM && (fMemory.TextRefused() || fMemory.TableRefused())) {
+        pv.fstr = fMemory.TextRefused() ? kTextTooLong : kTableTooLarge;
         pv.fbDirty = true;
         return;
     }

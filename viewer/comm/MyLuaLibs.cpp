@@ -40,7 +40,14 @@ int Print(lua_State* L) {
 // Slot of load's reader that keeps the last piece alive while the parser reads it.
 constexpr int kReaderSlot = 5;
 
-const char* LoadReader(lua_State* L, void*, size_t* size) {
+// Compiling costs about as much per byte of text as a step: a loop of loads of a long text
+// would otherwise run for many times the time limit between two readings of the clock.
+bool ChargeCompile(TEvalBudget& budget, size_t bytes) {
+    return budget.Spend(TEvalBudget::Steps(uint64_t{bytes} + 1));
+}
+
+// data: the state's budget.
+const char* LoadReader(lua_State* L, void* data, size_t* size) {
     luaL_checkstack(L, 2, "too many nested functions");
     lua_pushvalue(L, 1);
     lua_call(L, 0, 1);
@@ -51,7 +58,10 @@ const char* LoadReader(lua_State* L, void*, size_t* size) {
     }
     if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
     lua_replace(L, kReaderSlot);
-    return lua_tolstring(L, kReaderSlot, size);
+    const char* piece = lua_tolstring(L, kReaderSlot, size);
+    auto& budget = *static_cast<TEvalBudget*>(data);
+    if (!ChargeCompile(budget, *size)) luaL_error(L, "%s", budget.Message());
+    return piece;
 }
 
 // setmetatable: no __gc, since finalizers run with hooks off and a __gc loop would
@@ -99,13 +109,15 @@ int TMyLua::SkipHandlerWhenStopped(lua_State* L) {
 }
 
 // load: text chunks only (a crafted binary chunk can break the VM). It can run long in C
-// on one call, so it charges the budget first: the time limit (which starts at the first
-// charge) also covers a run that begins with it.
+// on one call, so it charges the budget by the text's length first (a reader's pieces as
+// they come): the time limit (which starts at the first charge) also covers a run that
+// begins with it.
 int TMyLua::TextLoad(lua_State* L) {
     TMyLua* self = Self(L);
-    if (!self->fBudget.Spend(1)) return luaL_error(L, "%s", self->fBudget.Message());
     size_t len = 0;
     const char* s = lua_tolstring(L, 1, &len);
+    if (!ChargeCompile(self->fBudget, s ? len : 0))
+        return luaL_error(L, "%s", self->fBudget.Message());
     luaL_optstring(L, 3, "bt");  // checked as the stock load checks it; "t" is used
     const int env = !lua_isnone(L, 4) ? 4 : 0;
     int status = LUA_OK;
@@ -116,7 +128,7 @@ int TMyLua::TextLoad(lua_State* L) {
         const char* name = luaL_optstring(L, 2, "=(load)");
         luaL_checktype(L, 1, LUA_TFUNCTION);
         lua_settop(L, kReaderSlot);
-        status = lua_load(L, LoadReader, nullptr, name, "t");
+        status = lua_load(L, LoadReader, &self->fBudget, name, "t");
     }
     if (status != LUA_OK) {
         lua_pushnil(L);

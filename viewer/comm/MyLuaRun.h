@@ -71,6 +71,8 @@ inline void TMyLua::FinishRun() {
         fGcStopped = false;
         lua_gc(fL.get(), LUA_GCRESTART, 0);
     }
+    if (fBudget.Overran()) ContainOverrun();
+    fRunning = -1;
 }
 
 inline void TMyLua::SetHook(THook hook) {
