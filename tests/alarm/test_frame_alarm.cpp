@@ -24,6 +24,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "AlarmBadge.h"
@@ -99,6 +100,9 @@ protected:
 
         button = std::make_unique<QToolButton>();
         button->resize(60, 40);
+        MakeFrame();
+    }
+    void MakeFrame() {
         frame = std::make_unique<TFrameAlarm>();
         frame->resize(800, 600);
         frame->show();
@@ -741,6 +745,39 @@ TEST_F(FrameAlarmTest, DocumentsOpenInThePdfViewOrThePlayer) {
     ASSERT_TRUE(shown.wait(60000));
     EXPECT_TRUE(pdf->isVisible());  // shown again after the player
     EXPECT_FALSE(player->isVisible());
+}
+
+// Closing the screen never waits for a server that holds its reply: each kind of exchange
+// is cut when the screen goes (the reply time-out is a minute).
+TEST_F(FrameAlarmTest, ClosingDoesNotWaitForAHeldReply) {
+    const struct {
+        const char* label;
+        std::function<void()> start;
+    } cases[] = {
+        {"alarm list", [this] { frame->Load("LIST.KRVALARM"); }},
+        {"comment list", [this] { Open(0); }},
+        {"comment upload",
+         [this] {
+             Open(1);
+             SetMemo(QStringLiteral("held"));
+             Click("コメント送信");
+         }},
+        {"document", [this] { Click("SBPdf"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        server.SetFaults({});
+        MakeFrame();
+        if (std::string(c.label) == "document") Open(0);
+        Stall();
+        c.start();
+        EXPECT_TRUE(frame->Syncing() || frame->CommentsBusy() ||
+                    !Find<QToolButton>("SBPdf")->isEnabled());
+        QElapsedTimer t;
+        t.start();
+        frame.reset();
+        EXPECT_LT(t.elapsed(), 20000);
+    }
 }
 
 // A document that does not come says so on the detail page, and the button works again;

@@ -13,10 +13,12 @@ std::string TAlarmDB::MarkFile(const std::string& folder) {
     return ReadMarkPath(folder, gServer.Get(), gProject.Get());
 }
 
-bool TAlarmDB::Sync(const std::vector<int32_t>& regions, const std::string& folder) {
+bool TAlarmDB::Sync(const std::vector<int32_t>& regions, const std::string& folder,
+                    const std::atomic<bool>* cancel) {
     std::unique_ptr<TMemStream> reply;
     {
         TKRVComm comm;
+        comm.fNet.cancel = cancel;
         reply = comm.DoDownloadAlarm(regions);
     }
     return Apply(reply.get(), folder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,7 +27,9 @@ public:
     // Rebuilds the list from the server (0x4100 for regions) and applies the marks of the
     // folder's read-mark file. True when a list was received. No reply, or a payload that
     // does not decode, keeps the list and fbValid as they were and says why in fError.
-    bool Sync(const std::vector<int32_t>& regions, const std::string& folder);
+    // cancel (may be null) ends the exchange at once when set.
+    bool Sync(const std::vector<int32_t>& regions, const std::string& folder,
+              const std::atomic<bool>* cancel = nullptr);
     // Sync from a reply already received (null: no reply).
     bool Apply(TMemStream* reply, const std::string& folder);
     // Rewrites the read-mark file atomically from the records marked read. Refused

@@ -3,6 +3,7 @@
 namespace krv {
 
 TAlarmTask::~TAlarmTask() {
+    fCancel = true;
     if (fThread.joinable()) fThread.join();
 }
 

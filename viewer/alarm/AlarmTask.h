@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -15,12 +16,16 @@ public:
     ~TAlarmTask() override;
 
     bool Running() const { return fRunning; }
+    // Set when the task is destroyed: a job's exchanges take it as their cancel, so that
+    // the window that destroys the task never waits for a server that does not answer.
+    const std::atomic<bool>* CancelFlag() const { return &fCancel; }
     // False while a job runs. Neither part may throw.
     bool Start(std::function<void()> work, std::function<void()> done);
 
 private:
     std::thread fThread;
     bool fRunning = false;
+    std::atomic<bool> fCancel{false};
 };
 
 }  // namespace krv

@@ -289,10 +289,10 @@ void TFrameAlarm::StartSync(std::function<void()> after) {
     const std::vector<int32_t> regions = fRegs;
     const std::string folder = fDirAlarmRoot;
     fSyncTask->Start(
-        [this, regions, folder] {
+        [this, regions, folder, cancel = fSyncTask->CancelFlag()] {
             auto db = std::make_unique<TAlarmDB>();
             try {
-                db->Sync(regions, folder);
+                db->Sync(regions, folder, cancel);
             } catch (const std::exception&) {
                 db = std::make_unique<TAlarmDB>();
                 db->fError = kNoAlarmReply;

@@ -68,9 +68,10 @@ void TFrameAlarm::DownloadComments(bool force) {
     const uint64_t gen = fViewGen;
     auto reply = std::make_shared<std::unique_ptr<TMemStream>>();
     fCommentTask->Start(
-        [id, reply] {
+        [id, reply, cancel = fCommentTask->CancelFlag()] {
             try {
                 TKRVComm comm;
+                comm.fNet.cancel = cancel;
                 *reply = comm.DoDownloadAlarmComment(id);
             } catch (const std::exception&) {
                 reply->reset();  // no reply
@@ -140,9 +141,10 @@ void TFrameAlarm::Upload(std::shared_ptr<TMemStream> payload,
     auto result = std::make_shared<std::pair<int32_t, int64_t>>(-1, 0);
     SetUploading(true);
     fCommentTask->Start(
-        [id, payload, result] {
+        [id, payload, result, cancel = fCommentTask->CancelFlag()] {
             try {
                 TKRVComm comm;
+                comm.fNet.cancel = cancel;
                 comm.DoUploadAlarmComment(id, *payload, result->first, result->second);
             } catch (const std::exception&) {
                 result->first = -1;

@@ -41,9 +41,10 @@ void TFrameAlarm::SBPdfClick() {
     SBPdf->setEnabled(false);
     lbDocError->hide();
     fFetchTask->Start(
-        [this, path] {
+        [this, path, cancel = fFetchTask->CancelFlag()] {
             try {
                 TKRVComm comm;
+                comm.fNet.cancel = cancel;
                 fFetched = comm.SaveToCache(path, "Korvane");
             } catch (const std::exception&) {
                 fFetched.clear();
