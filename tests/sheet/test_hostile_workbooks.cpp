@@ -627,12 +627,13 @@ std::string Repeat(const std::string& s, int n) {
     return out;
 }
 
-// Formats, names and links, each an object of the engine's, and merged ranges, each checked
-// against every one before it on its sheet, past their budgets: 12 million bare cell formats
-// (100 KB packed) took 3.5 GiB, 1.5 million links 38 s, 200,000 merged ranges 78 s. Refused
+// Formats, names and links, each an object of the engine's, merged ranges, each checked
+// against every one before it on its sheet, and comments, freed in time that grows with their
+// square, past their budgets: 12 million bare cell formats (100 KB packed) took 3.5 GiB, 1.5
+// million links 38 s, 200,000 merged ranges 78 s, freeing 900,000 comments two minutes. Refused
 // before the library reads, within little memory; a sheet's merged ranges count apart from
 // another's.
-TEST(HostileWorkbooks, FormatsNamesLinksAndMergedRangesPastTheirBudgetsAreRefused) {
+TEST(HostileWorkbooks, FormatsNamesLinksMergedRangesAndCommentsPastTheirBudgetsAreRefused) {
     const auto styles = [](const std::string& inner) {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet "
                "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
@@ -646,6 +647,21 @@ TEST(HostileWorkbooks, FormatsNamesLinksAndMergedRangesPastTheirBudgetsAreRefuse
     for (int i = 2; i <= 20002; ++i)
         merges += "<mergeCell ref=\"A" + std::to_string(i) + ":B" + std::to_string(i) + "\"/>";
     const std::vector<uint8_t> xf(20, 0);
+    std::vector<TZipItem> comments = XlsxParts(SheetXml(""));
+    comments.push_back(
+        {"xl/worksheets/_rels/sheet1.xml.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+         "Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments\" "
+         "Target=\"../comments1.xml\"/></Relationships>"});
+    comments.push_back(
+        {"xl/comments1.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><comments "
+         "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors><author>a</"
+         "author></authors><commentList>" +
+             Repeat("<comment ref=\"A1\" authorId=\"0\"><text><t>x</t></text></comment>", 20001) +
+             "</commentList></comments>"});
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -673,6 +689,10 @@ TEST(HostileWorkbooks, FormatsNamesLinksAndMergedRangesPastTheirBudgetsAreRefuse
          "!more than 200000 formats, names and links"},
         {"merged ranges", Xlsx(sheetWith("<mergeCells>" + merges + "</mergeCells>")),
          "!a sheet of more than 20000 merged ranges"},
+        {"comments", BuildZip(comments), "!more than 20000 comments"},
+        {"XLS comments",
+         XlsWith({}, std::vector<TXlsRecord>(20001, {0x001C, std::vector<uint8_t>(12, 0)})),
+         "!more than 20000 comments"},
         {"XLS cell formats", XlsWith(std::vector<TXlsRecord>(200001, {0x00E0, xf}), {}),
          "!more than 200000 formats, names and links"},
         {"XLS merged ranges", XlsWith({}, XlsMergedRanges(20001)),

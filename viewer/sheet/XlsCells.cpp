@@ -53,6 +53,9 @@ TXlsxCounts CountXlsCells(const std::vector<uint8_t>& bytes, uint64_t stopAt) {
                     counts.mergedRanges = std::max(counts.mergedRanges, merged);
                 }
                 break;
+            case 0x001C:  // NOTE
+                ++counts.comments;
+                break;
             case 0x00E0:  // XF
             case 0x0031:  // FONT
             case 0x041E:  // FORMAT

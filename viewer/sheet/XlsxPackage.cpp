@@ -514,6 +514,9 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
         } else if (local == "mergeCell") {
             counts.mergedRanges = std::max(counts.mergedRanges, ++merged);
             CheckBudget(counts, budget);
+        } else if (local == "comment") {
+            ++counts.comments;
+            CheckBudget(counts, budget);
         } else if (EngineRecord(local)) {
             ++counts.records;
             CheckBudget(counts, budget);
@@ -593,6 +596,9 @@ void CheckBudget(const TXlsxCounts& counts, const TXlsxBudget& budget) {
     if (counts.records > budget.records)
         throw std::runtime_error("the workbook holds more than " + std::to_string(budget.records) +
                                  " formats, names and links, more than a screen can show");
+    if (counts.comments > budget.comments)
+        throw std::runtime_error("the workbook holds more than " + std::to_string(budget.comments) +
+                                 " comments, more than a screen can show");
     if (counts.columnRecords > budget.columnRecords)
         throw std::runtime_error("the workbook has a sheet of more than " +
                                  std::to_string(budget.columnRecords) +

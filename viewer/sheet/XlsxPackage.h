@@ -27,6 +27,9 @@ struct TXlsxBudget {
     // engine makes an object of each (12 million bare cell formats, 100 KB packed, took it
     // 3.5 GiB; 1.5 million links 38 s).
     uint64_t records = 200'000;
+    // Freeing a workbook's comments takes the engine time that grows with their square:
+    // 200,000 took 6 s, 900,000 two minutes.
+    uint64_t comments = 20'000;
 };
 
 // What the parts of a package hold.
@@ -36,6 +39,7 @@ struct TXlsxCounts {
     uint64_t columnRecords = 0;  // the most of one sheet (XLS)
     uint64_t mergedRanges = 0;   // the most of one sheet
     uint64_t records = 0;        // formats, names and links (TXlsxBudget::records)
+    uint64_t comments = 0;
 };
 
 // Raises std::runtime_error, with the text a screen shows, when counts are over the
@@ -51,8 +55,8 @@ void CheckBudget(const TXlsxCounts& counts, const TXlsxBudget& budget);
 std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxBudget& budget = {});
 
 // One part's XML: adds its cells (elements "c", and the cells an array formula covers), its
-// sheets (elements "sheet" of the workbook part), its merged ranges and its formats, names
-// and links to `counts` and returns the XML with date
+// sheets (elements "sheet" of the workbook part), its merged ranges, its formats, names and
+// links and its comments to `counts` and returns the XML with date
 // cells turned into numbers and, in a worksheet, the reference written into every cell that
 // leaves it out (it then follows the cell before) and the column settings merged into one
 // element per run of columns; with colours, every colour element resolved by them; in a
