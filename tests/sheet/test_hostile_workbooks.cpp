@@ -631,8 +631,8 @@ std::string Repeat(const std::string& s, int n) {
 // against every one before it on its sheet, and comments, freed in time that grows with their
 // square, past their budgets: 12 million bare cell formats (100 KB packed) took 3.5 GiB, 1.5
 // million links 38 s, 200,000 merged ranges 78 s, freeing 900,000 comments two minutes. Refused
-// before the library reads, within little memory; a sheet's merged ranges count apart from
-// another's.
+// before the library reads, within little memory; merged ranges count by the checks, which
+// add up over the sheets.
 TEST(HostileWorkbooks, FormatsNamesLinksMergedRangesAndCommentsPastTheirBudgetsAreRefused) {
     const auto styles = [](const std::string& inner) {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet "
@@ -688,7 +688,7 @@ TEST(HostileWorkbooks, FormatsNamesLinksMergedRangesAndCommentsPastTheirBudgetsA
                         "</hyperlinks>")),
          "!more than 200000 formats, names and links"},
         {"merged ranges", Xlsx(sheetWith("<mergeCells>" + merges + "</mergeCells>")),
-         "!a sheet of more than 20000 merged ranges"},
+         "!more merged ranges than a screen can show"},
         {"comments", BuildZip(comments), "!more than 20000 comments"},
         {"XLS comments",
          XlsWith({}, std::vector<TXlsRecord>(20001, {0x001C, std::vector<uint8_t>(12, 0)})),
@@ -696,7 +696,7 @@ TEST(HostileWorkbooks, FormatsNamesLinksMergedRangesAndCommentsPastTheirBudgetsA
         {"XLS cell formats", XlsWith(std::vector<TXlsRecord>(200001, {0x00E0, xf}), {}),
          "!more than 200000 formats, names and links"},
         {"XLS merged ranges", XlsWith({}, XlsMergedRanges(20001)),
-         "!a sheet of more than 20000 merged ranges"},
+         "!more merged ranges than a screen can show"},
     };
     for (const auto& c : cases) {
         const int status = RunChild(c.bytes, c.expect, 192, TRefusal::rBeforeTheRead);
@@ -704,14 +704,23 @@ TEST(HostileWorkbooks, FormatsNamesLinksMergedRangesAndCommentsPastTheirBudgetsA
             << c.name << ": killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), kRefused) << c.name;
     }
-    // Per sheet: two sheets of 15,000 merged ranges each are within the budget.
-    std::vector<TXlsRecord> twoSheets = XlsMergedRanges(15000);
-    twoSheets.emplace_back(0x000A, std::vector<uint8_t>{});
-    std::vector<uint8_t> sheetBof = kBof;
-    sheetBof[2] = 0x10;
-    twoSheets.emplace_back(0x0809, sheetBof);
-    for (TXlsRecord& r : XlsMergedRanges(15000)) twoSheets.push_back(std::move(r));
-    EXPECT_EQ(CountXlsCells(XlsWith({}, twoSheets), 100).mergedRanges, 15000u);
+    // Merged ranges are checked against those of their own sheet only, and the checks add up
+    // over the sheets: 20,000 on one sheet or 14,142 on each of two are within the budget,
+    // 20,001 on one or 14,143 on each of two are not.
+    const auto checks = [](int first, int second) {
+        std::vector<TXlsRecord> twoSheets = XlsMergedRanges(first);
+        twoSheets.emplace_back(0x000A, std::vector<uint8_t>{});
+        std::vector<uint8_t> sheetBof = kBof;
+        sheetBof[2] = 0x10;
+        twoSheets.emplace_back(0x0809, sheetBof);
+        for (TXlsRecord& r : XlsMergedRanges(second)) twoSheets.push_back(std::move(r));
+        return CountXlsCells(XlsWith({}, twoSheets), 100).mergeChecks;
+    };
+    const uint64_t budget = TXlsxBudget().mergeChecks;
+    EXPECT_EQ(checks(20000, 0), budget);
+    EXPECT_GT(checks(20001, 0), budget);
+    EXPECT_LE(checks(14142, 14142), budget);
+    EXPECT_GT(checks(14143, 14143), budget);
 }
 
 // The engine applies an XLS sheet's column records column by column: a million records

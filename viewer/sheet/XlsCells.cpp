@@ -49,8 +49,9 @@ TXlsxCounts CountXlsCells(const std::vector<uint8_t>& bytes, uint64_t stopAt) {
                 break;
             case 0x00E5:  // MERGEDCELLS: a count, then 8 bytes a range
                 if (depth == 1 && length >= 2) {
-                    merged += (length - 2) / 8;
-                    counts.mergedRanges = std::max(counts.mergedRanges, merged);
+                    const uint64_t n = (length - 2) / 8;  // each checked against those before
+                    counts.mergeChecks += n * merged + n * (n - 1) / 2;
+                    merged += n;
                 }
                 break;
             case 0x001C:  // NOTE

@@ -512,7 +512,7 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
                 spansName = qname;
             }
         } else if (local == "mergeCell") {
-            counts.mergedRanges = std::max(counts.mergedRanges, ++merged);
+            counts.mergeChecks += merged++;
             CheckBudget(counts, budget);
         } else if (local == "comment") {
             ++counts.comments;
@@ -589,10 +589,10 @@ void CheckBudget(const TXlsxCounts& counts, const TXlsxBudget& budget) {
     if (counts.sheets > budget.sheets)
         throw std::runtime_error("the workbook has more than " + std::to_string(budget.sheets) +
                                  " sheets, more than a screen can show");
-    if (counts.mergedRanges > budget.mergedRanges)
-        throw std::runtime_error("the workbook has a sheet of more than " +
-                                 std::to_string(budget.mergedRanges) +
-                                 " merged ranges, more than a screen can show");
+    if (counts.mergeChecks > budget.mergeChecks)
+        throw std::runtime_error(
+            "the workbook has more merged ranges than a screen can show (20000 on one sheet, "
+            "fewer over several)");
     if (counts.records > budget.records)
         throw std::runtime_error("the workbook holds more than " + std::to_string(budget.records) +
                                  " formats, names and links, more than a screen can show");

@@ -21,8 +21,9 @@ struct TXlsxBudget {
     // every record column by column (a million records over the whole sheet took 15 s).
     uint64_t columnRecords = 256;
     // The engine checks each merged range against every one before it on its sheet:
-    // 200,000 took it 78 s.
-    uint64_t mergedRanges = 20'000;
+    // 200,000 took it 78 s, 20,000 half a second. Counted in those checks, so that many
+    // sheets of 20,000 cannot add up.
+    uint64_t mergeChecks = uint64_t{20'000} * 19'999 / 2;
     // Cell formats, fonts, fills, borders, named styles, number formats, names and links: the
     // engine makes an object of each (12 million bare cell formats, 100 KB packed, took it
     // 3.5 GiB; 1.5 million links 38 s).
@@ -37,7 +38,7 @@ struct TXlsxCounts {
     uint64_t cells = 0;
     uint64_t sheets = 0;
     uint64_t columnRecords = 0;  // the most of one sheet (XLS)
-    uint64_t mergedRanges = 0;   // the most of one sheet
+    uint64_t mergeChecks = 0;    // merged ranges checked against each other (TXlsxBudget)
     uint64_t records = 0;        // formats, names and links (TXlsxBudget::records)
     uint64_t comments = 0;
 };
