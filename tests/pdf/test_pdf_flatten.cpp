@@ -1,6 +1,7 @@
 // Annotations drawn into the pages: which documents change, what is left of their
-// annotations, and documents this step cannot read.
+// annotations, documents this step cannot read, and streams it leaves as they are.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <optional>
 #include <qpdf/QPDF.hh>
@@ -14,6 +15,7 @@ namespace {
 
 using test::AnnotatedPdf;
 using test::TPdfAnnot;
+using test::TPdfObject;
 
 // Annotations left on the first page, or -1 when the document does not read.
 int AnnotationsLeft(const std::string& pdf) {
@@ -63,6 +65,37 @@ TEST(PdfFlatten, Documents) {
             EXPECT_EQ(out, "untouched");
         }
     }
+}
+
+std::string Compressed(const std::string& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+              reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+// Streams are copied as they are, not decoded to be compressed again: a few KB of nested
+// filters hold terabytes (a page content of 1 GiB in 2.5 KB took 5 s to decode).
+TEST(PdfFlatten, CopiesStreamsAsTheyAre) {
+    std::string content;
+    for (int i = 0; i < (1 << 20); ++i) content += "0 0 m\n";
+    const std::string packed = Compressed(Compressed(content));
+    const std::vector<TPdfObject> objects = {
+        {"<< /Type /Catalog /Pages 2 0 R >>", ""},
+        {"<< /Type /Pages /Kids [3 0 R] /Count 1 >>", ""},
+        {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents 4 0 R /Annots [5 0 R] "
+         ">>",
+         ""},
+        {"<< /Filter [/FlateDecode /FlateDecode] >>", packed},
+        {"<< /Type /Annot /Subtype /Square /Rect [10 10 30 30] /F 4 /AP << /N 6 0 R >> >>", ""},
+        {"<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] >>", "0 0 1 rg 0 0 20 20 re f"},
+    };
+    std::string out;
+    ASSERT_TRUE(FlattenAnnotations(test::WritePdf(objects), out));
+    EXPECT_EQ(AnnotationsLeft(out), 0);
+    EXPECT_NE(out.find(packed), std::string::npos) << "the page content was written anew";
 }
 
 }  // namespace

@@ -1,17 +1,22 @@
 // The PDF view: documents with form fields and annotations drawn as PDF programs draw them
-// (pixel checks of the pages it shows), documents it cannot show, and a newer document
-// winning over one still being read.
+// (pixel checks of the pages it shows), documents it cannot show, a newer document winning
+// over one still being read, and the view's end not waiting for a read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QPdfDocument>
 #include <QTemporaryDir>
 #include <QTest>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "PdfPage.h"
 #include "PdfView.h"
 #include "PdfWriter.h"
+#include "TaskKeeper.h"
 
 namespace krv {
 namespace {
@@ -184,6 +189,39 @@ TEST_F(PdfViewTest, ANewerDocumentWins) {
     QTest::qWait(0);
     EXPECT_EQ(firstDone, 0);
     EXPECT_EQ(view.document()->pageCount(), 0);
+}
+
+// The view's end, as when the viewer closes, does not wait for a document still being read
+// (qpdf takes seconds over a large one): here the worker waits in a pipe that is written
+// only once the view has gone.
+TEST_F(PdfViewTest, EndsWithoutWaitingForARead) {
+    const QString pipe = dir.filePath("slow.pdf");
+    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    std::mutex m;
+    std::condition_variable cv;
+    bool viewGone = false, gaveUp = false;
+    std::thread writer([&] {
+        std::unique_lock<std::mutex> lock(m);
+        // A view that waits for its worker returns only after this gives up.
+        gaveUp = !cv.wait_for(lock, std::chrono::seconds(60), [&] { return viewGone; });
+        lock.unlock();
+        std::ofstream(pipe.toStdString(), std::ios::binary) << AnnotatedPdf(TPdfAnnot::Square);
+    });
+    int done = 0;
+    {
+        TPdfView view;
+        view.Load(pipe, [&](const QString&) { ++done; });
+        EXPECT_TRUE(view.Loading());
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m);
+        viewGone = true;
+    }
+    cv.notify_all();
+    writer.join();
+    EXPECT_FALSE(gaveUp) << "the view's end waited for its worker";
+    EXPECT_TRUE(QTest::qWaitFor([] { return !KeptTasksRemain(); }, 60000));
+    EXPECT_EQ(done, 0);
 }
 
 }  // namespace

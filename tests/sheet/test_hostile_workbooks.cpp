@@ -424,11 +424,16 @@ std::vector<uint8_t> XlsSheets(int n) {
     return CompoundFile(s);
 }
 
-// An XLS workbook of one sheet whose `n` column records each cover the whole sheet, and a
+// A record's type and body.
+using TXlsRecord = std::pair<uint16_t, std::vector<uint8_t>>;
+
+// An XLS workbook of one sheet: the given records in its globals and in its sheet, before a
 // number in A1.
-std::vector<uint8_t> XlsColumnRecords(int n) {
+std::vector<uint8_t> XlsWith(const std::vector<TXlsRecord>& globals,
+                             const std::vector<TXlsRecord>& sheet) {
     std::vector<uint8_t> s;
     Record(s, 0x0809, kBof);
+    for (const auto& [type, body] : globals) Record(s, type, body);
     const size_t sheetAt = s.size() + 4;  // the BOUNDSHEET's offset field
     Record(s, 0x0085, {0, 0, 0, 0, 0, 0, 1, 0, 'S'});
     Record(s, 0x000A, {});
@@ -437,10 +442,32 @@ std::vector<uint8_t> XlsColumnRecords(int n) {
     std::vector<uint8_t> sheetBof = kBof;
     sheetBof[2] = 0x10;  // a worksheet
     Record(s, 0x0809, sheetBof);
-    for (int i = 0; i < n; ++i) Record(s, 0x007D, {0, 0, 0xFF, 0, 0x00, 0x10, 0x0F, 0, 0, 0, 0, 0});
+    for (const auto& [type, body] : sheet) Record(s, type, body);
     Record(s, 0x0203, {0, 0, 0, 0, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F});  // NUMBER 1
     Record(s, 0x000A, {});
     return CompoundFile(s);
+}
+
+// An XLS workbook of one sheet whose `n` column records each cover the whole sheet, and a
+// number in A1.
+std::vector<uint8_t> XlsColumnRecords(int n) {
+    return XlsWith(
+        {}, std::vector<TXlsRecord>(n, {0x007D, {0, 0, 0xFF, 0, 0x00, 0x10, 0x0F, 0, 0, 0, 0, 0}}));
+}
+
+// MERGEDCELLS records for `n` merged ranges, each two cells of a row of its own (from row 2).
+std::vector<TXlsRecord> XlsMergedRanges(int n) {
+    std::vector<TXlsRecord> records;
+    for (int first = 0; first < n; first += 1000) {
+        const int count = std::min(1000, n - first);
+        std::vector<uint8_t> body = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
+        for (int i = first + 1; i < first + 1 + count; ++i)
+            body.insert(body.end(),
+                        {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8),
+                         static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0, 0, 1, 0});
+        records.emplace_back(0x00E5, std::move(body));
+    }
+    return records;
 }
 
 // An XLSX workbook part that lists `n` sheets (of which only the first has a part).
@@ -591,6 +618,109 @@ TEST(HostileWorkbooks, DocumentTypesAreRefusedWithTheReason) {
         ASSERT_TRUE(WIFEXITED(status)) << c.name;
         EXPECT_EQ(WEXITSTATUS(status), kRefused) << c.name;
     }
+}
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    out.reserve(s.size() * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// Formats, names and links, each an object of the engine's, merged ranges, each checked
+// against every one before it on its sheet, and comments, freed in time that grows with their
+// square, past their budgets: 12 million bare cell formats (100 KB packed) took 3.5 GiB, 1.5
+// million links 38 s, 200,000 merged ranges 78 s, freeing 900,000 comments two minutes. Refused
+// before the library reads, within little memory; merged ranges count by the checks, which
+// add up over the sheets.
+TEST(HostileWorkbooks, FormatsNamesLinksMergedRangesAndCommentsPastTheirBudgetsAreRefused) {
+    const auto styles = [](const std::string& inner) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet "
+               "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+               inner + "</styleSheet>";
+    };
+    const auto sheetWith = [](const std::string& after) {
+        std::string xml = SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+        return xml.insert(xml.rfind("</worksheet>"), after);
+    };
+    std::string merges;
+    for (int i = 2; i <= 20002; ++i)
+        merges += "<mergeCell ref=\"A" + std::to_string(i) + ":B" + std::to_string(i) + "\"/>";
+    const std::vector<uint8_t> xf(20, 0);
+    std::vector<TZipItem> comments = XlsxParts(SheetXml(""));
+    comments.push_back(
+        {"xl/worksheets/_rels/sheet1.xml.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+         "Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments\" "
+         "Target=\"../comments1.xml\"/></Relationships>"});
+    comments.push_back(
+        {"xl/comments1.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><comments "
+         "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors><author>a</"
+         "author></authors><commentList>" +
+             Repeat("<comment ref=\"A1\" authorId=\"0\"><text><t>x</t></text></comment>", 20001) +
+             "</commentList></comments>"});
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* expect;
+    } cases[] = {
+        {"cell formats",
+         Xlsx(SheetXml(""), styles("<cellXfs>" + Repeat("<xf/>", 200001) + "</cellXfs>")),
+         "!more than 200000 formats, names and links"},
+        {"fonts and fills",
+         Xlsx(SheetXml(""), styles("<fonts>" + Repeat("<font/>", 100001) + "</fonts><fills>" +
+                                   Repeat("<fill/>", 100000) + "</fills>")),
+         "!more than 200000 formats, names and links"},
+        {"conditional formats",
+         Xlsx(SheetXml(""), styles("<dxfs>" + Repeat("<dxf/>", 200001) + "</dxfs>")),
+         "!more than 200000 formats, names and links"},
+        {"names",
+         Xlsx(SheetXml(""), {}, {},
+              "<definedNames>" + Repeat("<definedName name=\"n\">1</definedName>", 200001) +
+                  "</definedNames>"),
+         "!more than 200000 formats, names and links"},
+        {"links",
+         Xlsx(sheetWith("<hyperlinks>" +
+                        Repeat("<hyperlink ref=\"A1\" location=\"S!A1\"/>", 200001) +
+                        "</hyperlinks>")),
+         "!more than 200000 formats, names and links"},
+        {"merged ranges", Xlsx(sheetWith("<mergeCells>" + merges + "</mergeCells>")),
+         "!more merged ranges than a screen can show"},
+        {"comments", BuildZip(comments), "!more than 20000 comments"},
+        {"XLS comments",
+         XlsWith({}, std::vector<TXlsRecord>(20001, {0x001C, std::vector<uint8_t>(12, 0)})),
+         "!more than 20000 comments"},
+        {"XLS cell formats", XlsWith(std::vector<TXlsRecord>(200001, {0x00E0, xf}), {}),
+         "!more than 200000 formats, names and links"},
+        {"XLS merged ranges", XlsWith({}, XlsMergedRanges(20001)),
+         "!more merged ranges than a screen can show"},
+    };
+    for (const auto& c : cases) {
+        const int status = RunChild(c.bytes, c.expect, 192, TRefusal::rBeforeTheRead);
+        ASSERT_TRUE(WIFEXITED(status))
+            << c.name << ": killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), kRefused) << c.name;
+    }
+    // Merged ranges are checked against those of their own sheet only, and the checks add up
+    // over the sheets: 20,000 on one sheet or 14,142 on each of two are within the budget,
+    // 20,001 on one or 14,143 on each of two are not.
+    const auto checks = [](int first, int second) {
+        std::vector<TXlsRecord> twoSheets = XlsMergedRanges(first);
+        twoSheets.emplace_back(0x000A, std::vector<uint8_t>{});
+        std::vector<uint8_t> sheetBof = kBof;
+        sheetBof[2] = 0x10;
+        twoSheets.emplace_back(0x0809, sheetBof);
+        for (TXlsRecord& r : XlsMergedRanges(second)) twoSheets.push_back(std::move(r));
+        return CountXlsCells(XlsWith({}, twoSheets), 100).mergeChecks;
+    };
+    const uint64_t budget = TXlsxBudget().mergeChecks;
+    EXPECT_EQ(checks(20000, 0), budget);
+    EXPECT_GT(checks(20001, 0), budget);
+    EXPECT_LE(checks(14142, 14142), budget);
+    EXPECT_GT(checks(14143, 14143), budget);
 }
 
 // The engine applies an XLS sheet's column records column by column: a million records

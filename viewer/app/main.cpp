@@ -15,6 +15,7 @@
 #include "Globals.h"
 #include "KRVApplication.h"
 #include "SheetWorkKeeper.h"
+#include "TaskKeeper.h"
 #include "ViewerMutex.h"
 #include "WebPane.h"
 
@@ -55,10 +56,11 @@ int main(int argc, char** argv) {
         rc = app.exec();
     }
     // The window is closed. A workbook that a worker still reads (the library cannot stop
-    // inside a load) or frees is waited for only briefly; then the program leaves at once,
-    // without the final clean-up that must not run under the worker. Nothing is lost: the
-    // files users keep are written, each in one step, when they change.
-    if (!krv::WaitForSheetWork(std::chrono::milliseconds(1500))) {
+    // inside a load) or frees is waited for only briefly, a document still being read not
+    // at all; then the program leaves at once, without the final clean-up that must not run
+    // under a worker. Nothing is lost: the files users keep are written, each in one step,
+    // when they change.
+    if (!krv::WaitForSheetWork(std::chrono::milliseconds(1500)) || krv::KeptTasksRemain()) {
         std::fflush(nullptr);
         std::_Exit(rc);
     }

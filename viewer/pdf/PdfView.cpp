@@ -7,6 +7,7 @@
 
 #include "BackgroundTask.h"
 #include "PdfFlatten.h"
+#include "TaskKeeper.h"
 
 namespace krv {
 
@@ -42,7 +43,10 @@ TPdfView::TPdfView(QWidget* parent)
 }
 
 TPdfView::~TPdfView() {
-    fReader.reset();  // waits for a running read
+    // A running read is not waited for (a large document takes qpdf many seconds): its
+    // worker ends on its own.
+    disconnect(fReader.get(), nullptr, this, nullptr);
+    KeepUntilFinished(std::move(fReader));
     // The document goes before the view's own parts, which hear of its closing.
     setDocument(nullptr);
     delete fDoc;
@@ -64,15 +68,15 @@ void TPdfView::Load(const QString& path, std::function<void(const QString&)> don
 
 void TPdfView::StartRead(const QString& path, std::function<void(const QString&)> done) {
     fReadDone = std::move(done);
-    fRead.clear();
-    fWhy.clear();
+    auto read = std::make_shared<TRead>();
+    fRead = read;
     viewport()->update();
-    fReader->Start([this, path] {
+    fReader->Start([read, path] {
         try {
-            fWhy = ReadPdfForScreen(path, fRead);
+            read->why = ReadPdfForScreen(path, read->bytes);
         } catch (...) {
-            fRead.clear();
-            fWhy = QStringLiteral("the document cannot be read");
+            read->bytes.clear();
+            read->why = QStringLiteral("the document cannot be read");
         }
     });
 }
@@ -86,10 +90,9 @@ void TPdfView::ReadDone() {
     }
     auto done = std::move(fReadDone);
     fReadDone = nullptr;
-    QByteArray bytes = std::move(fRead);
-    fRead.clear();
-    QString why = std::move(fWhy);
-    fWhy.clear();
+    const std::shared_ptr<TRead> read = std::move(fRead);
+    QByteArray bytes = read ? std::move(read->bytes) : QByteArray();
+    QString why = read ? std::move(read->why) : QString();
     viewport()->update();
     if (!done) return;  // dropped
     if (why.isEmpty()) {

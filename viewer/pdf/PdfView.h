@@ -27,7 +27,8 @@ public:
     // Reads the document at path on a worker while the window keeps running; the view
     // says it is loading. done gets, on the window's thread, why it cannot be shown (the
     // view is then empty) or an empty text once it shows. A newer Load, a Close or the
-    // view's end drops a running one: its done never comes.
+    // view's end drops a running one: its done never comes. The view's end does not wait
+    // for the worker (TaskKeeper.h).
     void Load(const QString& path, std::function<void(const QString&)> done);
     bool Loading() const;
     // Empties the view.
@@ -43,8 +44,13 @@ private:
     QPdfDocument* fDoc = nullptr;
     QBuffer* fSource = nullptr;  // what fDoc reads from while it is open
     std::unique_ptr<TBackgroundTask> fReader;
-    QByteArray fRead;  // written by the worker before it ends
-    QString fWhy;      // likewise
+    // What the worker read: the document, or why it cannot be shown. Shared with the
+    // worker, which may outlive the view.
+    struct TRead {
+        QByteArray bytes;
+        QString why;
+    };
+    std::shared_ptr<TRead> fRead;
     std::function<void(const QString&)> fReadDone;
     std::optional<std::pair<QString, std::function<void(const QString&)>>> fNext;
 };

@@ -17,7 +17,7 @@ TXlsxCounts CountXlsCells(const std::vector<uint8_t>& bytes, uint64_t stopAt) {
     TXlsRecord r;
     // Substreams run from a BOF record to their EOF; a sheet's charts nest in it.
     int depth = 0;
-    uint64_t columnRecords = 0;  // of the current substream
+    uint64_t columnRecords = 0, merged = 0;  // of the current substream
     while (cells <= stopAt && records.Next(r)) {
         const uint8_t* body = r.data;
         const size_t length = r.size;
@@ -26,7 +26,7 @@ TXlsxCounts CountXlsCells(const std::vector<uint8_t>& bytes, uint64_t stopAt) {
             case 0x0009:
             case 0x0209:
             case 0x0409:
-                if (depth++ == 0) columnRecords = 0;
+                if (depth++ == 0) columnRecords = merged = 0;
                 break;
             case 0x000A:  // EOF
                 if (depth > 0) --depth;
@@ -46,6 +46,24 @@ TXlsxCounts CountXlsCells(const std::vector<uint8_t>& bytes, uint64_t stopAt) {
             case 0x0006:  // FORMULA
             case 0x0406:
                 ++cells;
+                break;
+            case 0x00E5:  // MERGEDCELLS: a count, then 8 bytes a range
+                if (depth == 1 && length >= 2) {
+                    const uint64_t n = (length - 2) / 8;  // each checked against those before
+                    counts.mergeChecks += n * merged + n * (n - 1) / 2;
+                    merged += n;
+                }
+                break;
+            case 0x001C:  // NOTE
+                ++counts.comments;
+                break;
+            case 0x00E0:  // XF
+            case 0x0031:  // FONT
+            case 0x041E:  // FORMAT
+            case 0x0293:  // STYLE
+            case 0x0018:  // NAME
+            case 0x01B8:  // HLINK
+                ++counts.records;
                 break;
             case 0x0085:  // BOUNDSHEET
                 ++counts.sheets;

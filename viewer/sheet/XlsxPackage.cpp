@@ -3,6 +3,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -61,6 +62,14 @@ private:
     std::string_view fText;
     std::map<std::string, TFound, std::less<>> fFound;
 };
+
+// Elements the engine makes an object of, each counted against TXlsxBudget::records.
+bool EngineRecord(std::string_view local) {
+    for (std::string_view name :
+         {"xf", "font", "fill", "border", "dxf", "numFmt", "cellStyle", "definedName", "hyperlink"})
+        if (local == name) return true;
+    return false;
+}
 
 std::string Mib(uint64_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";
@@ -401,6 +410,7 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
     std::optional<size_t> spansAt;  // in out
     std::string spansName;
     int colsDepth = 0;
+    uint64_t merged = 0;  // of this part
     // A drawing's or chart's namespace declarations are all made on its root too, where
     // the engine's reader sees them; out holds the part up to the root's name from there.
     bool rootSeen = false;
@@ -501,6 +511,15 @@ std::string ConvertDateCells(std::string_view xml, bool date1904, TXlsxCounts& c
                 spansAt = out.size();
                 spansName = qname;
             }
+        } else if (local == "mergeCell") {
+            counts.mergeChecks += merged++;
+            CheckBudget(counts, budget);
+        } else if (local == "comment") {
+            ++counts.comments;
+            CheckBudget(counts, budget);
+        } else if (EngineRecord(local)) {
+            ++counts.records;
+            CheckBudget(counts, budget);
         } else if (worksheet && local == "row") {
             // A row without its number follows the one before.
             uint64_t r = 0, unused = 0;
@@ -570,6 +589,16 @@ void CheckBudget(const TXlsxCounts& counts, const TXlsxBudget& budget) {
     if (counts.sheets > budget.sheets)
         throw std::runtime_error("the workbook has more than " + std::to_string(budget.sheets) +
                                  " sheets, more than a screen can show");
+    if (counts.mergeChecks > budget.mergeChecks)
+        throw std::runtime_error(
+            "the workbook has more merged ranges than a screen can show (20000 on one sheet, "
+            "fewer over several)");
+    if (counts.records > budget.records)
+        throw std::runtime_error("the workbook holds more than " + std::to_string(budget.records) +
+                                 " formats, names and links, more than a screen can show");
+    if (counts.comments > budget.comments)
+        throw std::runtime_error("the workbook holds more than " + std::to_string(budget.comments) +
+                                 " comments, more than a screen can show");
     if (counts.columnRecords > budget.columnRecords)
         throw std::runtime_error("the workbook has a sheet of more than " +
                                  std::to_string(budget.columnRecords) +

@@ -20,6 +20,17 @@ struct TXlsxBudget {
     // An XLS sheet has 256 columns, each in one column record at most; the engine applies
     // every record column by column (a million records over the whole sheet took 15 s).
     uint64_t columnRecords = 256;
+    // The engine checks each merged range against every one before it on its sheet:
+    // 200,000 took it 78 s, 20,000 half a second. Counted in those checks, so that many
+    // sheets of 20,000 cannot add up.
+    uint64_t mergeChecks = uint64_t{20'000} * 19'999 / 2;
+    // Cell formats, fonts, fills, borders, named styles, number formats, names and links: the
+    // engine makes an object of each (12 million bare cell formats, 100 KB packed, took it
+    // 3.5 GiB; 1.5 million links 38 s).
+    uint64_t records = 200'000;
+    // Freeing a workbook's comments takes the engine time that grows with their square:
+    // 200,000 took 6 s, 900,000 two minutes.
+    uint64_t comments = 20'000;
 };
 
 // What the parts of a package hold.
@@ -27,6 +38,9 @@ struct TXlsxCounts {
     uint64_t cells = 0;
     uint64_t sheets = 0;
     uint64_t columnRecords = 0;  // the most of one sheet (XLS)
+    uint64_t mergeChecks = 0;    // merged ranges checked against each other (TXlsxBudget)
+    uint64_t records = 0;        // formats, names and links (TXlsxBudget::records)
+    uint64_t comments = 0;
 };
 
 // Raises std::runtime_error, with the text a screen shows, when counts are over the
@@ -41,8 +55,9 @@ void CheckBudget(const TXlsxCounts& counts, const TXlsxBudget& budget);
 // readable package, holds what ConvertDateCells refuses or is over a budget.
 std::vector<uint8_t> PrepareXlsx(const std::vector<uint8_t>& bytes, const TXlsxBudget& budget = {});
 
-// One part's XML: adds its cells (elements "c", and the cells an array formula covers) and
-// its sheets (elements "sheet" of the workbook part) to `counts` and returns the XML with date
+// One part's XML: adds its cells (elements "c", and the cells an array formula covers), its
+// sheets (elements "sheet" of the workbook part), its merged ranges, its formats, names and
+// links and its comments to `counts` and returns the XML with date
 // cells turned into numbers and, in a worksheet, the reference written into every cell that
 // leaves it out (it then follows the cell before) and the column settings merged into one
 // element per run of columns; with colours, every colour element resolved by them; in a
