@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <string>
 
 #include "DebugLog.h"
@@ -8,12 +7,6 @@
 namespace krv {
 
 namespace {
-
-std::string ExpName(int idx) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "exp_%.05d", idx);
-    return buf;
-}
 
 // The state is opened by the first use after creation or Clear.
 TMyLua* EnsureLua(std::unique_ptr<TMyLua>& lua, TMyLua::TTagList& tags, std::string& err) {
@@ -48,7 +41,7 @@ int TKRVComm::DoRegExp(const std::string& Exp) {
 
     std::string err;
     if (TMyLua* lua = EnsureLua(fLua, fTagList, err))
-        lua->DefineExp(idx, body, ExpName(idx).c_str());
+        lua->DefineExp(idx, body, TMyLua::ExpName(idx).c_str());
     else
         DebugLog("%s", err.c_str());
     // A chunk that failed is not reported: evaluating it yields Lua's message.
@@ -85,7 +78,7 @@ void TKRVComm::GetExpVal(TSVVal1& pv, int idx) {
 
 // Never compiled: the call by name gives the same message as the missing global.
 [[gnu::noinline]] void TKRVComm::ExpValByName(TSVVal1& pv, int idx) {
-    DoCall(pv, ExpName(idx));
+    DoCall(pv, TMyLua::ExpName(idx));
 }
 
 void TKRVComm::DoCall(TSVVal1& pv, const std::string& ss) {

@@ -47,6 +47,8 @@ public:
     TMyLua(const TMyLua&) = delete;
     TMyLua& operator=(const TMyLua&) = delete;
 
+    // The name of expression idx's global function: "exp_" and at least five digits.
+    static std::string ExpName(int idx);
     // Runs a text chunk, then returns a registry reference to the global function
     // `name`; kNoRef when the chunk failed or left no such function.
     int Define(const std::string& chunk, const char* name);

@@ -1,5 +1,4 @@
 // What a client does after a run went on well past its time limit.
-#include <cstdio>
 #include <lua.hpp>
 
 #include "MyLua.h"
@@ -54,9 +53,7 @@ int TMyLua::ForgetGlobals(lua_State* L) {
     }
     for (size_t i = 0; i < self->fExps.size(); ++i) {
         if (self->fExps[i].ref == kNoRef) continue;
-        char name[32];
-        std::snprintf(name, sizeof name, "exp_%.05zu", i);
-        lua_pushstring(L, name);
+        lua_pushstring(L, ExpName(static_cast<int>(i)).c_str());
         lua_rawgeti(L, LUA_REGISTRYINDEX, self->fExps[i].ref);
         lua_rawset(L, globals);
     }

@@ -1,5 +1,6 @@
 // Registration of a client's expressions: each compiled into its global function, bound
 // to the host functions when it is bounded by its own length.
+#include <cstdio>
 #include <lua.hpp>
 #include <string>
 
@@ -18,6 +19,12 @@ struct TDefineArgs {
 };
 
 }  // namespace
+
+std::string TMyLua::ExpName(int idx) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "exp_%.05d", idx);
+    return buf;
+}
 
 // "local KRV_READ_TAG,...=...;" for the host functions of mask, in front of a bounded
 // expression's chunk on its first line, so that messages keep their line numbers.
