@@ -303,27 +303,27 @@ int ChargedByLength(lua_State* L) {
     return CallWrapped(L, 2);
 }
 
-// byte and utf8.codepoint: a value for each position of the slice from i to j (j defaults
-// to i; negative positions count from the end).
-int ChargedSlice(lua_State* L) {
+// The length of the slice from i to j of the text argument (negative positions count from
+// the end); j defaults to the end, or to i.
+size_t SliceLength(lua_State* L, bool toTheEnd) {
     size_t l = 0;
     luaL_checklstring(L, 1, &l);
     const auto len = static_cast<lua_Integer>(l);
     const lua_Integer i = std::max<lua_Integer>(Position(luaL_optinteger(L, 2, 1), l), 1);
-    const lua_Integer j = std::min(Position(luaL_optinteger(L, 3, i), l), len);
-    Charge(L, i <= j ? static_cast<size_t>(j - i + 1) * kBytesPerStep : 0);
+    const lua_Integer j = std::min(Position(luaL_optinteger(L, 3, toTheEnd ? -1 : i), l), len);
+    return i <= j ? static_cast<size_t>(j - i + 1) : 0;
+}
+
+// byte and utf8.codepoint: a value for each position of the slice (j defaults to i).
+int ChargedSlice(lua_State* L) {
+    Charge(L, SliceLength(L, false) * kBytesPerStep);
     return CallWrapped(L, 2);
 }
 
-// sub copies the slice from i to j (j defaults to the end), which may be a whole 1 MiB text
-// on every call of a loop; utf8.len walks it.
+// sub copies the slice (j defaults to the end), which may be a whole 1 MiB text on every
+// call of a loop; utf8.len walks it.
 int ChargedRange(lua_State* L) {
-    size_t l = 0;
-    luaL_checklstring(L, 1, &l);
-    const auto len = static_cast<lua_Integer>(l);
-    const lua_Integer i = std::max<lua_Integer>(Position(luaL_optinteger(L, 2, 1), l), 1);
-    const lua_Integer j = std::min(Position(luaL_optinteger(L, 3, -1), l), len);
-    Charge(L, i <= j ? static_cast<size_t>(j - i + 1) : 0);
+    Charge(L, SliceLength(L, true));
     return CallWrapped(L, 2);
 }
 
